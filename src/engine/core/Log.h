@@ -1,0 +1,51 @@
+#pragma once
+// The debug log: information and error lines, one per event. Lines go to standard error
+// (flushed at once) and to every open capture, so that tests and traces can read them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sg {
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+  LogLevel level = LogLevel::Info;
+  std::string text;
+};
+
+class Debug {
+ public:
+  /// Writes an information line.
+  static void Log(std::string_view text);
+  /// Writes an error line.
+  static void LogError(std::string_view text);
+  /// Turns the echo to standard error on or off (on by default).
+  static void SetEcho(bool on);
+};
+
+/// Collects every line logged while it lives (captures nest).
+class LogCapture;
+/// Delivers a line to every open capture (used by Debug).
+void AppendToCaptures(LogLevel level, std::string_view text);
+
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<LogLine>& lines() const { return _lines; }
+  /// Lines of the given level only.
+  std::vector<std::string> texts(LogLevel level) const;
+  /// Number of lines of the level that contain the fragment.
+  int Count(LogLevel level, std::string_view fragment) const;
+  void Clear() { _lines.clear(); }
+
+ private:
+  friend void AppendToCaptures(LogLevel level, std::string_view text);
+  std::vector<LogLine> _lines;
+};
+
+}  // namespace sg
