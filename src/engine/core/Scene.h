@@ -1,0 +1,40 @@
+#pragma once
+// A loaded scene: a name, its build index and the objects it owns.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sg {
+
+class SceneObject;
+
+class Scene {
+ public:
+  Scene(std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return _name; }
+  /// Index in the build list; -1 for scenes outside it (the objects kept across loads).
+  int buildIndex() const { return _buildIndex; }
+  /// Objects without a parent, in creation order.
+  std::vector<SceneObject*> GetRootGameObjects() const;
+  /// Every object of the scene, in creation order.
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return _objects; }
+  /// First object (depth first, any depth) with the name, or null.
+  SceneObject* Find(const std::string& name) const;
+
+ private:
+  friend class World;
+  friend class Transform;
+  /// Moves an object and its children into this scene.
+  void Adopt(SceneObject& object);
+  std::unique_ptr<SceneObject> Release(SceneObject& object);
+
+  std::string _name;
+  int _buildIndex;
+  std::vector<std::unique_ptr<SceneObject>> _objects;
+};
+
+}  // namespace sg

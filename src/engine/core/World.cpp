@@ -1,0 +1,334 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace sg {
+namespace {
+World* gCurrentWorld = nullptr;
+constexpr int kMaxPhysicsStepsPerFrame = 16;  // about a third of a second at the 0.02 s step
+}  // namespace
+
+World::World()
+    : _active(std::make_unique<Scene>("", -1)), _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+
+World::~World() {
+  Scope scope(*this);
+  _routines.StopAll();
+  for (Scene* s : {_active.get(), _persistent.get()})
+    while (!s->objects().empty()) DestroyObjectTree(s->objects().back()->transform().root().gameObject());
+  _modules.clear();
+}
+
+World* World::current() { return gCurrentWorld; }
+
+World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock) { gCurrentWorld = &world; }
+World::Scope::~Scope() { gCurrentWorld = _previous; }
+
+bool World::LoadScene(std::string_view name) {
+  const int index = _buildList.IndexOf(name);
+  if (index < 0) {
+    Debug::LogError("Scene '" + std::string(name) +
+                    "' couldn't be loaded because it has not been added to the build list");
+    return false;
+  }
+  _pendingLoad = index;
+  return true;
+}
+
+bool World::LoadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= _buildList.count()) {
+    Debug::LogError("Scene with build index " + std::to_string(buildIndex) +
+                    " couldn't be loaded because it is not in the build list");
+    return false;
+  }
+  _pendingLoad = buildIndex;
+  return true;
+}
+
+void World::AddStartupHook(std::function<void()> hook) { _startupHooks.push_back(std::move(hook)); }
+
+SceneObject& World::CreateObject(const std::string& name) {
+  Scene* target = _buildTarget != nullptr ? _buildTarget : _active.get();
+  std::unique_ptr<SceneObject> owned(new SceneObject());
+  owned->name = name;
+  owned->_scene = target;
+  SceneObject& o = *owned;
+  target->_objects.push_back(std::move(owned));
+  return o;
+}
+
+SceneObject* World::Find(const std::string& name) const {
+  for (Scene* s : {_active.get(), _persistent.get()})
+    if (SceneObject* o = s->Find(name)) return o;
+  return nullptr;
+}
+
+void World::DontDestroyOnLoad(SceneObject& object) {
+  SceneObject& root = object.transform().root().gameObject();
+  _persistent->Adopt(root);
+}
+
+void World::BeginBuild(Scene* target) {
+  if (_buildDepth++ == 0) _buildTarget = target;
+}
+
+void World::EndBuild() {
+  if (--_buildDepth > 0) return;
+  _buildTarget = nullptr;
+  // Wake in the order the components were added; an object inactive now wakes later.
+  std::vector<Ref<Component>> wake;
+  wake.swap(_pendingWake);
+  for (const Ref<Component>& r : wake)
+    if (Component* c = r.get(); c && c->IsAlive() && c->_owner->activeInHierarchy()) Wake(*c);
+}
+
+void World::OnComponentAttached(Component& c) {
+  if (_buildDepth > 0) {
+    _pendingWake.push_back(&c);
+    return;
+  }
+  if (c._owner->activeInHierarchy()) Wake(c);
+}
+
+void World::Wake(Component& c) {
+  if (c._awoken) return;
+  c._awoken = true;
+  c.Awake();
+  if (c.IsAlive() && c._enabled && c._owner->activeInHierarchy() && !c._enabledCalled) {
+    c._enabledCalled = true;
+    c.OnEnable();
+  }
+  _pendingStart.push_back(&c);
+}
+
+void World::SetEnabledState(Component& c, bool on) {
+  if (on && !c._awoken) {
+    Wake(c);
+    return;
+  }
+  if (!c._awoken || on == c._enabledCalled) return;
+  c._enabledCalled = on;
+  if (on)
+    c.OnEnable();
+  else
+    c.OnDisable();
+}
+
+void World::OnActivationChanged(SceneObject& object) {
+  if (_buildDepth > 0) return;  // woken at EndBuild
+  std::vector<const SceneObject*> subtree;
+  object.CollectChildren(subtree, true);
+  for (const SceneObject* o : subtree) {
+    const bool active = o->activeInHierarchy();
+    for (const auto& c : o->_components)
+      if (c.get() != o->_transform && c->IsAlive()) SetEnabledState(*c, active && c->_enabled);
+  }
+}
+
+void World::Destroy(Object* object, float delay) {
+  if (object == nullptr || !object->IsAlive()) return;
+  if (dynamic_cast<Transform*>(object) != nullptr) {
+    Debug::LogError("Destroying the Transform component is not allowed; destroy its object instead");
+    return;
+  }
+  if (delay <= 0.0f) object->_destroyRequested = true;
+  _destroyQueue.push_back({object, _clock.time + std::max(0.0f, delay)});
+}
+
+void World::DestroyImmediate(Object* object) {
+  if (object == nullptr || object->_life == nullptr) return;
+  if (dynamic_cast<Transform*>(object) != nullptr) return;
+  DestroyNow(*object);
+}
+
+void World::DestroyNow(Object& object) {
+  if (auto* o = dynamic_cast<SceneObject*>(&object)) {
+    DestroyObjectTree(*o);
+  } else if (auto* c = dynamic_cast<Component*>(&object)) {
+    SceneObject& owner = *c->_owner;
+    DestroyComponentNow(*c);
+    auto& list = owner._components;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+  }
+}
+
+void World::DestroyComponentNow(Component& c) {
+  c._destroyRequested = true;
+  _routines.StopAllOwnedBy(&c);
+  if (c._awoken) {
+    if (c._enabledCalled) {
+      c._enabledCalled = false;
+      c.OnDisable();
+    }
+    c.OnDestroy();
+  }
+  _routines.StopAllOwnedBy(&c);  // routines OnDestroy may have started
+  for (const auto& m : _modules) m->OnComponentDestroyed(c);
+}
+
+void World::DestroyObjectTree(SceneObject& object) {
+  object._destroyRequested = true;
+  // Children first, so that a parent's OnDestroy still sees its own components.
+  while (!object.transform().children().empty())
+    DestroyObjectTree(object.transform().children().back()->gameObject());
+  for (auto it = object._components.rbegin(); it != object._components.rend(); ++it)
+    if (it->get() != object._transform) DestroyComponentNow(**it);
+  Transform& t = object.transform();
+  if (t._parent != nullptr) {
+    auto& siblings = t._parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+    t._parent = nullptr;
+  }
+  std::unique_ptr<SceneObject> owned = object._scene ? object._scene->Release(object) : nullptr;
+  // owned goes out of scope here: the object and its components are deleted.
+}
+
+void World::FlushDestroyed(bool all) {
+  // Destroying may queue more destruction (OnDestroy hooks): loop until nothing is due.
+  for (;;) {
+    std::vector<PendingDestroy> due;
+    auto split = std::stable_partition(_destroyQueue.begin(), _destroyQueue.end(), [&](const PendingDestroy& d) {
+      return !(all || d.dueTime <= _clock.time || d.target.get() == nullptr);
+    });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(_destroyQueue.end()));
+    _destroyQueue.erase(split, _destroyQueue.end());
+    if (due.empty()) return;
+    for (const PendingDestroy& d : due)
+      if (Object* o = d.target.get()) DestroyNow(*o);
+  }
+}
+
+void World::ApplyPendingLoad() {
+  if (!_startupDone) {
+    _startupDone = true;
+    for (const auto& hook : _startupHooks) hook();
+  }
+  if (_pendingLoad < 0) return;
+  const int index = _pendingLoad;
+  _pendingLoad = -1;
+
+  // Build the new scene first: if it fails, the running scene goes on untouched.
+  auto next = std::make_unique<Scene>(_buildList.NameAt(index), index);
+  BeginBuild(next.get());
+  std::optional<std::string> error = _buildList.BuilderAt(index)(*this, *next);
+  if (error) {
+    // Drop what the builder made without waking anything.
+    _buildDepth = 0;
+    _buildTarget = nullptr;
+    _pendingWake.clear();
+    while (!next->objects().empty()) next->_objects.pop_back();
+    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + *error);
+    return;
+  }
+  // Tear down the old scene (objects kept across loads live in the persistent scene).
+  while (!_active->objects().empty()) DestroyObjectTree(_active->objects().back()->transform().root().gameObject());
+  _active = std::move(next);
+  EndBuild();
+}
+
+void World::CollectActive() {
+  _phase.clear();
+  for (Scene* s : {_persistent.get(), _active.get()})
+    for (const auto& o : s->objects())
+      if (o->IsAlive() && o->activeInHierarchy())
+        for (const auto& c : o->_components)
+          if (c.get() != o->_transform && c->_enabled && c->_awoken && c->IsAlive()) _phase.push_back(c.get());
+}
+
+void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
+  CollectActive();
+  const std::vector<Ref<Component>> list = _phase;
+  for (const Ref<Component>& r : list)
+    if (Component* c = r.get(); c && c->IsAlive() && c->isActiveAndEnabled()) fn(*c);
+}
+
+void World::RunStarts() {
+  // Start runs once, before the first Update (or FixedUpdate), for components that are active.
+  while (!_pendingStart.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(_pendingStart);
+    std::vector<Ref<Component>> later;
+    for (const Ref<Component>& r : batch) {
+      Component* c = r.get();
+      if (c == nullptr || !c->IsAlive() || c->_started) continue;
+      if (!c->isActiveAndEnabled()) {
+        later.push_back(r);
+        continue;
+      }
+      c->_started = true;
+      c->Start();
+    }
+    if (_pendingStart.empty()) {
+      _pendingStart = std::move(later);
+      return;
+    }
+    _pendingStart.insert(_pendingStart.end(), later.begin(), later.end());
+    if (later.size() == _pendingStart.size()) return;
+  }
+}
+
+void World::RunPhase(void (Component::*hook)()) {
+  CollectActive();
+  const std::vector<Ref<Component>> list = _phase;
+  for (const Ref<Component>& r : list)
+    if (Component* c = r.get(); c && c->IsAlive() && c->_started && c->isActiveAndEnabled()) (c->*hook)();
+}
+
+void World::Step(float unscaledDeltaTime) {
+  Scope scope(*this);
+  // Clock. Frames count from 1; work done before the first frame belongs to frame 0.
+  ++_clock.frameCount;
+  _clock.unscaledDeltaTime = unscaledDeltaTime;
+  _clock.deltaTime = unscaledDeltaTime * _clock.timeScale;
+  _clock.unscaledTime += unscaledDeltaTime;
+  _clock.time += _clock.deltaTime;
+  _realtime += unscaledDeltaTime;
+  _clock.realtimeSinceStartup = _realtime;
+  _routines.frame = _clock.frameCount;
+  _routines.time = _clock.time;
+
+  // 1. Scene load.
+  ApplyPendingLoad();
+
+  // 2. Input.
+  for (const auto& m : _modules) m->PollInput(*this);
+
+  // 3. Physics steps.
+  _fixedAccumulator += _clock.deltaTime;
+  int steps = 0;
+  while (_fixedAccumulator >= _clock.fixedDeltaTime && _clock.fixedDeltaTime > 0.0f) {
+    _fixedAccumulator -= _clock.fixedDeltaTime;
+    if (++steps > kMaxPhysicsStepsPerFrame) {
+      _fixedAccumulator = 0.0f;  // drop the backlog rather than spiral
+      break;
+    }
+    RunStarts();
+    _clock.inFixedStep = true;
+    ++_routines.physicsStep;
+    _routines.inPhysicsStep = true;
+    RunPhase(&Component::FixedUpdate);
+    for (const auto& m : _modules) m->PhysicsStep(*this, _clock.fixedDeltaTime);
+    _routines.ResumeAfterPhysicsStep();
+    _routines.inPhysicsStep = false;
+    _clock.inFixedStep = false;
+  }
+
+  // 4. Update and routines.
+  RunStarts();
+  RunPhase(&Component::Update);
+  _routines.ResumeFrameWaits();
+
+  // 5. LateUpdate.
+  RunPhase(&Component::LateUpdate);
+
+  // 6. Render.
+  for (const auto& m : _modules) m->Render(*this);
+
+  // 7. Deferred destruction.
+  FlushDestroyed(false);
+}
+
+}  // namespace sg

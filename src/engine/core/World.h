@@ -1,0 +1,161 @@
+#pragma once
+// The running engine: scenes and their objects, time, routines, modules (physics, renderer,
+// platform) and the frame loop. One frame, in this order:
+//   1. a pending scene load (the old scene torn down, the new one built and woken)
+//   2. input polled
+//   3. physics steps (0..n at the fixed step): FixedUpdate, modules simulate and deliver
+//      contacts, routines waiting for the step resume
+//   4. Update, then routines waiting for the next frame, seconds or a custom wait
+//   5. LateUpdate
+//   6. render (modules draw cameras, overlay, gizmos; components' OnGui)
+//   7. deferred destruction
+#include "engine/core/BuildList.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/routine/RoutineScheduler.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace sg {
+
+class Component;
+class SceneObject;
+class World;
+
+/// An engine service that takes part in the frame loop (physics, renderer, platform).
+class WorldModule {
+ public:
+  virtual ~WorldModule() = default;
+  /// Step 2: feed the input state (platform backends, scripted input).
+  virtual void PollInput(World&) {}
+  /// Step 3, once per physics step after FixedUpdate: simulate and deliver contacts.
+  virtual void PhysicsStep(World&, float /*fixedDeltaTime*/) {}
+  /// Step 6.
+  virtual void Render(World&) {}
+  /// A component is about to be deleted (release what refers to it).
+  virtual void OnComponentDestroyed(Component&) {}
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The world running a frame, or made current with Scope; null when none.
+  static World* current();
+  class Scope {
+   public:
+    explicit Scope(World& world);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    World* _previous;
+    Clock::Scope _clock;
+  };
+
+  Clock& clock() { return _clock; }
+  RoutineScheduler& routines() { return _routines; }
+  BuildList& buildList() { return _buildList; }
+
+  // Scenes.
+  Scene& activeScene() { return *_active; }
+  /// Objects kept across scene loads live here.
+  Scene& persistentScene() { return *_persistent; }
+  /// Requests a load by name; it takes effect at the start of the next frame. An unknown
+  /// name gives one error line and changes nothing.
+  bool LoadScene(std::string_view name);
+  bool LoadScene(int buildIndex);
+  /// Runs once before the first scene load.
+  void AddStartupHook(std::function<void()> hook);
+
+  // Objects.
+  /// New active object at the origin in the scene being built, else the active scene.
+  SceneObject& CreateObject(const std::string& name = "GameObject");
+  /// Destroys at the end of the frame (or once delay seconds of scaled time have passed).
+  void Destroy(Object* object, float delay = 0.0f);
+  /// Destroys now (tools and tests; never from inside the object's own hooks).
+  void DestroyImmediate(Object* object);
+  /// Keeps a root object across scene loads.
+  void DontDestroyOnLoad(SceneObject& object);
+  /// Depth-first over both scenes: first live object with the name.
+  SceneObject* Find(const std::string& name) const;
+
+  /// Wakes components added while a scene or a clone is being built all at once, at the end.
+  void BeginBuild(Scene* target = nullptr);
+  void EndBuild();
+
+  // Modules.
+  template <class M>
+  M* GetModule() const {
+    for (const auto& m : _modules)
+      if (auto* p = dynamic_cast<M*>(m.get())) return p;
+    return nullptr;
+  }
+  template <class M, class... Args>
+  M& GetOrAddModule(Args&&... args) {
+    if (M* m = GetModule<M>()) return *m;
+    auto owned = std::make_unique<M>(std::forward<Args>(args)...);
+    M& ref = *owned;
+    _modules.push_back(std::move(owned));
+    return ref;
+  }
+  const std::vector<std::unique_ptr<WorldModule>>& modules() const { return _modules; }
+
+  // Frame loop.
+  /// Runs one frame of unscaledDeltaTime seconds.
+  void Step(float unscaledDeltaTime);
+  /// Calls fn for every enabled component on an active object of a loaded scene.
+  void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+  /// True while the platform says the app is in the background (time stands still).
+  bool suspended = false;
+
+  // Called by SceneObject and Component.
+  void OnComponentAttached(Component& c);
+  void OnActivationChanged(SceneObject& object);
+
+ private:
+  struct PendingDestroy {
+    Ref<Object> target;
+    float dueTime;
+  };
+  void ApplyPendingLoad();
+  void RunStarts();
+  void RunPhase(void (Component::*hook)());
+  void CollectActive();
+  void FlushDestroyed(bool all);
+  void DestroyNow(Object& object);
+  void DestroyObjectTree(SceneObject& object);
+  void DestroyComponentNow(Component& component);
+  void Wake(Component& c);
+  void SetEnabledState(Component& c, bool on);
+
+  Clock _clock;
+  RoutineScheduler _routines;
+  BuildList _buildList;
+  std::unique_ptr<Scene> _active;
+  std::unique_ptr<Scene> _persistent;
+  std::vector<std::unique_ptr<WorldModule>> _modules;
+  std::vector<std::function<void()>> _startupHooks;
+  bool _startupDone = false;
+  int _pendingLoad = -1;
+  int _buildDepth = 0;
+  Scene* _buildTarget = nullptr;
+  std::vector<Ref<Component>> _pendingWake;
+  std::vector<Ref<Component>> _pendingStart;
+  std::vector<Ref<Component>> _phase;
+  std::vector<PendingDestroy> _destroyQueue;
+  float _fixedAccumulator = 0.0f;
+  double _realtime = 0.0;
+};
+
+}  // namespace sg

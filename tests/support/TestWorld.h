@@ -1,0 +1,25 @@
+#pragma once
+// A world made current for a test, stepped frame by frame with a fixed frame time.
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace sg::test {
+
+class TestWorld {
+ public:
+  explicit TestWorld(float frameTime = 1.0f / 60.0f) : _dt(frameTime), _scope(world) {}
+  World world;
+
+  /// Runs n frames.
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Step(_dt);
+  }
+  SceneObject& Create(const std::string& name = "GameObject") { return world.CreateObject(name); }
+  int frame() { return world.clock().frameCount; }
+
+ private:
+  float _dt;
+  World::Scope _scope;
+};
+
+}  // namespace sg::test
