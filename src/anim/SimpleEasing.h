@@ -210,7 +210,7 @@ class SimpleEasing::WaitForEasing : public CustomWait {
   SteppingRoutine routine;
   ValueCallback onValueChange;
   EasingFunction func;
-  float duration = 0.0f;       ///< seconds
+  float duration = 0.0f;        ///< seconds
   bool isUnscaledTime = false;  ///< true: counts frame time unaffected by the time scale
 };
 
