@@ -1,0 +1,22 @@
+#include "metaball/model/PositionTextError.h"
+
+namespace sg {
+
+namespace {
+
+std::string Describe(std::string_view item, int itemIndex, std::string_view reason) {
+  std::string text = "malformed position item";
+  if (itemIndex >= 0) text += " at index " + std::to_string(itemIndex);
+  text += " \"";
+  text += item;
+  text += "\": ";
+  text += reason;
+  return text;
+}
+
+}  // namespace
+
+PositionTextError::PositionTextError(std::string_view item, int itemIndex, std::string_view reason)
+    : std::runtime_error(Describe(item, itemIndex, reason)), _item(item), _itemIndex(itemIndex) {}
+
+}  // namespace sg

@@ -1,0 +1,133 @@
+#include "metaball/model/PositionText.h"
+
+#include "metaball/model/MetaballCellCluster.h"
+#include "metaball/model/PositionTextError.h"
+#include "metaball/model/SkinnedMetaballCell.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <string>
+
+namespace sg {
+namespace {
+
+// Both classes must read items identically.
+using Reader = Vector3 (*)(std::string_view);
+const Reader kReaders[] = {&MetaballCellCluster::ParseVector3, &SkinnedMetaballCell::ParseVector3};
+
+TEST(PositionText, WritesThreeDecimalsWithAPoint) {
+  struct Case {
+    Vector3 position;
+    const char* text;
+  } cases[] = {
+      {{1, 2, 3}, "(1.000, 2.000, 3.000)"},
+      {{-0.5f, 0, 10}, "(-0.500, 0.000, 10.000)"},
+      {{2.0f / 3.0f, -0.0004f, 2.0005f}, "(0.667, -0.000, 2.000)"},  // 2.0005f lies below 2.0005
+      {{0.0625f, -0.1875f, 1.5625f}, "(0.063, -0.188, 1.563)"},    // exact ties: away from zero
+      {{1234567, -98765.5f, 0.001f}, "(1234567.000, -98765.500, 0.001)"},  // no digit grouping
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    PositionText::AppendItem(text, c.position);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(PositionText, AcceptedItemForms) {
+  struct Case {
+    const char* item;
+    Vector3 expected;
+  } cases[] = {
+      {"(1, 2, 3)", {1, 2, 3}},
+      {"(-0.500, 0.000, 10.000)", {-0.5f, 0, 10}},
+      {"cell(1.5, 2.5)tail", {1.5f, 2.5f, 0}},  // text around the brackets ignored, z stays 0
+      {"(7)", {7, 0, 0}},
+      {"(1, 2, 3, 4)", {1, 2, 3}},          // a fourth component is ignored
+      {"(1, 2, 3, junk, )", {1, 2, 3}},     // and is not even read
+      {"1, 2, 3)", {1, 2, 3}},              // no "(": read from the item's start
+      {"  (\t 1 ,2 ,  3\t)  ", {1, 2, 3}},  // blanks around the numbers
+      {"(+1, 1e2, -2.5E-1)", {1, 100, -0.25f}},
+      {"(.5, 5., -0)", {0.5f, 5, 0}},
+  };
+  for (Reader read : kReaders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.item);
+      EXPECT_EQ(read(c.item), c.expected);
+    }
+  }
+}
+
+TEST(PositionText, RefusedItemForms) {
+  const char* cases[] = {
+      "",                // nothing: no ")"
+      "(1, 2, 3",        // no ")"
+      ")(1, 2, 3)",      // ")" before "("
+      "()",              // an empty piece
+      "(1, , 3)",        // an empty piece
+      "(1, 2,)",         // an empty last piece
+      "(1, x, 3)",       // not a number
+      "(1 000, 2, 3)",   // no digit grouping
+      "(1.0.0, 2, 3)",   // trailing characters after a number
+      "(+-1, 2, 3)",     // two signs
+      "(1e99, 2, 3)",    // beyond float
+      "((1, 2, 3))",     // the piece "(1" is no number
+  };
+  for (Reader read : kReaders) {
+    for (const char* item : cases) {
+      SCOPED_TRACE(item);
+      EXPECT_THROW(read(item), PositionTextError);
+    }
+  }
+}
+
+TEST(PositionText, ErrorNamesTheItem) {
+  try {
+    PositionText::ParseItems("(1, 2, 3);(4, five, 6)");
+    FAIL() << "no error raised";
+  } catch (const PositionTextError& e) {
+    EXPECT_EQ(e.ItemIndex(), 1);
+    EXPECT_EQ(e.Item(), "(4, five, 6)");
+    EXPECT_NE(std::string(e.what()).find("(4, five, 6)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("five"), std::string::npos) << e.what();
+  }
+}
+
+// Restores the global locales however the test ends.
+class LocaleGuard {
+ public:
+  LocaleGuard() : _saved(std::locale()), _savedC(std::setlocale(LC_ALL, nullptr)) {}
+  ~LocaleGuard() {
+    std::locale::global(_saved);
+    std::setlocale(LC_ALL, _savedC.c_str());
+  }
+
+ private:
+  std::locale _saved;
+  std::string _savedC;
+};
+
+TEST(PositionText, IgnoresACommaLocale) {
+  LocaleGuard guard;
+  bool installed = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"}) {
+    try {
+      std::locale::global(std::locale(name));  // also sets the C locale
+      installed = true;
+      break;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  if (!installed) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',');
+
+  MetaballCellCluster cluster;
+  cluster.AddCell({1.25f, -2.5f, 1000.125f}, 0.0f);
+  EXPECT_EQ(cluster.GetPositionsString(), "(1.250, -2.500, 1000.125)");
+  EXPECT_EQ(MetaballCellCluster::ParseVector3("(1.25, -2.5, 1000.125)"), Vector3(1.25f, -2.5f, 1000.125f));
+  EXPECT_EQ(MetaballCellCluster::ParseVector3("(1,25)"), Vector3(1, 25, 0));  // a comma only separates
+}
+
+}  // namespace
+}  // namespace sg
