@@ -26,8 +26,8 @@ struct Recorder : Component {
 };
 
 TEST(World, LifecycleOrderAndDeferredDestroy) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still calls OnDestroy
   test::TestWorld t;
-  std::vector<std::string> log;
   SceneObject& o = t.Create("a");
   o.AddComponent<Recorder>(log, "a");
   t.Step();  // frame 1: Start then Update
@@ -40,8 +40,8 @@ TEST(World, LifecycleOrderAndDeferredDestroy) {
 }
 
 TEST(World, AwakeAtAddStartBeforeFirstUpdate) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still calls OnDestroy
   test::TestWorld t;
-  std::vector<std::string> log;
   SceneObject& o = t.Create();
   o.SetActive(false);
   o.AddComponent<Recorder>(log, "r");
