@@ -203,7 +203,7 @@ ScriptedInputLoad ScriptedInput::FromString(std::string_view text, std::string_v
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number beyond double range
     return fail(fmt::format("not valid JSON ({})", e.what()));
   }
   if (!doc.is_object()) return fail("must be a JSON object with an \"events\" array");

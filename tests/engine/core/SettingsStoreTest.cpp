@@ -111,6 +111,7 @@ TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
       "{\"level\": 2147483648}",          // above int range
       "{\"level\": -2147483649}",         // below int range
       "{\"level\": 18446744073709551616}",  // beyond 64 bits
+      "{\"level\": 1e999}",               // beyond double range
       "{\"ok\": 1, \"level\": \"x\"}",    // one bad value spoils the file
   };
   for (const char* text : cases) {
