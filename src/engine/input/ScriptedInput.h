@@ -55,6 +55,7 @@ class ScriptedInput : public InputSource {
   bool finished() const;
   std::size_t eventCount() const { return _frameEvents.size() + _timeEvents.size(); }
 
+  /// One entry of the timeline, as read from the script.
   struct Event {
     enum class Kind : std::uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Touch, Axis };
     Kind kind = Kind::PointerMove;
