@@ -24,7 +24,9 @@ World::~World() {
 
 World* World::current() { return gCurrentWorld; }
 
-World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock) { gCurrentWorld = &world; }
+World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock), _input(world._input) {
+  gCurrentWorld = &world;
+}
 World::Scope::~Scope() { gCurrentWorld = _previous; }
 
 bool World::LoadScene(std::string_view name) {
@@ -293,8 +295,10 @@ void World::Step(float unscaledDeltaTime) {
   // 1. Scene load.
   ApplyPendingLoad();
 
-  // 2. Input.
+  // 2. Input: edges of the last frame cleared, then the platform and the script.
+  _input.BeginFrame();
   for (const auto& m : _modules) m->PollInput(*this);
+  if (_inputSource) _inputSource->Poll(_input, _clock.frameCount, _clock.unscaledTime);
 
   // 3. Physics steps.
   _fixedAccumulator += _clock.deltaTime;

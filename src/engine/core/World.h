@@ -13,6 +13,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSource.h"
+#include "engine/input/InputState.h"
 #include "engine/routine/RoutineScheduler.h"
 
 #include <functional>
@@ -61,9 +63,13 @@ class World {
    private:
     World* _previous;
     Clock::Scope _clock;
+    InputState::Scope _input;
   };
 
   Clock& clock() { return _clock; }
+  InputState& input() { return _input; }
+  /// Scripted input (tests, replays); polled each frame after the platform modules.
+  void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
   RoutineScheduler& routines() { return _routines; }
   BuildList& buildList() { return _buildList; }
 
@@ -140,6 +146,8 @@ class World {
   void SetEnabledState(Component& c, bool on);
 
   Clock _clock;
+  InputState _input;
+  std::unique_ptr<InputSource> _inputSource;
   RoutineScheduler _routines;
   BuildList _buildList;
   std::unique_ptr<Scene> _active;
