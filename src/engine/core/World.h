@@ -10,6 +10,7 @@
 //   6. render (modules draw cameras, overlay, gizmos; components' OnGui)
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -72,6 +73,8 @@ class World {
   void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
   RoutineScheduler& routines() { return _routines; }
   BuildList& buildList() { return _buildList; }
+  /// Component types and editor commands known to scene files, cloning and the inspector.
+  ComponentRegistry& componentRegistry() { return _componentRegistry; }
 
   // Scenes.
   Scene& activeScene() { return *_active; }
@@ -97,6 +100,9 @@ class World {
   SceneObject* Find(const std::string& name) const;
 
   /// Wakes components added while a scene or a clone is being built all at once, at the end.
+  /// Objects are created in target until the matching EndBuild (null: the enclosing build's
+  /// target, else the active scene). Builds nest. Only components of objects in the active
+  /// or the persistent scene ever wake: a scene that is not running (object templates) sleeps.
   void BeginBuild(Scene* target = nullptr);
   void EndBuild();
 
@@ -150,6 +156,7 @@ class World {
   std::unique_ptr<InputSource> _inputSource;
   RoutineScheduler _routines;
   BuildList _buildList;
+  ComponentRegistry _componentRegistry;
   std::unique_ptr<Scene> _active;
   std::unique_ptr<Scene> _persistent;
   std::vector<std::unique_ptr<WorldModule>> _modules;
@@ -158,6 +165,7 @@ class World {
   int _pendingLoad = -1;
   int _buildDepth = 0;
   Scene* _buildTarget = nullptr;
+  std::vector<Scene*> _enclosingBuildTargets;
   std::vector<Ref<Component>> _pendingWake;
   std::vector<Ref<Component>> _pendingStart;
   std::vector<Ref<Component>> _phase;
