@@ -5,6 +5,7 @@
 #include "metaball/model/MetaballCell.h"
 
 #include <memory>
+#include <string>
 
 namespace sg {
 
@@ -15,6 +16,8 @@ class MetaballCellObject : public Component {
   const std::shared_ptr<MetaballCell>& Cell() const { return _cell; }
   /// Stores cell. The mesh builder calls it once on each clone, right after cloning.
   virtual void Setup(std::shared_ptr<MetaballCell> cell);
+
+  std::string TypeName() const override { return "MetaballCellObject"; }
 
  private:
   std::shared_ptr<MetaballCell> _cell;
