@@ -1,6 +1,8 @@
 // The slimegate executable: builds the world, registers the scenes, and runs the frame loop
 // headless (fixed frame time) or in real time.
 #include "app/slimegate/Options.h"
+#include "app/slimegate/RenderApp.h"
+#include "app/slimegate/RenderTestScene.h"
 #include "app/slimegate/TraceWriter.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
@@ -14,6 +16,7 @@ namespace {
 
 void RegisterScenes(BuildList& list) {
   list.Add("Empty", [](World&, Scene&) -> std::optional<std::string> { return std::nullopt; });
+  list.Add(kRenderTestSceneName, BuildRenderTestScene);
 }
 
 int Run(const Options& options) {
@@ -36,16 +39,20 @@ int Run(const Options& options) {
       return 1;
     }
   }
+  RenderApp render;
+  if (!render.Start(world, options)) return 1;
+  bool picturesOk = true;
   auto afterFrame = [&](int) {
     if (trace) trace->WriteFrame(world);
+    picturesOk = render.AfterFrame(world) && picturesOk;
   };
   if (options.headless) {
     RunHeadless(world, options.frames, options.dt, afterFrame);
   } else {
     int left = options.frames;
-    RunRealtime(world, [&] { return left < 0 || left-- > 0; }, afterFrame);
+    RunRealtime(world, [&] { return render.PumpEvents(world) && (left < 0 || left-- > 0); }, afterFrame);
   }
-  return 0;
+  return render.Finish() && picturesOk ? 0 : 1;
 }
 
 }  // namespace
