@@ -15,8 +15,9 @@ namespace sg {
 namespace {
 
 void RegisterScenes(BuildList& list) {
-  list.Add("Empty", [](World&, Scene&) -> std::optional<std::string> { return std::nullopt; });
+  // The renderer's test scene opens first until the game's launch scene takes index 0.
   list.Add(kRenderTestSceneName, BuildRenderTestScene);
+  list.Add("Empty", [](World&, Scene&) -> std::optional<std::string> { return std::nullopt; });
 }
 
 int Run(const Options& options) {
