@@ -51,7 +51,7 @@ TEST(Overlay, ImageAboveTakesThePressesOfTheJoystickBelow) {
     SceneObject& fade = t.Create("~Fade");
     Canvas& top = fade.AddComponent<Canvas>();
     top.sortingOrder = 100;
-    if (raycaster) fade.AddComponent<GraphicRaycaster>();
+    if (raycaster) fade.AddComponent<PointerRaycaster>();
     SceneObject& image = t.Create("~Fade_Image");
     image.transform().SetParent(&fade.transform(), false);
     FullScreenImage(image).color = Color(0.0f, 0.0f, 0.0f, 0.0f);
