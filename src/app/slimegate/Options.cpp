@@ -19,6 +19,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--settings-dir", o.settingsDir, "Folder of the stored settings");
   app.add_option("--command", o.commands, "Run an editor command OBJECT/COMMAND after the scene starts");
   app.add_flag("--list-scenes", o.listScenes, "Print the build list and exit");
+  app.add_flag("--check-scenes", o.checkScenes,
+               "Load every scene of the build list, save it, reload and save again; exit non-zero on a difference");
+  app.add_option("--save-scene", o.saveScene, "Write the active scene to FILE (scene file format) after the run");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

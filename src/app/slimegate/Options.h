@@ -17,6 +17,8 @@ struct Options {
   std::string settingsDir;           ///< stored settings folder override
   std::vector<std::string> commands; ///< "OBJECT/COMMAND" editor commands run after the scene starts
   bool listScenes = false;
+  bool checkScenes = false;          ///< load, save and reload every scene of the build list, then exit
+  std::string saveScene;             ///< write the active scene to this file after the run
 };
 
 /// Parses argv; on --help or an error, returns none and sets exitCode (0 for help).

@@ -1,0 +1,13 @@
+#include "app/slimegate/ComponentTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoreComponents.h"
+
+namespace sg {
+
+void RegisterComponentTypes(ComponentRegistry& registry) {
+  // One call per layer, lowest first.
+  RegisterEngineCoreComponents(registry);
+}
+
+}  // namespace sg
