@@ -1,14 +1,14 @@
 #pragma once
 // Components for tests of fields, scene files and cloning: Probe declares a field of every
 // kind; Sensor counts its hooks and refers back.
+#include <span>
+#include <string>
+#include <vector>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Rotation.h"
-
-#include <span>
-#include <string>
-#include <vector>
 
 namespace sg::test {
 
@@ -82,7 +82,7 @@ inline std::span<const EnumName> FieldEnumNames(Probe::Step::Shape) {
 
 struct Sensor : Component {
   Ref<Probe> owner;
-  int awakes = 0;   ///< not a field: run-time state
+  int awakes = 0;  ///< not a field: run-time state
   int starts = 0;
   std::string TypeName() const override { return "Sensor"; }
   void VisitFields(FieldVisitor& v) override { v.Field("owner", owner); }

@@ -1,13 +1,13 @@
 #pragma once
 // An asset folder of files written by a test, removed when the test ends.
-#include "engine/io/AssetLoader.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "engine/io/AssetLoader.h"
 
 namespace sg::test {
 

@@ -1,15 +1,15 @@
 #include "app/slimegate/SceneTools.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/EditorCommand.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace sg {
 

@@ -1,6 +1,9 @@
 // The slimegate executable: builds the world, registers the component types and the scenes
 // of assets/build-list.json, and runs the frame loop headless (fixed frame time) or in real
 // time. Editor commands run after the first frame; --save-scene writes the scene at the end.
+#include <cstdio>
+#include <memory>
+
 #include "app/slimegate/ComponentTypes.h"
 #include "app/slimegate/Options.h"
 #include "app/slimegate/SceneTools.h"
@@ -10,9 +13,6 @@
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
-
-#include <cstdio>
-#include <memory>
 
 namespace sg {
 namespace {
@@ -69,7 +69,8 @@ int Run(const Options& options) {
       RunHeadless(world, 1, options.dt, [&](int) { afterFrame(frame); });
   } else {
     int left = options.frames;
-    RunRealtime(world, [&] { return !failed && (left < 0 || left-- > 0); }, afterFrame);
+    RunRealtime(
+        world, [&] { return !failed && (left < 0 || left-- > 0); }, afterFrame);
   }
   if (failed) return 1;
   if (!options.saveScene.empty() && !SaveActiveScene(world, options.saveScene)) return 1;

@@ -20,11 +20,6 @@
 //   }
 //
 // Define VisitFields in the .cpp, where the classes behind Ref<T> members are complete.
-#include "engine/core/Object.h"
-#include "engine/core/ObjectTemplate.h"
-#include "engine/math/Geometry.h"
-#include "engine/math/Vector.h"
-
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -34,6 +29,11 @@
 #include <typeinfo>
 #include <variant>
 #include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/ObjectTemplate.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Vector.h"
 
 namespace sg {
 
@@ -54,10 +54,10 @@ enum class RefTarget { SceneObject, Transform, Component };
 /// Type-erased access to a Ref<T> member.
 struct RefOps {
   RefTarget target;
-  const std::type_info* type;                      ///< T
-  Object* (*get)(const void* ref);                 ///< null when unset or destroyed
-  bool (*set)(void* ref, Object* value);           ///< false (unchanged) when value is not a T
-  bool (*accepts)(const Object& value);            ///< value is a T
+  const std::type_info* type;             ///< T
+  Object* (*get)(const void* ref);        ///< null when unset or destroyed
+  bool (*set)(void* ref, Object* value);  ///< false (unchanged) when value is not a T
+  bool (*accepts)(const Object& value);   ///< value is a T
 };
 
 /// An enum member: read and written as int, named through its table.
@@ -150,19 +150,21 @@ enum class FieldKind {
 };
 
 /// A live, typed view of one declared member.
-using FieldRef = std::variant<float*, int*, bool*, std::string*, Vector2*, Vector3*, Vector4*, Quaternion*, Color*,
-                              Bounds*, Matrix4x4*, ObjectTemplate*, EnumField, RefField, RefListField, RecordField,
-                              RecordListField>;
+using FieldRef =
+    std::variant<float*, int*, bool*, std::string*, Vector2*, Vector3*, Vector4*, Quaternion*, Color*, Bounds*,
+                 Matrix4x4*, ObjectTemplate*, EnumField, RefField, RefListField, RecordField, RecordListField>;
 static_assert(std::variant_size_v<FieldRef> == static_cast<std::size_t>(FieldKind::RecordList) + 1);
 
 inline FieldKind KindOf(const FieldRef& f) { return static_cast<FieldKind>(f.index()); }
-/// "float", "Vector3", "ref list", ... for messages and the inspector.
+/// "float", "Vector3", "reference list", ... for messages and the inspector.
 std::string_view KindName(FieldKind kind);
 
 /// A struct that declares its fields with a non-virtual VisitFields (components are not records).
 template <class R>
-concept FieldRecord = std::is_default_constructible_v<R> && !std::is_base_of_v<Object, R> &&
-                      requires(R& r, FieldVisitor& v) { r.VisitFields(v); };
+concept FieldRecord =
+    std::is_default_constructible_v<R> && !std::is_base_of_v<Object, R> && requires(R & r, FieldVisitor& v) {
+  r.VisitFields(v);
+};
 
 namespace detail {
 
@@ -241,7 +243,7 @@ class FieldVisitor {
 
   /// An enum by member name; needs FieldEnumNames(E) (see the top of this file).
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Field(std::string_view name, E& v) {
     Visit(name, EnumField{&v, FieldEnumNames(E{}), &detail::EnumOpsOf<E>::Get, &detail::EnumOpsOf<E>::Set});
   }

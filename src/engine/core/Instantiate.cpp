@@ -1,11 +1,11 @@
 #include "engine/core/Instantiate.h"
 
+#include <unordered_map>
+
 #include "engine/core/Assert.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-
-#include <unordered_map>
 
 namespace sg {
 namespace {
@@ -40,9 +40,9 @@ class Cloner {
     Collect(original, order);
     for (const SceneObject* from : order)
       for (const auto& c : from->components())
-        if (c.get() != &from->transform() && c->IsAlive() && !_world.componentRegistry().Has(c->TypeName())) {
-          Debug::LogError("cannot clone '" + original.name + "': component type '" + c->TypeName() +
-                          "' of object '" + from->name + "' is not registered");
+        if (c.get() != &from->transform() && c->IsAlive() && !_world.componentRegistry().IsRegistered(*c)) {
+          Debug::LogError("cannot clone '" + original.name + "': the class of component '" + c->TypeName() +
+                          "' on object '" + from->name + "' is not registered");
           return nullptr;
         }
     for (const SceneObject* from : order) {

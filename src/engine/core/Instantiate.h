@@ -4,11 +4,11 @@
 // (see Fields.h). References that point into the original tree point into the copy;
 // references to anything outside it are kept. The copies get Awake (and Start before their
 // first frame) like any new component, once the whole copy exists. Names are kept as they are.
+#include <concepts>
+
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Vector.h"
-
-#include <concepts>
 
 namespace sg {
 

@@ -1,12 +1,12 @@
 #pragma once
 // A labelled place in a scene with links to other objects. It holds data only: tools,
 // sample scenes and tests read it; it has no behaviour of its own.
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/math/Geometry.h"
-
-#include <string>
-#include <vector>
 
 namespace sg {
 

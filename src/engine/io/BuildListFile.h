@@ -6,12 +6,12 @@
 //
 // Entry N has index N. Only the files listed there are ever opened as scenes: a scene name
 // is looked up in the list, never turned into a path.
-#include "engine/io/AssetLoader.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/io/AssetLoader.h"
 
 namespace sg {
 

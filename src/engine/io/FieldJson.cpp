@@ -1,13 +1,13 @@
 #include "engine/io/FieldJson.h"
 
-#include "engine/math/Rotation.h"
-
 #include <fmt/format.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "engine/math/Rotation.h"
 
 namespace sg {
 namespace {
@@ -69,10 +69,14 @@ class Reader {
   bool Float(const Json& v, float& out, const std::string& path) {
     if (v.is_string()) {
       const std::string& s = v.get_ref<const std::string&>();
-      if (s == "Infinity") out = std::numeric_limits<float>::infinity();
-      else if (s == "-Infinity") out = -std::numeric_limits<float>::infinity();
-      else if (s == "NaN") out = std::numeric_limits<float>::quiet_NaN();
-      else return Fail(path, "expected a number, got " + Describe(v));
+      if (s == "Infinity")
+        out = std::numeric_limits<float>::infinity();
+      else if (s == "-Infinity")
+        out = -std::numeric_limits<float>::infinity();
+      else if (s == "NaN")
+        out = std::numeric_limits<float>::quiet_NaN();
+      else
+        return Fail(path, "expected a number, got " + Describe(v));
       return true;
     }
     if (!v.is_number()) return Fail(path, "expected a number, got " + Describe(v));
@@ -133,8 +137,10 @@ class Reader {
       Vector3 value;
       if (key != "center" && key != "size") return Fail(path + "." + key, "a bounds has only center and size");
       if (!Floats(part, &value.x, 3, 3, path + "." + key)) return false;
-      if (key == "center") f->center = value;
-      else f->extents = value * 0.5f;
+      if (key == "center")
+        f->center = value;
+      else
+        f->extents = value * 0.5f;
     }
     return true;
   }

@@ -12,12 +12,11 @@
 //   list of references         [ref, ...]
 //   record                     {"field": value, ...}; fields it leaves out keep their defaults
 //   list of records            [{...}, ...]
-#include "engine/core/Fields.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
+
+#include "engine/core/Fields.h"
 
 namespace sg {
 

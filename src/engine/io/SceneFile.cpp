@@ -1,5 +1,8 @@
 #include "engine/io/SceneFile.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "engine/core/Instantiate.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
@@ -7,14 +10,11 @@
 #include "engine/io/TemplateLibrary.h"
 #include "engine/math/Rotation.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 namespace sg {
 namespace {
 
-constexpr std::string_view kObjectKeys[] = {"id",       "name",     "template", "parent",    "layer", "tag",
-                                            "active",   "position", "rotation", "scale",     "components"};
+constexpr std::string_view kObjectKeys[] = {"id",     "name",     "template", "parent", "layer",     "tag",
+                                            "active", "position", "rotation", "scale",  "components"};
 constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
 constexpr std::string_view kRefKeys[] = {"object", "template", "type", "index"};
 
@@ -25,7 +25,9 @@ std::optional<std::string> UnknownKey(const Json& object, const std::string_view
   return std::nullopt;
 }
 
-std::string Label(std::int64_t id, const std::string& name) { return "object " + std::to_string(id) + " \"" + name + "\""; }
+std::string Label(std::int64_t id, const std::string& name) {
+  return "object " + std::to_string(id) + " \"" + name + "\"";
+}
 
 const SceneObject& OwnerOf(const Object& target) {
   if (const auto* o = dynamic_cast<const SceneObject*>(&target)) return *o;
@@ -212,7 +214,8 @@ class Loader final : public RefCodec {
       if (!j.is_object()) return Fail(e, "expected an object, got " + std::string(j.type_name()));
       if (!j.contains("id") || !j["id"].is_number_integer()) return Fail(e, "needs an integer \"id\"");
       e.id = j["id"].get<std::int64_t>();
-      std::string name = j.contains("template") && j["template"].is_string() ? j["template"].get<std::string>() : "GameObject";
+      std::string name =
+          j.contains("template") && j["template"].is_string() ? j["template"].get<std::string>() : "GameObject";
       if (j.contains("name")) {
         if (!j["name"].is_string()) return Fail(e, "\"name\" must be a string");
         name = j["name"].get<std::string>();
@@ -220,7 +223,8 @@ class Loader final : public RefCodec {
       e.label = Label(e.id, name);
       if (auto key = UnknownKey(j, kObjectKeys)) return Fail(e, "unknown key \"" + *key + "\"");
       auto [it, inserted] = _byId.emplace(e.id, i);
-      if (!inserted) return Fail(e, "duplicate id " + std::to_string(e.id) + " (also " + _entries[it->second].label + ")");
+      if (!inserted)
+        return Fail(e, "duplicate id " + std::to_string(e.id) + " (also " + _entries[it->second].label + ")");
     }
     // Parents: known ids, no cycles.
     for (Entry& e : _entries) {
@@ -234,13 +238,15 @@ class Loader final : public RefCodec {
     for (const Entry& e : _entries) {
       std::int64_t at = e.parent;
       for (size_t steps = 0; at >= 0; at = _entries[static_cast<size_t>(at)].parent)
-        if (&_entries[static_cast<size_t>(at)] == &e || ++steps > _entries.size()) return Fail(e, "is its own ancestor");
+        if (&_entries[static_cast<size_t>(at)] == &e || ++steps > _entries.size())
+          return Fail(e, "is its own ancestor");
     }
     // Objects, in file order (template entries are clones).
     for (Entry& e : _entries)
       if (auto error = Create(e)) return error;
     for (Entry& e : _entries)
-      if (e.parent >= 0) e.object->transform().SetParent(&_entries[static_cast<size_t>(e.parent)].object->transform(), false);
+      if (e.parent >= 0)
+        e.object->transform().SetParent(&_entries[static_cast<size_t>(e.parent)].object->transform(), false);
     for (Entry& e : _entries)
       if (auto error = Pose(e)) return error;
     for (Entry& e : _entries)
@@ -316,7 +322,8 @@ class Loader final : public RefCodec {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         return Fail(e, at + ": needs a \"type\" name");
       const std::string type = c["type"].get<std::string>();
-      if (auto key = UnknownKey(c, kComponentKeys)) return Fail(e, "component " + type + ": unknown key \"" + *key + "\"");
+      if (auto key = UnknownKey(c, kComponentKeys))
+        return Fail(e, "component " + type + ": unknown key \"" + *key + "\"");
       if (type == "Transform")
         return Fail(e, "component Transform: every object has one; give \"position\", \"rotation\" and \"scale\"");
       std::unique_ptr<Component> made = registry.Create(type);
@@ -373,7 +380,7 @@ class Saver final : public RefCodec {
       return std::nullopt;
     }
     const auto& c = static_cast<const Component&>(target);
-    if (c.TypeName().empty()) {
+    if (!_world.componentRegistry().IsRegistered(c)) {
       error = "refers to a component of an unregistered type on \"" + owner.name + "\"";
       return std::nullopt;
     }
@@ -450,7 +457,7 @@ class Saver final : public RefCodec {
   std::optional<Json> WriteComponent(Component& c, std::string& error) {
     const std::string type = c.TypeName();
     const Component* defaults = _world.componentRegistry().Defaults(type);
-    if (type.empty() || defaults == nullptr) {
+    if (type.empty() || defaults == nullptr || !_world.componentRegistry().IsRegistered(c)) {
       error = "a component of an unregistered type" + (type.empty() ? std::string() : " '" + type + "'");
       return std::nullopt;
     }

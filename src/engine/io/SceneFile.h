@@ -18,11 +18,11 @@
 // components of that type on the object; a bare id means the first one of the field's type);
 // {"template": "Crate"} for a template's root (or a component on it, with "type").
 // See FieldJson.h for the field values.
-#include "engine/io/FieldJson.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/io/FieldJson.h"
 
 namespace sg {
 
@@ -36,8 +36,7 @@ class SceneFile {
   /// come from the world's registry, templates from its TemplateLibrary. Returns one error
   /// naming the file, the object and the field; the scene then holds part of the objects and
   /// must be dropped (World::LoadScene does so and keeps the running scene).
-  static std::optional<std::string> Load(World& world, Scene& scene, std::string_view text,
-                                         std::string_view fileName);
+  static std::optional<std::string> Load(World& world, Scene& scene, std::string_view text, std::string_view fileName);
   /// The document of a scene's live objects (depth first from the roots, ids from 1), with
   /// only the fields that differ from a new component's; none with error when something
   /// cannot be written (a reference out of the scene, an unregistered component type).

@@ -1,9 +1,9 @@
 #include "engine/io/TemplateLibrary.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/io/SceneFile.h"
-
-#include <algorithm>
 
 namespace sg {
 

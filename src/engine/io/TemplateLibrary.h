@@ -2,13 +2,13 @@
 // Object templates loaded from assets/templates/NAME.json (the scene file format with one
 // root object), each kept in a scene of its own that never runs: its components never wake.
 // Loaded on first use and kept for the life of the world.
-#include "engine/core/World.h"
-#include "engine/io/AssetLoader.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/World.h"
+#include "engine/io/AssetLoader.h"
 
 namespace sg {
 

@@ -1,9 +1,7 @@
 // Runs the built slimegate program on the project's assets: the build list, the round trip of
 // every scene, the sample scene saved and reloaded, editor command errors.
-#include "engine/io/BuildListFile.h"
-#include "support/TempAssets.h"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -11,7 +9,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
+
+#include "engine/io/BuildListFile.h"
+#include "support/TempAssets.h"
 
 namespace sg {
 namespace {
@@ -63,7 +63,8 @@ TEST(SceneFiles, EverySceneFileIsListedAndRoundTrips) {
   std::set<std::string> listed;
   for (const auto& e : BuildList()) listed.insert(e.file);
   for (const auto& f : std::filesystem::directory_iterator(kAssets / "scenes"))
-    EXPECT_TRUE(listed.count("scenes/" + f.path().filename().string())) << f.path().filename() << " is not in the build list";
+    EXPECT_TRUE(listed.count("scenes/" + f.path().filename().string()))
+        << f.path().filename() << " is not in the build list";
   const Result r = RunSlimegate("--check-scenes");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output.find("FAILED"), std::string::npos) << r.output;
@@ -71,13 +72,14 @@ TEST(SceneFiles, EverySceneFileIsListedAndRoundTrips) {
 
 TEST(SceneFiles, SampleRunsHeadlessSavesAndReloadsIdentically) {
   test::TempAssets saved;
-  const Result first = RunSlimegate("--scene Sample --headless --frames 3 --save-scene '" + (saved.root / "a.json").string() + "'");
+  const Result first =
+      RunSlimegate("--scene Sample --headless --frames 3 --save-scene '" + (saved.root / "a.json").string() + "'");
   ASSERT_EQ(first.exitCode, 0) << first.output;
   // The saved file, as the only scene of another asset folder (with the same templates).
   std::filesystem::copy(kAssets / "templates", saved.root / "templates");
   saved.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Saved", "file": "a.json"}]})");
   const Result second = RunSlimegate("--headless --frames 3 --save-scene '" + (saved.root / "b.json").string() + "'",
-                            "SLIMEGATE_ASSETS='" + saved.root.string() + "'");
+                                     "SLIMEGATE_ASSETS='" + saved.root.string() + "'");
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_EQ(ReadFile(saved.root / "b.json"), ReadFile(saved.root / "a.json"));
   EXPECT_NE(ReadFile(saved.root / "a.json").find("\"Goal Beacon\""), std::string::npos);
@@ -102,7 +104,8 @@ TEST(SceneFiles, FailuresExitNonZeroWithOneClearLine) {
       {"--headless", "SLIMEGATE_ASSETS='" + broken.root.string() + "'",
        "scenes/Broken.json: object 1 \"A\": unknown component type 'Nope'"},
       {"--check-scenes", "SLIMEGATE_ASSETS='" + broken.root.string() + "'", "FAILED Broken: scenes/Broken.json"},
-      {"--list-scenes", "SLIMEGATE_ASSETS='" + (broken.root / "none").string() + "'", "build-list.json: cannot be read"},
+      {"--list-scenes", "SLIMEGATE_ASSETS='" + (broken.root / "none").string() + "'",
+       "build-list.json: cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

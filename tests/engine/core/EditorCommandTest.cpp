@@ -1,9 +1,8 @@
-#include "engine/core/EditorCommand.h"
+#include <gtest/gtest.h>
 
+#include "engine/core/EditorCommand.h"
 #include "support/FieldComponents.h"
 #include "support/TestWorld.h"
-
-#include <gtest/gtest.h>
 
 namespace sg {
 namespace {

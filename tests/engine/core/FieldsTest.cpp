@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "support/TestWorld.h"
-
-#include <gtest/gtest.h>
 
 namespace sg {
 namespace {

@@ -1,10 +1,9 @@
-#include "engine/core/Instantiate.h"
+#include <gtest/gtest.h>
 
+#include "engine/core/Instantiate.h"
 #include "engine/core/Log.h"
 #include "support/FieldComponents.h"
 #include "support/TestWorld.h"
-
-#include <gtest/gtest.h>
 
 namespace sg {
 namespace {
@@ -110,11 +109,16 @@ TEST_F(InstantiateTest, UnregisteredComponentRefusesTheWholeCopy) {
   struct Unlisted : Component {
     std::string TypeName() const override { return "Unlisted"; }
   };
+  struct Impostor : Sensor {};  // a Sensor by name only
   grandchild.AddComponent<Unlisted>();
+  child.AddComponent<Impostor>();
   const size_t before = t.world.activeScene().objects().size();
   LogCapture log;
   EXPECT_EQ(Instantiate(root), nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error, "component type 'Unlisted' of object 'grandchild' is not registered"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Sensor' on object 'child' is not registered"), 1);
+  Object::DestroyImmediate(child.GetComponents<Sensor>().back());
+  EXPECT_EQ(Instantiate(root), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Unlisted' on object 'grandchild' is not registered"), 1);
   EXPECT_EQ(t.world.activeScene().objects().size(), before);
   EXPECT_EQ(Instantiate(ObjectTemplate{}), nullptr);
 }

@@ -1,10 +1,9 @@
-#include "engine/io/AssetLoader.h"
-
-#include "support/TempAssets.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "engine/io/AssetLoader.h"
+#include "support/TempAssets.h"
 
 namespace sg {
 namespace {
@@ -15,8 +14,8 @@ TEST(AssetLoader, AssetPathsStayInsideTheFolder) {
     bool ok;
   };
   const Case cases[] = {
-      {"scenes/Level.json", true}, {"build-list.json", true}, {"", false},           {"/etc/passwd", false},
-      {"../secret", false},        {"scenes/../x", false},    {"scenes//x", false},  {"./x", false},
+      {"scenes/Level.json", true}, {"build-list.json", true}, {"", false},          {"/etc/passwd", false},
+      {"../secret", false},        {"scenes/../x", false},    {"scenes//x", false}, {"./x", false},
       {"scenes/", false},          {"a\\b", false},           {"C:/x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(AssetLoader::IsAssetPath(c.path), c.ok) << c.path;

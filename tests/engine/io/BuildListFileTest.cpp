@@ -1,11 +1,10 @@
-#include "engine/io/BuildListFile.h"
+#include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/io/BuildListFile.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-
-#include <gtest/gtest.h>
 
 namespace sg {
 namespace {
@@ -27,7 +26,8 @@ TEST(BuildListFile, ListsScenesInIndexOrderAndOpensOnlyTheirFiles) {
   EXPECT_NE(t.world.Find("inB"), nullptr);
 
   LogCapture log;
-  for (const char* name : {"Unlisted", "scenes/Unlisted.json", "scenes/Unlisted", "A"}) EXPECT_FALSE(t.world.LoadScene(name));
+  for (const char* name : {"Unlisted", "scenes/Unlisted.json", "scenes/Unlisted", "A"})
+    EXPECT_FALSE(t.world.LoadScene(name));
   t.Step();
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "Second");
   EXPECT_EQ(log.Count(LogLevel::Error, "has not been added to the build list"), 4);
@@ -48,7 +48,8 @@ TEST(BuildListFile, MalformedListsAddNothing) {
       {"path out of the assets", R"({"scenes": [{"index": 0, "name": "A", "file": "../A.json"}]})",
        "scene entry 0: needs a \"file\": a path below the asset folder"},
       {"absolute path", R"({"scenes": [{"index": 0, "name": "A", "file": "/etc/A.json"}]})", "needs a \"file\""},
-      {"twice", R"({"scenes": [{"index": 0, "name": "A", "file": "a.json"}, {"index": 1, "name": "A", "file": "b.json"}]})",
+      {"twice",
+       R"({"scenes": [{"index": 0, "name": "A", "file": "a.json"}, {"index": 1, "name": "A", "file": "b.json"}]})",
        "scene entry 1: scene \"A\" is listed twice"},
       {"unknown key", R"({"scenes": [{"index": 0, "name": "A", "file": "a.json", "path": "b.json"}]})",
        "scene entry 0: unknown key \"path\""},

@@ -1,18 +1,17 @@
-#include "engine/io/SceneFile.h"
+#include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include <functional>
+
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/BuildListFile.h"
+#include "engine/io/SceneFile.h"
 #include "engine/io/TemplateLibrary.h"
 #include "engine/math/Rotation.h"
 #include "support/FieldComponents.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace sg {
 namespace {
@@ -30,7 +29,8 @@ constexpr const char* kScene = R"({"objects": [
   {"id": 10, "name": "Root", "layer": "Slime", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0],
    "scale": [2, 2, 2], "components": [{"type": "Probe", "fields": {
      "speed": 2.5, "bReverse": true, "label": "hello", "shape": "sphere", "v2": [3, 4], "offset": [1, 2, 3],
-     "v4": [1, 2, 3, 4], "turn": [0, 0, 90], "color": [0.5, 0.25, 0], "fixedBounds": {"center": [1, 1, 1], "size": [4, 6, 8]},
+     "v4": [1, 2, 3, 4], "turn": [0, 0, 90], "color": [0.5, 0.25, 0],
+     "fixedBounds": {"center": [1, 1, 1], "size": [4, 6, 8]},
      "effect": "Puff", "target": 20, "slime": 30, "sensor": 30, "any": {"object": 30, "type": "Sensor", "index": 1},
      "gateList": [20, null, 30], "sensors": [{"object": 30, "type": "Sensor"}, {"object": 30, "index": 1}],
      "first": {"length": 2, "at": 20},
@@ -40,13 +40,15 @@ constexpr const char* kScene = R"({"objects": [
   {"id": 20, "name": "Gate", "parent": 10},
   {"id": 40, "name": "Hidden", "parent": 10, "active": false, "components": [{"type": "Sensor"}]},
   {"id": 50, "template": "Crate", "name": "Crate A", "position": [4, 0, 0]},
-  {"id": 60, "name": "Points at the crate", "components": [{"type": "Probe", "fields": {"slime": 50}}]}
+  {"id": 60, "name": "Points at the crate", "components": [{"type": "Probe", "fields": {
+     "slime": 50, "target": {"template": "Puff"}, "sensor": {"template": "Puff"}}}]}
 ]})";
 
 // A template whose references point inside it.
 constexpr const char* kCrate = R"({"objects": [
   {"id": 1, "name": "Crate", "components": [{"type": "Probe", "fields": {"slime": 2, "gateList": [1, 2]}}]},
-  {"id": 2, "name": "Lid", "parent": 1, "position": [0, 1, 0], "components": [{"type": "Sensor", "fields": {"owner": 1}}]}
+  {"id": 2, "name": "Lid", "parent": 1, "position": [0, 1, 0],
+   "components": [{"type": "Sensor", "fields": {"owner": 1}}]}
 ]})";
 constexpr const char* kPuff = R"({"objects": [{"id": 1, "name": "Puff", "components": [{"type": "Sensor"}]}]})";
 
@@ -176,6 +178,11 @@ TEST_F(SceneFileTest, TemplateCloneEntryPointsIntoItsCopy) {
   EXPECT_EQ(ls.awakes + ls.starts, 2);
   const Probe& pointer = *Find("Points at the crate").GetComponent<Probe>();
   EXPECT_EQ(pointer.slime.get(), &crate.transform());
+  // References to a template's root: its object and its components.
+  ASSERT_NE(pointer.target.get(), nullptr);
+  EXPECT_EQ(pointer.target->name, "Puff");
+  EXPECT_EQ(pointer.sensor.get(), pointer.target->GetComponent<Sensor>());
+  EXPECT_EQ(pointer.sensor->awakes, 0);
 }
 
 TEST_F(SceneFileTest, SavedSceneReloadsToTheSameState) {
@@ -195,6 +202,8 @@ TEST_F(SceneFileTest, SavedSceneReloadsToTheSameState) {
   EXPECT_EQ(objects[2]["components"][1].dump(), R"({"type":"Sensor","enabled":false})");
   EXPECT_FALSE(objects[0]["components"][0]["fields"].contains("count"));
   EXPECT_EQ(objects[0]["components"][0]["fields"]["effect"], "Puff");
+  EXPECT_EQ(objects[6]["components"][0]["fields"].dump(),
+            R"({"target":{"template":"Puff"},"slime":5,"sensor":{"template":"Puff"}})");
 
   // Reloading the saved text gives the same objects, fields and references.
   assets.Write("scenes/Other.json", SceneFile::ToText(*saved));
@@ -213,9 +222,13 @@ TEST_F(SceneFileTest, SaveRefusesWhatAFileCannotHold) {
   const Case cases[] = {
       {"reference out of the scene", [](Probe& p, SceneObject& o) { p.target = &o; },
        "object 1 \"A\": component Probe: field 'target': refers to \"Kept\", which is neither"},
-      {"live object as template", [](Probe& p, SceneObject& o) { p.effect = {"", &o}; },
+      {"live object as template",
+       [](Probe& p, SceneObject& o) {
+         p.effect = {"", &o};
+       },
        "field 'effect': holds the live object \"Kept\", not a template asset"},
-      {"record holding an outside ref", [](Probe& p, SceneObject& o) { p._brushHistory.resize(2), p._brushHistory[1].at = &o.transform(); },
+      {"record holding an outside ref",
+       [](Probe& p, SceneObject& o) { p._brushHistory.resize(2), p._brushHistory[1].at = &o.transform(); },
        "field '_brushHistory[1].at': refers to \"Kept\""},
       {"unregistered component", [](Probe& p, SceneObject&) { p.gameObject().AddComponent<Component>(); },
        "object 1 \"A\": a component of an unregistered type"},
@@ -239,8 +252,13 @@ TEST_F(SceneFileTest, SaveRefusesWhatAFileCannotHold) {
 TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
   struct Case {
     const char* what;
-    const char* scene;
+    std::string scene;
     const char* error;
+  };
+  // Object 1 "A" with a Probe and these fields.
+  auto ProbeWith = [](const char* fields) {
+    return std::string(R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": )") + fields +
+           "}]}]}";
   };
   const Case cases[] = {
       {"not JSON", R"({"objects": [{"id": 1,]})", "scenes/Other.json: malformed JSON: "},
@@ -263,29 +281,24 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
        "object 1 \"A\": unknown component type 'Prob'"},
       {"Transform as a component", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Transform"}]}]})",
        "object 1 \"A\": component Transform: every object has one"},
-      {"unknown field", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"sped": 1}}]}]})",
-       "object 1 \"A\": component Probe: field 'sped': no such field"},
-      {"string for a float", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"speed": "fast"}}]}]})",
+      {"unknown field", ProbeWith(R"({"sped": 1})"), "object 1 \"A\": component Probe: field 'sped': no such field"},
+      {"string for a float", ProbeWith(R"({"speed": "fast"})"),
        "component Probe: field 'speed': expected a number, got string \"fast\""},
-      {"fraction for an int", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"count": 1.5}}]}]})",
-       "field 'count': expected an integer, got number 1.5"},
-      {"unknown enum member", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"shape": "cube"}}]}]})",
+      {"fraction for an int", ProbeWith(R"({"count": 1.5})"), "field 'count': expected an integer, got number 1.5"},
+      {"unknown enum member", ProbeWith(R"({"shape": "cube"})"),
        "field 'shape': expected one of sphere, box, got string \"cube\""},
-      {"bad field inside a record list",
-       R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"_brushHistory": [{}, {"lenght": 1}]}}]}]})",
+      {"bad field inside a record list", ProbeWith(R"({"_brushHistory": [{}, {"lenght": 1}]})"),
        "field '_brushHistory[1].lenght': no such field"},
-      {"dangling reference", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"gateList": [1, 9]}}]}]})",
+      {"dangling reference", ProbeWith(R"({"gateList": [1, 9]})"),
        "field 'gateList[1]': refers to object 9, which is not in the file"},
-      {"missing component", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"sensor": 1}}]}]})",
-       "field 'sensor': object 1 \"A\" has no component 'Sensor'"},
-      {"component of the wrong type",
-       R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"sensor": {"object": 1, "type": "Probe"}}}]}]})",
+      {"missing component", ProbeWith(R"({"sensor": 1})"), "field 'sensor': object 1 \"A\" has no component 'Sensor'"},
+      {"component of the wrong type", ProbeWith(R"({"sensor": {"object": 1, "type": "Probe"}})"),
        "field 'sensor': the Probe of object 1 \"A\" is not a 'Sensor'"},
       {"component index out of range",
-       R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Sensor"}, {"type": "Probe", "fields": {"any": {"object": 1, "type": "Sensor", "index": 1}}}]}]})",
+       R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Sensor"},)"
+       R"({"type": "Probe", "fields": {"any": {"object": 1, "type": "Sensor", "index": 1}}}]}]})",
        "field 'any': object 1 \"A\" has no component 'Sensor' at index 1"},
-      {"unknown template", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Probe", "fields": {"effect": "Poof"}}]}]})",
-       "field 'effect': templates/Poof.json: cannot be read"},
+      {"unknown template", ProbeWith(R"({"effect": "Poof"})"), "field 'effect': templates/Poof.json: cannot be read"},
       {"template name that is a path", R"({"objects": [{"id": 1, "name": "A", "template": "../scenes/Main"}]})",
        "object 1 \"A\": '../scenes/Main' is not a template name"},
       {"broken template", R"({"objects": [{"id": 1, "name": "A", "template": "Broken"}]})",
@@ -295,9 +308,12 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
       {"template that contains itself", R"({"objects": [{"id": 1, "template": "Loop"}]})",
        "template 'Loop' contains itself"},
   };
-  assets.Write("templates/Broken.json", R"({"objects": [{"id": 1, "name": "B", "components": [{"type": "Sensor", "fields": {"owner": 5}}]}]})");
+  assets.Write("templates/Broken.json",
+               R"({"objects": [{"id": 1, "name": "B", "components": [{"type": "Sensor", "fields": {"owner": 5}}]}]})");
   assets.Write("templates/Twins.json", R"({"objects": [{"id": 1, "name": "A"}, {"id": 2, "name": "B"}]})");
-  assets.Write("templates/Loop.json", R"({"objects": [{"id": 1, "name": "L", "components": [{"type": "Probe", "fields": {"effect": "Loop"}}]}]})");
+  assets.Write(
+      "templates/Loop.json",
+      R"({"objects": [{"id": 1, "name": "L", "components": [{"type": "Probe", "fields": {"effect": "Loop"}}]}]})");
   Register();
   t.world.LoadScene("Main");
   t.Step();
