@@ -16,6 +16,18 @@
 
 namespace sg {
 
+/// The triangle tree with a refit that takes the bounds it is given: Bullet's own refit
+/// measures them again with six passes over every triangle, which costs more than the refit.
+class MeshCollider::Tree : public btBvhTriangleMeshShape {
+ public:
+  using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+  void Refit(const btVector3& lo, const btVector3& hi) {
+    getOptimizedBvh()->refit(m_meshInterface, lo, hi);
+    m_localAabbMin = lo;  // a triangle mesh has no margin: its box is the vertices' box
+    m_localAabbMax = hi;
+  }
+};
+
 MeshCollider::MeshCollider() = default;
 
 // The Bullet object points at this class's tree: leave the world before it goes.
@@ -72,7 +84,7 @@ bool MeshCollider::Build() {
   _localMax = hi;
 
   if (sameTopology) {
-    _bvh->refitTree(bt::ToBt(lo), bt::ToBt(hi));
+    _bvh->Refit(bt::ToBt(lo), bt::ToBt(hi));
     return true;
   }
   _indices.swap(_scratchIndices);
@@ -88,7 +100,7 @@ bool MeshCollider::Build() {
   auto meshInterface = std::make_unique<btTriangleIndexVertexArray>();
   meshInterface->addIndexedMesh(part, PHY_INTEGER);
   RetireShape(std::move(_bvh));
-  _bvh = std::make_unique<btBvhTriangleMeshShape>(meshInterface.get(), true, bt::ToBt(lo), bt::ToBt(hi), true);
+  _bvh = std::make_unique<Tree>(meshInterface.get(), true, bt::ToBt(lo), bt::ToBt(hi), true);
   _meshInterface = std::move(meshInterface);
   return true;
 }
@@ -104,7 +116,7 @@ bool MeshCollider::UpdateShape(const Vector3& scale) {
   } else if (_dirty || _mesh->version() != _builtVersion) {
     _dirty = false;
     _builtVersion = _mesh->version();
-    const btBvhTriangleMeshShape* before = _bvh.get();
+    const Tree* before = _bvh.get();
     changed = Build() || before != nullptr;
     if (_bvh.get() != before) _builtScale = Vector3(0.0f);  // a new tree needs a new scaled shape
   }

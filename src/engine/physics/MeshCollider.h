@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
 
 namespace sg {
@@ -50,8 +49,9 @@ class MeshCollider : public Collider {
   Vector3 _localMin{0.0f};
   Vector3 _localMax{0.0f};
   Vector3 _builtScale{0.0f};
+  class Tree;
   std::unique_ptr<btTriangleIndexVertexArray> _meshInterface;
-  std::unique_ptr<btBvhTriangleMeshShape> _bvh;
+  std::unique_ptr<Tree> _bvh;
 };
 
 }  // namespace sg

@@ -522,7 +522,8 @@ struct PhysicsWorld::Impl {
     tr.rotation(glm::normalize(bt::FromBt(t.getRotation())));
   }
 
-  void WriteBackAll() {
+  /// Returns whether any transform was written.
+  bool WriteBackAll() {
     // Parents first: a child body's world pose is written after its parent has moved.
     std::vector<std::pair<int, Rigidbody*>> order;
     for (Rigidbody* b : bodies) {
@@ -542,11 +543,14 @@ struct PhysicsWorld::Impl {
       b->_movePosition.reset();
       b->_moveRotation.reset();
     }
+    if (order.empty()) return false;
+    // Every dynamic body: a resting child of a moved one is carried, not moved by code.
     for (Rigidbody* b : bodies) {
       if (!b->_rb || b->_builtKinematic) continue;
       b->_writtenMatrix = b->transform().localToWorldMatrix();
       b->_written = true;
     }
+    return true;
   }
 
   void Step(float dt) {
@@ -554,10 +558,11 @@ struct PhysicsWorld::Impl {
     Sync();
     ApplyForces(dt);
     world.stepSimulation(dt, 0);
-    WriteBackAll();
     // Colliders that ride on moved bodies without being part of them (triggers, meshes).
-    SyncColliders();
-    for (Collider* c : colliders) c->_retired.clear();
+    if (WriteBackAll()) {
+      SyncColliders();
+      for (Collider* c : colliders) c->_retired.clear();
+    }
     world.updateAabbs();
   }
 
