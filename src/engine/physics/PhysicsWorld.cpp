@@ -352,9 +352,13 @@ struct PhysicsWorld::Impl {
     c._placedValid = false;
   }
 
-  static Collider::Pose RelativePose(const btTransform& bodyPose, const Collider& c) {
+  /// A collider's place on its body, both read from their transforms (a kinematic body's Bullet
+  /// pose may already be its MovePosition target).
+  static Collider::Pose RelativePose(const Rigidbody& body, const Collider& c) {
+    const Collider::Pose bodyPose = ObjectPoseOf(body);
     const Collider::Pose world = c.ShapePose();
-    const btTransform rel = bodyPose.inverse() * bt::ToBt(world.position, world.rotation);
+    const btTransform rel =
+        bt::ToBt(bodyPose.position, bodyPose.rotation).inverse() * bt::ToBt(world.position, world.rotation);
     Collider::Pose pose;
     pose.position = bt::FromBt(rel.getOrigin());
     pose.rotation = bt::FromBt(rel.getRotation());
@@ -373,9 +377,8 @@ struct PhysicsWorld::Impl {
     btCompoundShape& compound = *b._compound;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     b._childRevisions.clear();
-    const btTransform bodyPose = b._rb->getWorldTransform();
     for (Collider* c : b._children) {
-      const Collider::Pose rel = RelativePose(bodyPose, *c);
+      const Collider::Pose rel = RelativePose(b, *c);
       compound.addChildShape(bt::ToBt(rel.position, rel.rotation), c->_shape.get());
       b._childRevisions.push_back(c->_shapeRevision);
     }
@@ -403,7 +406,7 @@ struct PhysicsWorld::Impl {
       } else {
         bool moved = false;
         for (int i = 0; i < static_cast<int>(b->_children.size()); ++i) {
-          const Collider::Pose rel = RelativePose(rb.getWorldTransform(), *b->_children[static_cast<size_t>(i)]);
+          const Collider::Pose rel = RelativePose(*b, *b->_children[static_cast<size_t>(i)]);
           if (Near(rel, b->_compound->getChildTransform(i))) continue;
           b->_compound->updateChildTransform(i, bt::ToBt(rel.position, rel.rotation), false);
           moved = true;
@@ -420,7 +423,6 @@ struct PhysicsWorld::Impl {
 
   void SyncBodyPose(Rigidbody& b) {
     btRigidBody& rb = *b._rb;
-    const Matrix4x4 now = b.transform().localToWorldMatrix();
     if (b._builtKinematic) {
       Collider::Pose target = ObjectPoseOf(b);
       if (b._movePosition) target.position = *b._movePosition;
@@ -432,7 +434,8 @@ struct PhysicsWorld::Impl {
       }
       return;
     }
-    if (b._written && now == b._writtenMatrix && !b._movePosition && !b._moveRotation) return;
+    const bool movedByCode = !b._written || b.transform().localToWorldMatrix() != b._writtenMatrix;
+    if (!movedByCode && !b._movePosition && !b._moveRotation) return;
     Collider::Pose target = ObjectPoseOf(b);
     if (b._movePosition) target.position = *b._movePosition;
     if (b._moveRotation) target.rotation = *b._moveRotation;

@@ -1,6 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/physics/SphereCollider.h"
 #include "support/TestWorld.h"
@@ -90,6 +91,26 @@ TEST_F(Drop, VelocityAndForcesAreAppliedInTheNextStep) {
   EXPECT_NEAR(body.velocity().z, 1.0f, 1e-4f);
   t.Step();
   EXPECT_NEAR(body.velocity().z, 1.0f, 1e-4f) << "a force lasts one step";
+}
+
+TEST_F(Drop, KinematicPlatformMovedByMovePositionCarriesTheBall) {
+  SceneObject& lift = t.Create("lift");
+  lift.transform().position(Vector3(0, 0.5f, 0));
+  lift.AddComponent<BoxCollider>().size = Vector3(4, 1, 4);  // top at y = 1, above the floor
+  auto& platform = lift.AddComponent<Rigidbody>();
+  platform.isKinematic = true;
+  t.Step(100);  // the ball lands on the lift
+  ASSERT_NEAR(ball.transform().position().y, 1.5f, 0.02f);
+  for (int frame = 1; frame <= 50; ++frame) {
+    platform.MovePosition(Vector3(0, 0.5f + 0.01f * frame, 0));
+    t.Step();
+    ASSERT_NEAR(lift.transform().position().y, 0.5f + 0.01f * frame, 1e-5f) << "at the target after the step";
+  }
+  EXPECT_NEAR(platform.velocity().y, 0.5f, 1e-3f) << "the velocity its motion implies";
+  EXPECT_NEAR(ball.transform().position().y, 2.0f, 0.02f) << "lifted half a unit with it";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray(Vector3(1.5f, 5, 1.5f), Vector3(0, -1, 0)), hit));
+  EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
 }
 
 }  // namespace
