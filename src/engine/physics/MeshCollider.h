@@ -7,7 +7,9 @@
 // assigned (again) or the mesh's version changed. With the same triangles and vertex count
 // the tree is refitted in place (vertex edits, the common case of a deforming mesh);
 // otherwise it is rebuilt. A mesh collider never joins a rigid body's simulated shape: with a
-// Rigidbody it still follows its transform, as an obstacle moved by code.
+// Rigidbody it still follows its transform, as an obstacle moved by code. Two mesh colliders
+// never touch each other (a mesh trigger does not see another mesh).
+// A mesh with a triangle index outside its vertices gives no shape and one error line.
 #include "engine/physics/Collider.h"
 
 #include <memory>

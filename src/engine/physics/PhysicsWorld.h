@@ -10,9 +10,9 @@
 //    rigid body is needed on either side. Overlap is tested exactly every step, so an exit
 //    comes in the first step in which the shapes no longer touch;
 //  - collision enter/exit for solid contacts with a non-kinematic Rigidbody on at least one side.
-// Events go to every component of each collider's object and, when the collider belongs to a
-// body on another object, to that object's components too; exits first, then enters, triggers
-// before collisions. Colliders on one object or one body never pair. Disabling a collider (or
+// Events go to every component (enabled or not) of each collider's object and, when the
+// collider belongs to a body on another object, to that object's components too; exits first,
+// then enters, triggers before collisions. Colliders on one object or one body never pair. Disabling a collider (or
 // its object) ends its contacts with exits in the next step; a destroyed collider's contacts
 // end silently, on both sides.
 #include "engine/core/World.h"

@@ -38,7 +38,8 @@ TEST_P(WorldBounds, FollowTheTransformAndTheShapesScaleRule) {
   o.transform().localScale(c.scale);
   const Bounds b = c.add(o).bounds();
   EXPECT_NEAR(Vec::Distance(b.center, c.center), 0.0f, 1e-5f);
-  EXPECT_NEAR(Vec::Distance(b.extents, c.extents), 0.0f, 1e-5f) << b.extents.x << " " << b.extents.y << " " << b.extents.z;
+  EXPECT_NEAR(Vec::Distance(b.extents, c.extents), 0.0f, 1e-5f)
+      << b.extents.x << " " << b.extents.y << " " << b.extents.z;
 }
 
 constexpr float kHalfDiagonal = 0.70710678f;

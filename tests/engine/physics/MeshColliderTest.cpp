@@ -46,7 +46,8 @@ TEST_P(MeshEdit, RayMeetsTheEditedSurface) {
   ASSERT_EQ(got, c.hits);
   if (!got) return;
   EXPECT_EQ(hit.collider, &collider);
-  EXPECT_NEAR(Vec::Distance(hit.point, c.point), 0.0f, 1e-3f) << hit.point.x << " " << hit.point.y << " " << hit.point.z;
+  EXPECT_NEAR(Vec::Distance(hit.point, c.point), 0.0f, 1e-3f)
+      << hit.point.x << " " << hit.point.y << " " << hit.point.z;
   EXPECT_NEAR(Vec::Distance(hit.normal, c.normal), 0.0f, 1e-4f) << hit.normal.x << " " << hit.normal.y;
   EXPECT_GE(hit.triangleIndex, 0);
 }

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"box:exit sphere@2", "sphere:exit box@2", "box:enter sphere@3", "sphere:enter box@3"}},
         EndCase{"ObjectDestroyed", [](SceneObject& s) { Object::Destroy(&s); }, {}},
-        EndCase{"ColliderDestroyedNow", [](SceneObject& s) { Object::DestroyImmediate(s.GetComponent<SphereCollider>()); },
-                {}}),
+        EndCase{"ColliderDestroyedNow",
+                [](SceneObject& s) { Object::DestroyImmediate(s.GetComponent<SphereCollider>()); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
