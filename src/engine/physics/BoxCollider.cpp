@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/physics/BulletMath.h"
 
 #include <btBulletCollisionCommon.h>
@@ -27,6 +29,16 @@ bool BoxCollider::UpdateShape(const Vector3& scale) {
 
 Bounds BoxCollider::ComputeBounds(const Pose& pose) const {
   return RotatedBox(pose.position, pose.rotation, glm::abs(pose.scale * size) * 0.5f);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void BoxCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("center", center);
+  v.Field("size", size);
 }
 
 }  // namespace sg

@@ -7,6 +7,8 @@ namespace sg {
 
 class BoxCollider : public Collider {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "BoxCollider"; }
   Vector3 center{0.0f};  ///< local position of the box's centre
   Vector3 size{1.0f};    ///< full local size on each axis
 

@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/core/Fields.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -47,6 +49,18 @@ bool CapsuleCollider::UpdateShape(const Vector3& scale) {
 
 Bounds CapsuleCollider::ComputeBounds(const Pose& pose) const {
   return CapsuleBounds(Scaled(radius, height, direction, pose.scale), pose);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void CapsuleCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("center", center);
+  v.Field("radius", radius);
+  v.Field("height", height);
+  v.Field("direction", direction);
 }
 
 }  // namespace sg

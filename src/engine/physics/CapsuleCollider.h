@@ -8,6 +8,8 @@ namespace sg {
 
 class CapsuleCollider : public Collider {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "CapsuleCollider"; }
   Vector3 center{0.0f};  ///< local position of the centre
   float radius = 0.5f;   ///< local radius
   float height = 2.0f;   ///< local full height, ends included

@@ -4,6 +4,8 @@
 // capsule is pushed out of anything it overlaps (a surface rebuilt around it, say).
 #include "engine/physics/CharacterController.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -145,6 +147,18 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   const float dt = Time::deltaTime();
   _velocity = dt > 0.0f ? moved / dt : Vector3(0.0f);
   return _flags;
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void CharacterController::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("radius", radius);
+  v.Field("height", height);
+  v.Field("center", center);
+  v.Field("slopeLimit", slopeLimit);
 }
 
 }  // namespace sg

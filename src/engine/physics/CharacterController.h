@@ -25,6 +25,8 @@ constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
 
 class CharacterController : public Collider {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "CharacterController"; }
   float radius = 0.5f;       ///< local radius
   float height = 2.0f;       ///< local full height, ends included
   Vector3 center{0.0f};      ///< local position of the capsule's centre

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -68,6 +70,14 @@ Bounds Collider::RotatedBox(const Vector3& center, const Quaternion& rotation, c
   b.center = center;
   b.extents = extent;
   return b;
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void Collider::VisitFields(FieldVisitor& v) {
+  v.Field("isTrigger", isTrigger);
 }
 
 }  // namespace sg

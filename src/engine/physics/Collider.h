@@ -25,6 +25,7 @@ class Rigidbody;
 
 class Collider : public Component {
  public:
+  void VisitFields(FieldVisitor& v) override;
   Collider();
   ~Collider() override;
 

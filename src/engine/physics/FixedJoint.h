@@ -8,6 +8,9 @@
 namespace sg {
 
 class FixedJoint : public Joint {
+ public:
+  std::string TypeName() const override { return "FixedJoint"; }
+
  protected:
   std::unique_ptr<btTypedConstraint> CreateConstraint(btRigidBody& body, btRigidBody* connected,
                                                       const Vector3& anchorWorld, const Vector3& axisWorld) override;

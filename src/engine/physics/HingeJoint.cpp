@@ -1,5 +1,7 @@
 #include "engine/physics/HingeJoint.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/math/Mathf.h"
 #include "engine/physics/BulletMath.h"
 
@@ -46,6 +48,16 @@ void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
 float HingeJoint::angle() const {
   auto* hinge = static_cast<btHingeConstraint*>(_constraint.get());
   return hinge != nullptr ? hinge->getHingeAngle() * Mathf::Rad2Deg : 0.0f;
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void HingeJoint::VisitFields(FieldVisitor& v) {
+  Joint::VisitFields(v);
+  v.Field("useLimits", useLimits);
+  v.Field("limits", limits);
 }
 
 }  // namespace sg

@@ -12,6 +12,8 @@ namespace sg {
 
 class HingeJoint : public Joint {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "HingeJoint"; }
   bool useLimits = false;
   JointLimits limits;  ///< degrees, used when useLimits
 

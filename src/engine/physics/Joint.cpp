@@ -1,5 +1,8 @@
 #include "engine/physics/Joint.h"
 
+#include "engine/core/Fields.h"
+#include "engine/physics/Rigidbody.h"
+
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -14,6 +17,26 @@ Joint::~Joint() {
 
 void Joint::Awake() {
   if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void Joint::VisitFields(FieldVisitor& v) {
+  v.Field("connectedBody", connectedBody);
+  v.Field("anchor", anchor);
+  v.Field("axis", axis);
+  v.Field("enableCollision", enableCollision);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void JointLimits::VisitFields(FieldVisitor& v) {
+  v.Field("min", min);
+  v.Field("max", max);
 }
 
 }  // namespace sg

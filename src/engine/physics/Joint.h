@@ -22,11 +22,13 @@ class Rigidbody;
 struct JointLimits {
   float min = 0.0f;
   float max = 0.0f;
+  void VisitFields(FieldVisitor& v);
   bool operator==(const JointLimits&) const = default;
 };
 
 class Joint : public Component {
  public:
+  void VisitFields(FieldVisitor& v) override;
   Joint();
   ~Joint() override;
 

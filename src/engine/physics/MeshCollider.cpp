@@ -4,6 +4,8 @@
 // O(triangles log triangles).
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/physics/BulletMath.h"
@@ -156,6 +158,14 @@ Bounds MeshCollider::ComputeBounds(const Pose& pose) const {
   const Vector3 localCenter = (lo + hi) * 0.5f * pose.scale;
   const Vector3 half = glm::abs((hi - lo) * 0.5f * pose.scale);
   return RotatedBox(pose.position + pose.rotation * localCenter, pose.rotation, half);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void MeshCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
 }
 
 }  // namespace sg

@@ -23,6 +23,8 @@ class Mesh;
 
 class MeshCollider : public Collider {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "MeshCollider"; }
   MeshCollider();
   ~MeshCollider() override;
 

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -65,6 +67,18 @@ bool Rigidbody::IsSleeping() const { return _rb && !_rb->isActive(); }
 
 void Rigidbody::WakeUp() {
   if (_rb) _rb->activate(true);
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void Rigidbody::VisitFields(FieldVisitor& v) {
+  v.Field("mass", mass);
+  v.Field("drag", drag);
+  v.Field("angularDrag", angularDrag);
+  v.Field("useGravity", useGravity);
+  v.Field("isKinematic", isKinematic);
 }
 
 }  // namespace sg

@@ -32,6 +32,8 @@ enum class ForceMode {
 
 class Rigidbody : public Component {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "Rigidbody"; }
   Rigidbody();
   ~Rigidbody() override;
 

@@ -1,5 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
+#include "engine/core/Fields.h"
+
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -25,6 +27,16 @@ Bounds SphereCollider::ComputeBounds(const Pose& pose) const {
   b.center = pose.position;
   b.extents = Vector3(ScaledRadius(radius, pose.scale));
   return b;
+}
+
+}  // namespace sg
+
+namespace sg {
+
+void SphereCollider::VisitFields(FieldVisitor& v) {
+  Collider::VisitFields(v);
+  v.Field("center", center);
+  v.Field("radius", radius);
 }
 
 }  // namespace sg

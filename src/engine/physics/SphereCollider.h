@@ -7,6 +7,8 @@ namespace sg {
 
 class SphereCollider : public Collider {
  public:
+  void VisitFields(FieldVisitor& v) override;
+  std::string TypeName() const override { return "SphereCollider"; }
   Vector3 center{0.0f};  ///< local position of the centre
   float radius = 0.5f;   ///< local radius
 
