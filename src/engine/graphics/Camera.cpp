@@ -94,10 +94,6 @@ Camera* Camera::main() {
   return tagged != nullptr ? tagged : first;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Camera::VisitFields(FieldVisitor& v) {
   v.Field("fieldOfView", fieldOfView);
   v.Field("nearClipPlane", nearClipPlane);

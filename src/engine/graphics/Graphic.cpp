@@ -25,10 +25,6 @@ Rect Graphic::ScreenRect(const Vector2& screenSize) const {
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
 
-}  // namespace sg
-
-namespace sg {
-
 void Graphic::VisitFields(FieldVisitor& v) {
   v.Field("color", color);
   v.Field("raycastTarget", raycastTarget);

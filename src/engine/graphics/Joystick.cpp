@@ -83,10 +83,6 @@ void Joystick::Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) c
   out.push_back({Rect(knob.x - k, knob.y - k, 2.0f * k, 2.0f * k), handleColor, nullptr, true});
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Joystick::VisitFields(FieldVisitor& v) {
   Graphic::VisitFields(v);
   v.Field("size", size);

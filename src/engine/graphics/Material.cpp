@@ -23,10 +23,6 @@ MaterialPtr Material::Transparent(const Color& color) {
   return m;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Material::VisitFields(FieldVisitor& v) {
   v.Field("name", name);
   v.Field("shader", shader);

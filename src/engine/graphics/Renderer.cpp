@@ -23,10 +23,6 @@ void Renderer::material(MaterialPtr material) {
   _ownsMaterial = true;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Renderer::VisitFields(FieldVisitor& v) {
   // Each renderer starts with a material of its own, so a loaded value changes this one only.
   if (!_material) _material = Material::Standard();

@@ -66,10 +66,6 @@ void SkinVertices(const Mesh& mesh, const std::vector<Matrix4x4>& skin, std::vec
   }
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void SkinnedMeshRenderer::VisitFields(FieldVisitor& v) {
   Renderer::VisitFields(v);
   v.Field("bones", bones);

@@ -31,10 +31,6 @@ Bounds BoxCollider::ComputeBounds(const Pose& pose) const {
   return RotatedBox(pose.position, pose.rotation, glm::abs(pose.scale * size) * 0.5f);
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void BoxCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
   v.Field("center", center);

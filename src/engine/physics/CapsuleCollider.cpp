@@ -51,10 +51,6 @@ Bounds CapsuleCollider::ComputeBounds(const Pose& pose) const {
   return CapsuleBounds(Scaled(radius, height, direction, pose.scale), pose);
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void CapsuleCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
   v.Field("center", center);

@@ -149,10 +149,6 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   return _flags;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void CharacterController::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
   v.Field("radius", radius);

@@ -72,10 +72,6 @@ Bounds Collider::RotatedBox(const Vector3& center, const Quaternion& rotation, c
   return b;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Collider::VisitFields(FieldVisitor& v) {
   v.Field("isTrigger", isTrigger);
 }

@@ -50,10 +50,6 @@ float HingeJoint::angle() const {
   return hinge != nullptr ? hinge->getHingeAngle() * Mathf::Rad2Deg : 0.0f;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void HingeJoint::VisitFields(FieldVisitor& v) {
   Joint::VisitFields(v);
   v.Field("useLimits", useLimits);

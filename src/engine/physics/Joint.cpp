@@ -19,20 +19,12 @@ void Joint::Awake() {
   if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Joint::VisitFields(FieldVisitor& v) {
   v.Field("connectedBody", connectedBody);
   v.Field("anchor", anchor);
   v.Field("axis", axis);
   v.Field("enableCollision", enableCollision);
 }
-
-}  // namespace sg
-
-namespace sg {
 
 void JointLimits::VisitFields(FieldVisitor& v) {
   v.Field("min", min);

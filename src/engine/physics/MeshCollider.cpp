@@ -160,10 +160,6 @@ Bounds MeshCollider::ComputeBounds(const Pose& pose) const {
   return RotatedBox(pose.position + pose.rotation * localCenter, pose.rotation, half);
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void MeshCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
 }

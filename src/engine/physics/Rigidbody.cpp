@@ -69,10 +69,6 @@ void Rigidbody::WakeUp() {
   if (_rb) _rb->activate(true);
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void Rigidbody::VisitFields(FieldVisitor& v) {
   v.Field("mass", mass);
   v.Field("drag", drag);

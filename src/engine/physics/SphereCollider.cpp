@@ -29,10 +29,6 @@ Bounds SphereCollider::ComputeBounds(const Pose& pose) const {
   return b;
 }
 
-}  // namespace sg
-
-namespace sg {
-
 void SphereCollider::VisitFields(FieldVisitor& v) {
   Collider::VisitFields(v);
   v.Field("center", center);
