@@ -2,16 +2,16 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/Gizmos.h"
 #include "engine/math/Mathf.h"
 #include "metaball/model/IncrementalModeling.h"
+#include "metaball/model/Utils.h"
 
 namespace sg {
 
 void IMBrush::Draw() {
-  if (!im) im = gameObject().GetComponentInParent<IncrementalModeling>();
+  if (!im) im = Utils::FindComponentInParents<IncrementalModeling>(transform());
   if (!im) {
     Debug::LogError("no IncrementalModeling component for this brush found in hierarchy.");
     return;

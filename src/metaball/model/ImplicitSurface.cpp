@@ -13,17 +13,6 @@
 
 namespace sg {
 
-namespace {
-
-MetaballBuilder& Builder() {
-  static MetaballBuilder builder;
-  return builder;
-}
-
-constexpr int kMaxGridCellCount = 1000000;
-
-}  // namespace
-
 sg::MeshFilter* ImplicitSurface::MeshFilter() {
   if (!meshFilter) meshFilter = gameObject().GetComponent<sg::MeshFilter>();
   return meshFilter.get();
@@ -43,7 +32,7 @@ bool ImplicitSurface::ResetMaps() {
   float h = gridSize;
   if (bAutoGridSize) {
     const float q = Mathf::Clamp01(autoGridQuarity);
-    const int n = static_cast<int>(q * static_cast<float>(kMaxGridCellCount));
+    const int n = static_cast<int>(q * static_cast<float>(MetaballBuilder::MaxGridCellCount()));
     h = std::pow(size.x * size.y * size.z / static_cast<float>(n), 0.33333334f);
   } else if (!(h > 0.0f)) {
     Debug::LogError(fmt::format(
@@ -66,14 +55,14 @@ bool ImplicitSurface::ResetMaps() {
       return false;
     }
     samples *= 2.0 * (static_cast<double>(spacings) + 1.0);
-    if (samples > kMaxGridCellCount) break;
+    if (samples > MetaballBuilder::MaxGridCellCount()) break;
     k[a] = static_cast<int>(spacings);
   }
-  if (samples > kMaxGridCellCount) {
+  if (samples > MetaballBuilder::MaxGridCellCount()) {
     Debug::LogError(fmt::format(
         "ImplicitSurface : the grid needs {} samples, more than {}; the maps are kept. Make fixedBounds smaller or "
         "set a larger gridSize",
-        samples, kMaxGridCellCount));
+        samples, MetaballBuilder::MaxGridCellCount()));
     return false;
   }
 
@@ -116,7 +105,7 @@ void ImplicitSurface::CreateMesh() {
   BeforeExtraction();
   Vector3 uDir, vDir, offset;
   GetUVBaseVector(uDir, vDir, offset);
-  MeshPtr mesh = Builder().CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+  MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
                                                      powerThreshold, uDir, vDir, offset);
   mesh->RecalculateBounds();
   filter->sharedMesh(std::move(mesh));
