@@ -25,27 +25,25 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
   if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
 
   scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), threshold);
-  MetaballSweepSettings settings;
-  settings.threshold = threshold;
-  settings.bReverse = bReverse;
-  settings.uDir = uDir;
-  settings.vDir = vDir;
-  settings.uvOffset = uvOffset;
-  settings.vertexCap = _maxVertexCount - 1;
-  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.edges, countX, countY, countZ, settings);
+  MetaballVertexBatch::Params params;
+  params.threshold = threshold;
+  params.uDir = uDir;
+  params.vDir = vDir;
+  params.uvOffset = uvOffset;
+  params.bReverse = bReverse;
+  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.edges, scratch.triangles, scratch.batch,
+                                                    countX, countY, countZ, params, false, _maxVertexCount - 1);
   const size_t vertexHint = scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8;
   surface.positions.reserve(vertexHint);
   surface.uvs.reserve(vertexHint);
   surface.normals.reserve(vertexHint);
-  surface.triangles.reserve(scratch.surfaceIndexHint + scratch.surfaceIndexHint / 8);
   surface.Run();
   scratch.surfaceVertexHint = static_cast<size_t>(surface.vertexCount());
-  scratch.surfaceIndexHint = surface.triangles.size();
 
   mesh->vertices(std::move(surface.positions));
   mesh->uv(std::move(surface.uvs));
   mesh->normals(std::move(surface.normals));
-  mesh->triangles(std::move(surface.triangles));
+  mesh->triangles(surface.Triangles());
   return mesh;
 }
 

@@ -1,5 +1,5 @@
 // Field sampling and mesh assembly: the points' fields are summed one z-slice at a time and
-// the shared sweep (MetaballSurfaceSweep.h) places the vertices and stitches the cubes right
+// the shared passes (MetaballSurfaceSweep.h) place the vertices and stitch the cubes right
 // behind the summing. Slices z - 1 to z + 2 are all a vertex sweep of slice z needs, so the
 // scratch memory grows with one slice of the grid, not with the whole grid; vertices,
 // triangles and their order are those of a sweep over whole-grid arrays.
@@ -47,17 +47,16 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   const MetaballSampleGrid grid = MetaballSampleGrid::Layout(center, extent, cellSize);
   const bool sampled = grid.SampleCount() > 0;
   if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
-  MetaballSweepSettings settings;
-  settings.threshold = powerThreshold;
-  settings.bReverse = bReverse;
-  settings.uDir = uDir;
-  settings.vDir = vDir;
-  settings.uvOffset = uvOffset;
-  settings.withSkin = withSkin;
-  settings.withColor = withColor;
-  settings.vertexCap = _maxVertexCount - 1;
-  MetaballSurfaceSweep<MetaballFieldSlices> surface(scratch.field, scratch.edges, sampled ? grid.n[0] : 0,
-                                                    sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0, settings);
+  MetaballVertexBatch::Params params;
+  params.threshold = powerThreshold;
+  params.uDir = uDir;
+  params.vDir = vDir;
+  params.uvOffset = uvOffset;
+  params.bReverse = bReverse;
+  params.withColor = withColor;
+  MetaballSurfaceSweep<MetaballFieldSlices> surface(scratch.field, scratch.edges, scratch.triangles, scratch.batch,
+                                                    sampled ? grid.n[0] : 0, sampled ? grid.n[1] : 0,
+                                                    sampled ? grid.n[2] : 0, params, withSkin, _maxVertexCount - 1);
   // Size the lists like the last build's (a blob rebuilt every frame changes little).
   const size_t vertexHint = scratch.vertexHint + scratch.vertexHint / 8;
   surface.positions.reserve(vertexHint);
@@ -65,16 +64,15 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   surface.normals.reserve(vertexHint);
   if (withColor) surface.colors.reserve(vertexHint);
   if (withSkin) surface.weights.reserve(vertexHint);
-  surface.triangles.reserve(scratch.indexHint + scratch.indexHint / 8);
   surface.Run();
+  std::vector<std::uint32_t> triangles = surface.Triangles();
   scratch.vertexHint = static_cast<size_t>(surface.vertexCount());
-  scratch.indexHint = surface.triangles.size();
 
   mesh.vertices(std::move(surface.positions));
   mesh.uv(std::move(surface.uvs));
   if (withColor) mesh.colors(std::move(surface.colors));
   mesh.normals(std::move(surface.normals));
-  mesh.triangles(std::move(surface.triangles));
+  mesh.triangles(std::move(triangles));
   if (withSkin) mesh.boneWeights(std::move(surface.weights));
 }
 

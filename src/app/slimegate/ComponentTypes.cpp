@@ -1,0 +1,15 @@
+#include "app/slimegate/ComponentTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoreComponents.h"
+#include "engine/graphics/GraphicsComponents.h"
+
+namespace sg {
+
+void RegisterComponentTypes(ComponentRegistry& registry) {
+  // One call per layer, lowest first.
+  RegisterEngineCoreComponents(registry);
+  RegisterGraphicsComponents(registry);
+}
+
+}  // namespace sg
