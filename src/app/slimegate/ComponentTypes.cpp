@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
+#include "metaball/model/MetaballComponents.h"
 
 namespace sg {
 
@@ -10,6 +11,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   // One call per layer, lowest first.
   RegisterEngineCoreComponents(registry);
   RegisterGraphicsComponents(registry);
+  RegisterMetaballComponents(registry);
 }
 
 }  // namespace sg
