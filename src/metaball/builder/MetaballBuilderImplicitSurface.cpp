@@ -19,9 +19,9 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
   auto mesh = std::make_shared<Mesh>();
 
   const bool sampled = countX > 0 && countY > 0 && countZ > 0;
-  const std::size_t count = sampled ? static_cast<std::size_t>(countX) * static_cast<std::size_t>(countY) *
-                                          static_cast<std::size_t>(countZ)
-                                    : 0;
+  const std::size_t count =
+      sampled ? static_cast<std::size_t>(countX) * static_cast<std::size_t>(countY) * static_cast<std::size_t>(countZ)
+              : 0;
   if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
 
   scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), threshold);

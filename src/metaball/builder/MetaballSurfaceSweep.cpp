@@ -34,7 +34,7 @@ bool MetaballCpuHasAvx2() {
 
 // Writes the case's list of vertex indices (16 lanes, of which count are meaningful).
 __attribute__((target("avx2"))) void MetaballEmitCaseAvx2(const MetaballCaseTriangles& ct, const std::int32_t* vertex,
-                                                  std::uint32_t* out) {
+                                                          std::uint32_t* out) {
   const __m256 low = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertex)));
   const __m256 high = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertex + 8)));
   for (int half = 0; half < 2; ++half) {

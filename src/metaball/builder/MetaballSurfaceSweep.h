@@ -143,7 +143,7 @@ class MetaballSurfaceSweep {
   int _count = 0;
   size_t _triangleCount = 0;
   bool _refused = false;  ///< some edge whose ends differ got no vertex
-  int _batchFirst = 0;  ///< index of the batch's first vertex
+  int _batchFirst = 0;    ///< index of the batch's first vertex
   /// Bone weights of the stronger sample of each batched vertex.
   float _w[2][MetaballVertexBatch::kCapacity] = {};
   std::int32_t _b[2][MetaballVertexBatch::kCapacity] = {};
@@ -152,7 +152,8 @@ class MetaballSurfaceSweep {
 // Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
 // spacing; the outer layer of samples has none.
 template <class Field>
-void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const {
+void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out,
+                                              int lane) const {
   const int z = view.z + dz;
   float* gx = out;
   float* gy = out + MetaballVertexBatch::kCapacity;
@@ -200,26 +201,26 @@ void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int
   Differences(view, x, y, 0, i, b.gi[0], l);
   Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
   if constexpr (Field::kAttributes) {
-  // Colour sums and bone weights are 0 where no point reached.
-  const bool hasI = view.attributeRows[0] && view.attributeRows[0][y].Contains(x);
-  const bool hasJ = view.attributeRows[dz] && view.attributeRows[dz][y + dy].Contains(x + dx);
-  if (_params.withColor) {
-    for (int c = 0; c < 4; ++c) {
-      b.ci[c][l] = hasI ? view.color[0][c][i] : 0.0f;
-      b.cj[c][l] = hasJ ? view.color[dz][c][j] : 0.0f;
+    // Colour sums and bone weights are 0 where no point reached.
+    const bool hasI = view.attributeRows[0] && view.attributeRows[0][y].Contains(x);
+    const bool hasJ = view.attributeRows[dz] && view.attributeRows[dz][y + dy].Contains(x + dx);
+    if (_params.withColor) {
+      for (int c = 0; c < 4; ++c) {
+        b.ci[c][l] = hasI ? view.color[0][c][i] : 0.0f;
+        b.cj[c][l] = hasJ ? view.color[dz][c][j] : 0.0f;
+      }
     }
-  }
-  if (_withSkin) {
-    // The bone weights of the sample with the greater power.
-    const bool fromI = pi > pj;
-    const int side = fromI ? 0 : dz;
-    const size_t s = fromI ? i : j;
-    const bool has = fromI ? hasI : hasJ;
-    for (int k = 0; k < 2; ++k) {
-      _w[k][l] = has ? view.weight[side][k][s] : 0.0f;
-      _b[k][l] = has ? view.bone[side][k][s] : 0;
+    if (_withSkin) {
+      // The bone weights of the sample with the greater power.
+      const bool fromI = pi > pj;
+      const int side = fromI ? 0 : dz;
+      const size_t s = fromI ? i : j;
+      const bool has = fromI ? hasI : hasJ;
+      for (int k = 0; k < 2; ++k) {
+        _w[k][l] = has ? view.weight[side][k][s] : 0.0f;
+        _b[k][l] = has ? view.bone[side][k][s] : 0;
+      }
     }
-  }
   }
   slot = _count++;
   if (b.count == MetaballVertexBatch::kCapacity) Flush();
@@ -242,7 +243,8 @@ void MetaballSurfaceSweep<Field>::Flush() {
   }
   if (_params.withColor) {
     colors.resize(first + n);
-    for (size_t l = 0; l < n; ++l) colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
+    for (size_t l = 0; l < n; ++l)
+      colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
   }
   if (_withSkin) {
     weights.resize(first + n);
@@ -280,19 +282,19 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
     view.power[k] = sz >= 0 && sz < _nz && sz <= z + 2 ? _field.Power(sz) : nullptr;
   }
   if constexpr (Field::kAttributes) {
-  for (int side = 0; side < 2; ++side) {
-    const int sz = z + side;
-    if (sz >= _nz) break;
-    if (_params.withColor)
-      for (int c = 0; c < 4; ++c) view.color[side][c] = _field.ColorSum(sz, c);
-    if (_withSkin) {
-      for (int k = 0; k < 2; ++k) {
-        view.weight[side][k] = _field.Weight(sz, k);
-        view.bone[side][k] = _field.Bone(sz, k);
+    for (int side = 0; side < 2; ++side) {
+      const int sz = z + side;
+      if (sz >= _nz) break;
+      if (_params.withColor)
+        for (int c = 0; c < 4; ++c) view.color[side][c] = _field.ColorSum(sz, c);
+      if (_withSkin) {
+        for (int k = 0; k < 2; ++k) {
+          view.weight[side][k] = _field.Weight(sz, k);
+          view.bone[side][k] = _field.Bone(sz, k);
+        }
       }
+      if (_params.withColor || _withSkin) view.attributeRows[side] = _field.AttributeRows(sz);
     }
-    if (_params.withColor || _withSkin) view.attributeRows[side] = _field.AttributeRows(sz);
-  }
   }
   const std::uint64_t* bits = _field.Bits(z);
   const std::uint64_t* above = z + 1 < _nz ? _field.Bits(z + 1) : nullptr;
@@ -377,7 +379,8 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         for (int s = 0; s < 12; ++s) vertex[s] = segmentBase[s][x];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {
-            const std::int32_t i0 = vertex[ct.segment[l]], i1 = vertex[ct.segment[l + 1]], i2 = vertex[ct.segment[l + 2]];
+            const std::int32_t i0 = vertex[ct.segment[l]], i1 = vertex[ct.segment[l + 1]],
+                               i2 = vertex[ct.segment[l + 2]];
             // An edge left without a vertex drops the triangles that would use it.
             if ((i0 | i1 | i2) < 0) continue;
             *out++ = static_cast<std::uint32_t>(i0);

@@ -105,8 +105,8 @@ void ImplicitSurface::CreateMesh() {
   BeforeExtraction();
   Vector3 uDir, vDir, offset;
   GetUVBaseVector(uDir, vDir, offset);
-  MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                     powerThreshold, uDir, vDir, offset);
+  MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(
+      _countX, _countY, _countZ, _positionMap, _powerMap, bReverse, powerThreshold, uDir, vDir, offset);
   mesh->RecalculateBounds();
   filter->sharedMesh(std::move(mesh));
 }

@@ -15,7 +15,7 @@ class ImplicitSurfaceMeshCreaterBase : public Component {
   float gridSize = 0.2f;  ///< edge length of one sampling grid cell, model units
   /// Ignore gridSize and use automatically determined value by autoGridQuarity
   bool bAutoGridSize = false;
-  float autoGridQuarity = 0.2f;  ///< quality of the automatic cell edge, 0.005 to 1
+  float autoGridQuarity = 0.2f;        ///< quality of the automatic cell edge, 0.005 to 1
   Ref<MetaballUVGuide> uvProjectNode;  ///< guide of the UV projection; none gives u = x, v = y
   float powerThreshold = 0.15f;        ///< field value at which the surface lies
   bool bReverse = false;               ///< build the surface facing the other way

@@ -26,8 +26,8 @@ inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); 
 
 }  // namespace
 
-Brush::Brush(Shape shape_, const Matrix4x4& invTransformMtx_, float fadeRadius_, float powerScale_,
-             float sphereRadius_, const Vector3& boxExtents_)
+Brush::Brush(Shape shape_, const Matrix4x4& invTransformMtx_, float fadeRadius_, float powerScale_, float sphereRadius_,
+             const Vector3& boxExtents_)
     : fadeRadius(fadeRadius_),
       powerScale(powerScale_),
       invTransform(invTransformMtx_),

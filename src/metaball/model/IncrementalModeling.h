@@ -22,11 +22,11 @@ class IncrementalModeling : public ImplicitSurface {
   struct Brush {
     enum class Shape { sphere = 0, box = 1 };
 
-    float fadeRadius = 0.1f;        ///< width of the soft edge, brush-local units
-    float powerScale = 1.0f;        ///< power added at full weight; negative removes power
-    Matrix4x4 invTransform{0.0f};   ///< surface model space to brush-local space
-    float sphereRadius = 0.5f;      ///< brush-local units
-    Vector3 boxExtents{0.5f};       ///< half sizes, brush-local units
+    float fadeRadius = 0.1f;       ///< width of the soft edge, brush-local units
+    float powerScale = 1.0f;       ///< power added at full weight; negative removes power
+    Matrix4x4 invTransform{0.0f};  ///< surface model space to brush-local space
+    float sphereRadius = 0.5f;     ///< brush-local units
+    Vector3 boxExtents{0.5f};      ///< half sizes, brush-local units
     Shape shape = Shape::sphere;
 
     Brush() = default;

@@ -13,9 +13,9 @@ class MetaballSeedBase;
 /// A node of the metaball hierarchy; each becomes one cell of its seed's build.
 class MetaballNode : public Component {
  public:
-  float baseRadius = 1.0f;           ///< radius of the node's cell, model units
-  bool bSubtract = false;            ///< the node carves instead of adding
-  Color baseColor{1, 1, 1, 1};       ///< colour of the node's cell (static seeds only)
+  float baseRadius = 1.0f;      ///< radius of the node's cell, model units
+  bool bSubtract = false;       ///< the node carves instead of adding
+  Color baseColor{1, 1, 1, 1};  ///< colour of the node's cell (static seeds only)
 
   /// -1 when carving, else 1.
   virtual float Density() const { return bSubtract ? -1.0f : 1.0f; }

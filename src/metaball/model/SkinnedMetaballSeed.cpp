@@ -39,8 +39,8 @@ void SkinnedMetaballSeed::CreateMesh() {
   MeshPtr mesh;
   std::vector<Ref<Transform>> bones;
   std::string message = MetaballBuilder::Instance().CreateMeshWithSkeleton(
-      *_rootCell, *boneRoot, powerThreshold, GridSize(), uDir, vDir, offset, mesh, bones, cellObjPrefab.get(),
-      bReverse, BuildBounds(), bAutoGridSize, autoGridQuarity, bUseColor);
+      *_rootCell, *boneRoot, powerThreshold, GridSize(), uDir, vDir, offset, mesh, bones, cellObjPrefab.get(), bReverse,
+      BuildBounds(), bAutoGridSize, autoGridQuarity, bUseColor);
   if (!FinishBuild(std::move(message), before)) return;
   // Bones move the vertices anywhere: a fixed box keeps the renderer from being culled.
   const Bounds large(Vector3(0.0f), Vector3(500.0f));

@@ -30,16 +30,15 @@ struct StoredField {
     for (int a = 0; a < 3; ++a) n[a] = g.n[a];
     for (int z = 0; z < n[2]; ++z)
       for (int y = 0; y < n[1]; ++y)
-        for (int x = 0; x < n[0]; ++x) positions.emplace_back(g.Coordinate(0, x), g.Coordinate(1, y), g.Coordinate(2, z));
+        for (int x = 0; x < n[0]; ++x)
+          positions.emplace_back(g.Coordinate(0, x), g.Coordinate(1, y), g.Coordinate(2, z));
     power.assign(positions.size(), 0.0f);
   }
-  size_t Index(int x, int y, int z) const {
-    return static_cast<size_t>(x + n[0] * (y + n[1] * z));
-  }
+  size_t Index(int x, int y, int z) const { return static_cast<size_t>(x + n[0] * (y + n[1] * z)); }
   std::shared_ptr<Mesh> Extract(MB& builder, float threshold, bool bReverse = false,
                                 const Vector3& uvOffset = Vector3(0.0f)) {
-    return builder.CreateImplicitSurfaceMesh(n[0], n[1], n[2], positions, power, bReverse, threshold,
-                                             Vector3(1, 0, 0), Vector3(0, 1, 0), uvOffset);
+    return builder.CreateImplicitSurfaceMesh(n[0], n[1], n[2], positions, power, bReverse, threshold, Vector3(1, 0, 0),
+                                             Vector3(0, 1, 0), uvOffset);
   }
 };
 
@@ -59,8 +58,8 @@ TEST(MetaballImplicitSurface, SameMeshAsTheCellMesherOnTheSameField) {
 
     MB builder;
     Mesh cells;
-    builder.BuildMetaballMesh(cells, center, extent, 0.07f, points, 0.2f, bReverse, Vector3(1, 0, 0),
-                              Vector3(0, 1, 0), Vector3(0.5f, 0.0f, 0.0f), false, false);
+    builder.BuildMetaballMesh(cells, center, extent, 0.07f, points, 0.2f, bReverse, Vector3(1, 0, 0), Vector3(0, 1, 0),
+                              Vector3(0.5f, 0.0f, 0.0f), false, false);
     const auto stored = f.Extract(builder, 0.2f, bReverse, Vector3(0.5f, 0.0f, 0.0f));
     ASSERT_GT(cells.vertexCount(), 100);
     EXPECT_TRUE(SameBytes(stored->vertices(), cells.vertices()));
@@ -74,10 +73,10 @@ TEST(MetaballImplicitSurface, SameMeshAsTheCellMesherOnTheSameField) {
 TEST(MetaballImplicitSurface, ThresholdNudgeInTheCallersMap) {
   StoredField f(Vector3(0.0f), Vector3(1.0f), 0.5f);  // 6 samples per axis
   const size_t at = f.Index(2, 2, 2), near = f.Index(3, 2, 2), above = f.Index(2, 3, 2), below = f.Index(3, 3, 2);
-  f.power[at] = 0.5f;             // exactly the threshold: inside, raised
+  f.power[at] = 0.5f;              // exactly the threshold: inside, raised
   f.power[near] = 0.5f + 0.0005f;  // inside, raised
-  f.power[above] = 0.7f;          // well inside, kept
-  f.power[below] = 0.4999f;       // outside, kept
+  f.power[above] = 0.7f;           // well inside, kept
+  f.power[below] = 0.4999f;        // outside, kept
   MB builder;
   const auto mesh = f.Extract(builder, 0.5f);
   EXPECT_EQ(f.power[at], 0.5f + 0.001f);
@@ -128,7 +127,8 @@ TEST(MetaballImplicitSurface, ReverseFlipsNormalsAndTriangleOrder) {
   EXPECT_EQ(in->triangles(), reversed);
   // Outwards by default: a vertex on the +x side of the blob faces +x.
   const auto& p = out->vertices();
-  const size_t right = static_cast<size_t>(std::max_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.x < b.x; }) - p.begin());
+  const size_t right =
+      static_cast<size_t>(std::max_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.x < b.x; }) - p.begin());
   EXPECT_GT(out->normals()[right].x, 0.9f);
 }
 

@@ -51,7 +51,7 @@ TEST(ImplicitSurfaceMeshCreaterBase, UVProjection) {
   const Case cases[] = {
       {2.0f, 0.5f, {0, 0, 0}, {0.5f, 0, 0}, {0, 2.0f, 0}},
       {0.0f, -1.0f, {0, 0, 0}, {1.0f / 0.001f, 0, 0}, {0, 1.0f / 0.001f, 0}},  // scales below 0.001 act as 0.001
-      {1.0f, 4.0f, {0, 0, 90}, {0, 1, 0}, {-0.25f, 0, 0}},          // turned about z: right is up
+      {1.0f, 4.0f, {0, 0, 90}, {0, 1, 0}, {-0.25f, 0, 0}},                     // turned about z: right is up
   };
   SceneObject& parent = t.Create("Holder");
   parent.transform().position(Vector3(10, 0, 0));

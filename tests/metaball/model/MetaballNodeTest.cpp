@@ -66,8 +66,8 @@ TEST(MetaballNode, SelectedNodeGizmos) {
     SceneObject& parentObject = t.Create("Parent");
     parentObject.transform().SetParent(&seedObject.transform());
     parentObject.transform().position(Vector3(0, 1, 0));
-    MetaballNode& parent = c.parentIsRoot ? parentObject.AddComponent<MetaballRootNode>()
-                                          : parentObject.AddComponent<MetaballNode>();
+    MetaballNode& parent =
+        c.parentIsRoot ? parentObject.AddComponent<MetaballRootNode>() : parentObject.AddComponent<MetaballNode>();
     SceneObject& nodeObject = t.Create("Node");
     nodeObject.transform().SetParent(&parentObject.transform());
     nodeObject.transform().position(Vector3(0, 1, 3));
