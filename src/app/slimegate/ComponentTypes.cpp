@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "metaball/model/MetaballComponents.h"
 
 namespace sg {
@@ -11,6 +12,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   // One call per layer, lowest first.
   RegisterEngineCoreComponents(registry);
   RegisterGraphicsComponents(registry);
+  RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
 }
 
