@@ -4,6 +4,7 @@
 #include "engine/core/CoreComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "metaball/model/MetaballComponents.h"
 
 namespace sg {
 
@@ -12,6 +13,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterEngineCoreComponents(registry);
   RegisterGraphicsComponents(registry);
   RegisterPhysicsComponents(registry);
+  RegisterMetaballComponents(registry);
 }
 
 }  // namespace sg

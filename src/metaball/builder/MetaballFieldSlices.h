@@ -19,6 +19,8 @@ class MetaballFieldSlices {
   static constexpr int kPowerSlots = 4;
   /// Slices of colour sums and bone weights kept at once: z to z + 2.
   static constexpr int kAttributeSlots = 3;
+  /// Colour sums and bone weights are kept (see the shared sweep).
+  static constexpr bool kAttributes = true;
 
   /// Samples of one row that hold data, [lo, hi]; empty when lo > hi.
   struct RowRange {
@@ -42,6 +44,10 @@ class MetaballFieldSlices {
   int ny() const { return _ny; }
   /// Sample coordinates along axis a.
   const float* Coordinates(int a) const { return _coord[a].data(); }
+  /// Position of sample (x, y, z).
+  Vector3 SamplePosition(int x, int y, int z) const {
+    return Vector3(_coord[0][static_cast<size_t>(x)], _coord[1][static_cast<size_t>(y)], _coord[2][static_cast<size_t>(z)]);
+  }
   /// 64-bit words of inside bits per row.
   int wordsPerRow() const { return _words; }
   /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
