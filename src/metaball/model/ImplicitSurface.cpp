@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/MeshCollider.h"
 #include "metaball/builder/MetaballBuilder.h"
 
 #include <fmt/format.h>
@@ -108,12 +109,14 @@ void ImplicitSurface::CreateMesh() {
   MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(
       _countX, _countY, _countZ, _positionMap, _powerMap, bReverse, powerThreshold, uDir, vDir, offset);
   mesh->RecalculateBounds();
+  if (MeshCollider* collider = meshCollider.get()) collider->sharedMesh(mesh);
   filter->sharedMesh(std::move(mesh));
 }
 
 void ImplicitSurface::VisitFields(FieldVisitor& v) {
   ImplicitSurfaceMeshCreaterBase::VisitFields(v);
   v.Field("meshFilter", meshFilter);
+  v.Field("meshCollider", meshCollider);
 }
 
 }  // namespace sg

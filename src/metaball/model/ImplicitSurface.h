@@ -10,12 +10,15 @@
 
 namespace sg {
 
+class MeshCollider;
+
 class MeshFilter;
 
 /// Stored-field surface: position, power and border mask per sample, and the mesh made from them.
 class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
  public:
   Ref<sg::MeshFilter> meshFilter;  ///< shows the mesh; must be set before CreateMesh
+  Ref<MeshCollider> meshCollider;  ///< optional; receives every new mesh as its collision shape
 
   /// meshFilter; when unset, the mesh filter on this object, which is then stored.
   sg::MeshFilter* MeshFilter();

@@ -4,6 +4,8 @@
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
 #include "metaball/model/IncrementalModeling.h"
 #include "support/TestWorld.h"
 
@@ -282,6 +284,32 @@ TEST_F(IncrementalModelingTest, HistoryIsADeclaredRecordList) {
     return;
   }
   FAIL() << "no _brushHistory field";
+}
+
+}  // namespace
+}  // namespace sg
+
+namespace sg {
+namespace {
+
+// A sculpted surface hands every new mesh to its mesh collider: rays hit what was carved.
+TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
+  test::TestWorld t;
+  SceneObject& o = t.Create("Surface");
+  IncrementalModeling& m = o.AddComponent<IncrementalModeling>();
+  m.meshFilter = &o.AddComponent<MeshFilter>();
+  m.meshCollider = &o.AddComponent<MeshCollider>();
+  m.fixedBounds = Bounds(Vector3(0.0f), Vector3(4.0f));
+  m.gridSize = 0.1f;
+  Transform& brush = t.Create("Brush").transform();
+  m.AddSphere(brush, 1.0f, 1.0f, 0.5f);
+  m.CreateMesh();
+  ASSERT_EQ(m.meshCollider->sharedMesh(), m.meshFilter->sharedMesh());
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0.0f, 0.0f, -5.0f}, Vec3::forward), hit));
+  EXPECT_GT(hit.point.z, -1.0f);
+  EXPECT_LT(hit.point.z, -0.4f);
+  EXPECT_EQ(hit.collider, m.meshCollider.get());
 }
 
 }  // namespace
