@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RunProgram.h"
+
+#include <cstdlib>
+
 #include <clocale>
 #include <locale>
 #include <string>
@@ -119,7 +123,21 @@ TEST(PositionText, IgnoresACommaLocale) {
     } catch (const std::runtime_error&) {
     }
   }
-  if (!installed) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  if (!installed) {
+    // None installed: compile one from the system's locale sources into a scratch folder.
+    test::TempDir dir;
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) == 0) {
+      setenv("LOCPATH", dir.path().c_str(), 1);
+      try {
+        std::locale::global(std::locale("de_DE.UTF-8"));
+        installed = true;
+      } catch (const std::runtime_error&) {
+      }
+      unsetenv("LOCPATH");
+    }
+  }
+  if (!installed) GTEST_SKIP() << "no locale with a decimal comma is installed or can be made";
   ASSERT_EQ(*std::localeconv()->decimal_point, ',');
 
   MetaballCellCluster cluster;
