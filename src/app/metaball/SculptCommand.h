@@ -1,0 +1,22 @@
+#pragma once
+// `metaball sculpt STROKES -o OUT`: sphere and box strokes drawn into a grid surface in
+// order, the surface's mesh written in the format of OUT.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace sg {
+
+class SculptCommand {
+ public:
+  std::string strokes;  ///< input: a strokes JSON file
+  std::string output;   ///< output mesh file; the format follows its extension
+  int repeat = 1;       ///< runs of the whole sculpting, timed when above 1
+
+  /// Adds the subcommand and its options to app.
+  CLI::App* Register(CLI::App& app);
+  /// Runs the command; returns a message, empty on success.
+  std::string Run() const;
+};
+
+}  // namespace sg
