@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sg {
 
@@ -19,6 +20,10 @@ class JsonFields {
   struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+
+  /// Parses a whole JSON text into out; returns "<name>: not valid JSON (<where and why>)" on
+  /// failure, empty on success.
+  static std::string Parse(std::string_view text, std::string_view name, nlohmann::json& out);
 
   /// Reads the fields of object, which must be a JSON object; where ("cells[3]") prefixes messages.
   JsonFields(const nlohmann::json& object, std::string where);

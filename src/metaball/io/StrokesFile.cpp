@@ -17,8 +17,8 @@ long long StrokesFile::SamplesPerAxis(float extent, float gridSize) {
 
 std::string StrokesFile::Parse(std::string_view text, std::string_view name, Surface& surface,
                                std::vector<Stroke>& strokes) {
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) return fmt::format("{}: not valid JSON", name);
+  nlohmann::json root;
+  if (std::string message = JsonFields::Parse(text, name, root); !message.empty()) return message;
   try {
     const JsonFields top(root, std::string(name));
     top.OnlyKeys({"surface", "strokes"});
