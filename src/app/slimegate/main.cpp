@@ -4,7 +4,9 @@
 #include "app/slimegate/TraceWriter.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
+#include "engine/core/SettingsStore.h"
 #include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
 
 #include <cstdio>
 #include <memory>
@@ -19,7 +21,18 @@ void RegisterScenes(BuildList& list) {
 int Run(const Options& options) {
   World world;
   World::Scope scope(world);
+  SettingsStore settings(SettingsStore::ResolveDirectory(options.settingsDir));
+  SettingsStore::Scope settingsScope(settings);
   RegisterScenes(world.buildList());
+
+  if (!options.inputFile.empty()) {
+    auto loaded = ScriptedInput::FromFile(options.inputFile);
+    if (!loaded) {
+      Debug::LogError(loaded.error);
+      return 1;
+    }
+    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+  }
 
   if (options.listScenes) {
     for (int i = 0; i < world.buildList().count(); ++i) std::printf("%d\t%s\n", i, world.buildList().NameAt(i).c_str());

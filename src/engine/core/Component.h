@@ -10,6 +10,7 @@ namespace sg {
 class SceneObject;
 class Transform;
 class Collider;
+class FieldVisitor;
 struct Collision;
 
 class Component : public Object {
@@ -53,6 +54,8 @@ class Component : public Object {
 
   /// Registered type name (for scene files and the inspector); empty for unregistered types.
   virtual std::string TypeName() const { return {}; }
+  /// Declares the fields that scene files, cloning and the inspector see (see Fields.h).
+  virtual void VisitFields(FieldVisitor& /*v*/) {}
 
  private:
   friend class SceneObject;

@@ -24,7 +24,9 @@ World::~World() {
 
 World* World::current() { return gCurrentWorld; }
 
-World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock) { gCurrentWorld = &world; }
+World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock), _input(world._input) {
+  gCurrentWorld = &world;
+}
 World::Scope::~Scope() { gCurrentWorld = _previous; }
 
 bool World::LoadScene(std::string_view name) {
@@ -72,12 +74,16 @@ void World::DontDestroyOnLoad(SceneObject& object) {
 }
 
 void World::BeginBuild(Scene* target) {
-  if (_buildDepth++ == 0) _buildTarget = target;
+  ++_buildDepth;
+  _enclosingBuildTargets.push_back(_buildTarget);
+  if (target != nullptr) _buildTarget = target;
 }
 
 void World::EndBuild() {
+  if (_buildDepth == 0) return;
+  _buildTarget = _enclosingBuildTargets.back();
+  _enclosingBuildTargets.pop_back();
   if (--_buildDepth > 0) return;
-  _buildTarget = nullptr;
   // Wake in the order the components were added; an object inactive now wakes later.
   std::vector<Ref<Component>> wake;
   wake.swap(_pendingWake);
@@ -95,6 +101,7 @@ void World::OnComponentAttached(Component& c) {
 
 void World::Wake(Component& c) {
   if (c._awoken) return;
+  if (c._owner->_scene != _active.get() && c._owner->_scene != _persistent.get()) return;
   c._awoken = true;
   c.Awake();
   if (c.IsAlive() && c._enabled && c._owner->activeInHierarchy() && !c._enabledCalled) {
@@ -218,6 +225,7 @@ void World::ApplyPendingLoad() {
     // Drop what the builder made without waking anything.
     _buildDepth = 0;
     _buildTarget = nullptr;
+    _enclosingBuildTargets.clear();
     _pendingWake.clear();
     while (!next->objects().empty()) next->_objects.pop_back();
     Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + *error);
@@ -293,8 +301,10 @@ void World::Step(float unscaledDeltaTime) {
   // 1. Scene load.
   ApplyPendingLoad();
 
-  // 2. Input.
+  // 2. Input: edges of the last frame cleared, then the platform and the script.
+  _input.BeginFrame();
   for (const auto& m : _modules) m->PollInput(*this);
+  if (_inputSource) _inputSource->Poll(_input, _clock.frameCount, _clock.unscaledTime);
 
   // 3. Physics steps.
   _fixedAccumulator += _clock.deltaTime;

@@ -10,9 +10,12 @@
 //   6. render (modules draw cameras, overlay, gizmos; components' OnGui)
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSource.h"
+#include "engine/input/InputState.h"
 #include "engine/routine/RoutineScheduler.h"
 
 #include <functional>
@@ -61,11 +64,17 @@ class World {
    private:
     World* _previous;
     Clock::Scope _clock;
+    InputState::Scope _input;
   };
 
   Clock& clock() { return _clock; }
+  InputState& input() { return _input; }
+  /// Scripted input (tests, replays); polled each frame after the platform modules.
+  void SetInputSource(std::unique_ptr<InputSource> source) { _inputSource = std::move(source); }
   RoutineScheduler& routines() { return _routines; }
   BuildList& buildList() { return _buildList; }
+  /// Component types and editor commands known to scene files, cloning and the inspector.
+  ComponentRegistry& componentRegistry() { return _componentRegistry; }
 
   // Scenes.
   Scene& activeScene() { return *_active; }
@@ -91,6 +100,9 @@ class World {
   SceneObject* Find(const std::string& name) const;
 
   /// Wakes components added while a scene or a clone is being built all at once, at the end.
+  /// Objects are created in target until the matching EndBuild (null: the enclosing build's
+  /// target, else the active scene). Builds nest. Only components of objects in the active
+  /// or the persistent scene ever wake: a scene that is not running (object templates) sleeps.
   void BeginBuild(Scene* target = nullptr);
   void EndBuild();
 
@@ -140,8 +152,11 @@ class World {
   void SetEnabledState(Component& c, bool on);
 
   Clock _clock;
+  InputState _input;
+  std::unique_ptr<InputSource> _inputSource;
   RoutineScheduler _routines;
   BuildList _buildList;
+  ComponentRegistry _componentRegistry;
   std::unique_ptr<Scene> _active;
   std::unique_ptr<Scene> _persistent;
   std::vector<std::unique_ptr<WorldModule>> _modules;
@@ -150,6 +165,7 @@ class World {
   int _pendingLoad = -1;
   int _buildDepth = 0;
   Scene* _buildTarget = nullptr;
+  std::vector<Scene*> _enclosingBuildTargets;
   std::vector<Ref<Component>> _pendingWake;
   std::vector<Ref<Component>> _pendingStart;
   std::vector<Ref<Component>> _phase;

@@ -1,6 +1,8 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +28,8 @@ struct Recorder : Component {
 };
 
 TEST(World, LifecycleOrderAndDeferredDestroy) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still calls OnDestroy
   test::TestWorld t;
-  std::vector<std::string> log;
   SceneObject& o = t.Create("a");
   o.AddComponent<Recorder>(log, "a");
   t.Step();  // frame 1: Start then Update
@@ -40,8 +42,8 @@ TEST(World, LifecycleOrderAndDeferredDestroy) {
 }
 
 TEST(World, AwakeAtAddStartBeforeFirstUpdate) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still calls OnDestroy
   test::TestWorld t;
-  std::vector<std::string> log;
   SceneObject& o = t.Create();
   o.SetActive(false);
   o.AddComponent<Recorder>(log, "r");
@@ -163,6 +165,32 @@ TEST(World, LayersByName) {
   EXPECT_EQ(LayerMask::NameToLayer("no such layer"), -1);
   EXPECT_EQ(LayerMask::GetMask({"no such layer"}), 0);
   EXPECT_EQ(LayerMask::GetMask({"Default", "Metaball"}), 1 | (1 << LayerMask::NameToLayer("Metaball")));
+}
+
+}  // namespace
+}  // namespace sg
+
+namespace sg {
+namespace {
+
+// Scripted input reaches Update in the frame its event names, and its edge lasts that frame.
+TEST(World, ScriptedInputDrivesTheFrameItNames) {
+  struct Watcher : Component {
+    std::vector<int> downFrames, heldFrames;
+    void Update() override {
+      if (Input::GetMouseButtonDown(0)) downFrames.push_back(Time::frameCount());
+      if (Input::GetMouseButton(0)) heldFrames.push_back(Time::frameCount());
+    }
+  };
+  test::TestWorld t;
+  auto loaded = ScriptedInput::FromString(
+      R"({"events":[{"frame":2,"pointer":"down","x":10,"y":20},{"frame":4,"pointer":"up"}]})");
+  ASSERT_TRUE(loaded) << loaded.error;
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+  Watcher& w = t.Create().AddComponent<Watcher>();
+  t.Step(5);
+  EXPECT_EQ(w.downFrames, std::vector<int>{2});
+  EXPECT_EQ(w.heldFrames, (std::vector<int>{2, 3}));
 }
 
 }  // namespace

@@ -1,0 +1,263 @@
+#include "engine/core/SettingsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace sg {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HomeDirectory() {
+  std::string home = EnvOrEmpty("HOME");
+  if (!home.empty()) return home;
+  // No $HOME (a service or a stripped environment): ask the user database.
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// Reads the whole file; nullopt with the reason in error when it cannot be read.
+std::optional<std::string> ReadFile(const fs::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = ErrnoText(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "read error";
+    return std::nullopt;
+  }
+  return std::move(text).str();
+}
+
+// Parses the file text into values; on a damaged text returns false with the reason.
+bool ParseValues(const std::string& text, std::map<std::string, int, std::less<>>& values, std::string& reason) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    reason = "not valid JSON";
+    return false;
+  }
+  if (!doc.is_object()) {
+    reason = "not a JSON object";
+    return false;
+  }
+  for (const auto& [key, value] : doc.items()) {
+    bool inRange = false;
+    if (value.is_number_unsigned()) {
+      inRange = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    } else if (value.is_number_integer()) {
+      const std::int64_t v = value.get<std::int64_t>();
+      inRange = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    } else {
+      reason = fmt::format("the value of \"{}\" is not an integer", key);
+      return false;
+    }
+    if (!inRange) {
+      reason = fmt::format("the value of \"{}\" is out of range", key);
+      return false;
+    }
+    values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+  }
+  return true;
+}
+
+// Moves a damaged file out of the way under a name not in use yet; the new name, or
+// nullopt with the reason when it could not be moved.
+std::optional<fs::path> KeepAside(const fs::path& file, std::string& error) {
+  constexpr int maxCopies = 100;
+  for (int n = 1; n <= maxCopies; ++n) {
+    fs::path aside = file;
+    aside += n == 1 ? std::string(".damaged") : fmt::format(".damaged-{}", n);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(aside, ec))) continue;
+    // link() refuses to replace an existing name, so a copy made meanwhile is never lost;
+    // file systems without hard links fall back to a plain rename.
+    if (::link(file.c_str(), aside.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    error = ErrnoText(errno);
+    return std::nullopt;
+  }
+  error = "too many damaged copies already";
+  return std::nullopt;
+}
+
+// Writes all bytes, retrying on interrupts and short writes.
+bool WriteAll(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path SettingsStore::ResolveDirectory(const fs::path& explicitDirectory) {
+  if (!explicitDirectory.empty()) return explicitDirectory;
+  const std::string overridden = EnvOrEmpty(std::string(DirectoryVariable).c_str());
+  if (!overridden.empty()) return overridden;
+  // A relative $XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+  const std::string dataHome = EnvOrEmpty("XDG_DATA_HOME");
+  if (!dataHome.empty() && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "slimegate";
+  const std::string home = HomeDirectory();
+  if (home.empty()) return {};
+  return fs::path(home) / ".local" / "share" / "slimegate";
+}
+
+SettingsStore::SettingsStore(fs::path directory) : _directory(std::move(directory)) { Load(); }
+
+fs::path SettingsStore::filePath() const { return _directory / FileName; }
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+  const auto it = _values.find(key);
+  return it == _values.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+  const auto it = _values.find(key);
+  if (it == _values.end())
+    _values.emplace(std::string(key), value);
+  else
+    it->second = value;
+}
+
+bool SettingsStore::HasKey(std::string_view key) const { return _values.find(key) != _values.end(); }
+
+void SettingsStore::DeleteKey(std::string_view key) {
+  const auto it = _values.find(key);
+  if (it != _values.end()) _values.erase(it);
+}
+
+void SettingsStore::DeleteAll() { _values.clear(); }
+
+void SettingsStore::Load() {
+  _values.clear();
+  if (_directory.empty()) return;
+  const fs::path file = filePath();
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) return;  // a fresh install: nothing stored yet
+  if (ec || status.type() != fs::file_type::regular) {
+    Debug::LogError(fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(),
+                                ec ? ec.message() : std::string("not a regular file")));
+    return;
+  }
+
+  std::string error;
+  const std::optional<std::string> text = ReadFile(file, error);
+  if (!text) {
+    Debug::LogError(
+        fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), error));
+    return;
+  }
+  std::string reason;
+  std::map<std::string, int, std::less<>> loaded;
+  if (ParseValues(*text, loaded, reason)) {
+    _values = std::move(loaded);
+    return;
+  }
+  const std::optional<fs::path> aside = KeepAside(file, error);
+  if (aside)
+    Debug::LogError(fmt::format("Settings: {} is damaged ({}); kept as {}, starting with empty settings",
+                                file.string(), reason, aside->filename().string()));
+  else
+    Debug::LogError(fmt::format("Settings: {} is damaged ({}) and could not be kept aside ({}); starting with "
+                                "empty settings",
+                                file.string(), reason, error));
+}
+
+bool SettingsStore::Save() {
+  const auto fail = [this](std::string reason) {
+    _lastError = std::move(reason);
+    Debug::LogError(fmt::format("Settings: could not save {}: {}", filePath().string(), _lastError));
+    return false;
+  };
+  if (_directory.empty()) return fail("no settings folder (no home folder is known)");
+
+  // 1. The folder, created if missing.
+  std::error_code ec;
+  fs::create_directories(_directory, ec);
+  if (ec) return fail(fmt::format("cannot create the folder ({})", ec.message()));
+
+  // 2. A temporary file next to the target, so that the rename stays on one file system.
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : _values) doc[key] = value;
+  // A key that is not valid UTF-8 is written with replacement characters rather than failing.
+  const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const fs::path target = filePath();
+  std::string temp = target.string() + ".tmp.XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return fail(fmt::format("cannot create a temporary file ({})", ErrnoText(errno)));
+
+  // 3. Write and flush it to disk before it replaces anything.
+  const bool written = WriteAll(fd, text);
+  const int writeErr = errno;
+  const bool synced = written && ::fsync(fd) == 0;
+  const int syncErr = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeErr = errno;
+  if (!written || !synced || !closed) {
+    ::unlink(temp.c_str());
+    return fail(fmt::format("cannot write the temporary file ({})",
+                            ErrnoText(!written ? writeErr : !synced ? syncErr : closeErr)));
+  }
+
+  // 4. Swap it in; readers see the old file or the new one, never a mix.
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail(fmt::format("cannot replace the file ({})", ErrnoText(err)));
+  }
+
+  // 5. Flush the folder so that the rename itself survives a power loss.
+  const int dirFd = ::open(_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    const bool dirSynced = ::fsync(dirFd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+    const int err = errno;
+    ::close(dirFd);
+    if (!dirSynced) return fail(fmt::format("cannot flush the folder ({})", ErrnoText(err)));
+  }
+  _lastError.clear();
+  return true;
+}
+
+}  // namespace sg

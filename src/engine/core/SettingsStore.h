@@ -1,0 +1,73 @@
+#pragma once
+// Stored settings: a persistent key to integer store bound to one folder, kept in a small
+// JSON object file ("settings.json", e.g. {"level": 2}).
+//
+// Loading never fails: a missing file reads as empty; an unreadable or damaged one (not
+// JSON, not an object, a value that is not an integer in int range) reads as empty with
+// one error line, and a damaged one is renamed to "settings.json.damaged" (or
+// ".damaged-2", ...) so that nothing is lost. Save is atomic: the values go to a temporary
+// file in the same folder, which is flushed to disk and renamed over the old file, so that
+// a crash at any moment leaves either the old or the new file, never a broken one.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sg {
+
+class SettingsStore {
+ public:
+  /// Name of the file inside the settings folder.
+  static constexpr std::string_view FileName = "settings.json";
+  /// Environment variable that overrides the default folder.
+  static constexpr std::string_view DirectoryVariable = "SLIMEGATE_SETTINGS_DIR";
+
+  /// The folder to use: explicitDirectory when not empty (the `--settings-dir` option),
+  /// else $SLIMEGATE_SETTINGS_DIR, else $XDG_DATA_HOME/slimegate (an absolute
+  /// $XDG_DATA_HOME only), else ~/.local/share/slimegate. Empty when no home folder is known.
+  static std::filesystem::path ResolveDirectory(const std::filesystem::path& explicitDirectory = {});
+
+  /// Binds the store to a folder and loads its file (the folder is created by Save).
+  explicit SettingsStore(std::filesystem::path directory);
+
+  /// The value stored under key, or defaultValue when there is none.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  /// Stores value under key (in memory until Save).
+  void SetInt(std::string_view key, int value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  /// Writes every value to disk atomically. On failure logs one error line, keeps the
+  /// values in memory and the old file on disk, and returns false.
+  bool Save();
+  /// The reason of the last failed Save (empty after a successful one).
+  const std::string& lastError() const { return _lastError; }
+
+  const std::filesystem::path& directory() const { return _directory; }
+  /// directory() / FileName.
+  std::filesystem::path filePath() const;
+  /// Every stored key and value, sorted by key.
+  const std::map<std::string, int, std::less<>>& values() const { return _values; }
+
+  /// Makes a store current for the Settings facade for its lifetime, restoring the
+  /// previous one after (defined beside the facade).
+  class Scope {
+   public:
+    explicit Scope(SettingsStore& store);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    SettingsStore* _previous;
+  };
+ private:
+  void Load();
+
+  std::filesystem::path _directory;
+  std::map<std::string, int, std::less<>> _values;
+  std::string _lastError;
+};
+
+}  // namespace sg

@@ -1,0 +1,53 @@
+#pragma once
+// A perspective (or orthographic) view of the scene, drawn into a rectangle of the screen.
+// The camera looks along its transform's +z with +y up; +x shows on the right. Screen
+// points are pixels from the bottom-left corner of the screen, y up.
+#include "engine/core/Component.h"
+#include "engine/graphics/Rect.h"
+#include "engine/math/Geometry.h"
+
+namespace sg {
+
+enum class CameraClearFlags { SolidColor, Depth, Nothing };
+
+class Camera final : public Component {
+ public:
+  float fieldOfView = 60.0f;     ///< vertical, degrees
+  float nearClipPlane = 0.3f;    ///< world units
+  float farClipPlane = 1000.0f;  ///< world units
+  bool orthographic = false;
+  float orthographicSize = 5.0f;  ///< half the view height in world units
+  Color clearColor{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
+  CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+  /// Cameras draw in increasing depth order.
+  float depth = 0.0f;
+  /// Part of the screen drawn to, in fractions of the screen (0..1).
+  Rect rect{0.0f, 0.0f, 1.0f, 1.0f};
+
+  /// Size of the camera's rectangle in pixels.
+  int pixelWidth() const;
+  int pixelHeight() const;
+  /// The camera's rectangle on the screen in pixels.
+  Rect pixelRect() const;
+  float aspect() const;
+
+  /// World to camera space (left-handed: +z forward).
+  Matrix4x4 worldToCameraMatrix() const;
+  /// Camera space to clip space (depth -1..1 from near to far).
+  Matrix4x4 projectionMatrix() const;
+
+  /// The ray from the near plane through a screen point (z is ignored).
+  Ray ScreenPointToRay(const Vector3& position) const;
+  /// The world point at screen point (x, y) and position.z world units in front of the camera.
+  Vector3 ScreenToWorldPoint(const Vector3& position) const;
+  /// Screen point (pixels) of a world point; z is its distance in front of the camera.
+  Vector3 WorldToScreenPoint(const Vector3& position) const;
+
+  /// The first enabled camera on an active object tagged "MainCamera", else the first
+  /// enabled camera; null when there is none.
+  static Camera* main();
+
+  std::string TypeName() const override { return "Camera"; }
+};
+
+}  // namespace sg

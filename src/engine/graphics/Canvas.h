@@ -1,0 +1,23 @@
+#pragma once
+// The root of a screen overlay: the graphics below it are drawn over the 3D view in screen
+// space, canvases with a higher sorting order on top.
+#include "engine/core/Component.h"
+
+namespace sg {
+
+enum class RenderMode { ScreenSpaceOverlay };
+
+class Canvas final : public Component {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  std::string TypeName() const override { return "Canvas"; }
+};
+
+/// Lets the graphics of the canvas on the same object receive pointer presses.
+class GraphicRaycaster final : public Component {
+ public:
+  std::string TypeName() const override { return "GraphicRaycaster"; }
+};
+
+}  // namespace sg

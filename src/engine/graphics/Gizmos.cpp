@@ -1,0 +1,98 @@
+#include "engine/graphics/Gizmos.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Matrix.h"
+
+#include <cmath>
+
+namespace sg {
+namespace {
+GizmoList* gList = nullptr;
+Color gColor = Color::white();
+Matrix4x4 gMatrix{1.0f};
+
+void Emit(const Vector3& a, const Vector3& b) {
+  gList->lines.push_back({Mat::MultiplyPoint3x4(gMatrix, a), Mat::MultiplyPoint3x4(gMatrix, b), gColor});
+}
+
+void AddMesh(const MeshPtr& mesh, const Vector3& p, const Quaternion& r, const Vector3& s, bool wire) {
+  if (gList == nullptr || !mesh) return;
+  gList->meshes.push_back({mesh, gMatrix * Mat::TRS(p, r, s), gColor, wire});
+}
+}  // namespace
+
+Color Gizmos::color() { return gColor; }
+void Gizmos::color(const Color& c) { gColor = c; }
+Matrix4x4 Gizmos::matrix() { return gMatrix; }
+void Gizmos::matrix(const Matrix4x4& m) { gMatrix = m; }
+
+void Gizmos::DrawLine(const Vector3& from, const Vector3& to) {
+  if (gList != nullptr) Emit(from, to);
+}
+
+void Gizmos::DrawWireCube(const Vector3& center, const Vector3& size) {
+  if (gList == nullptr) return;
+  const Vector3 h = size * 0.5f;
+  auto corner = [&](int i) {
+    return center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+  };
+  // Edges join corners whose index differs in one bit.
+  for (int i = 0; i < 8; ++i)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if ((i & bit) == 0) Emit(corner(i), corner(i | bit));
+}
+
+void Gizmos::DrawWireSphere(const Vector3& center, float radius) {
+  if (gList == nullptr) return;
+  constexpr int kSegments = 32;
+  for (int axis = 0; axis < 3; ++axis) {
+    auto point = [&](int k) {
+      const float a = static_cast<float>(k) / kSegments * 2.0f * Mathf::PI;
+      const float c = std::cos(a) * radius, s = std::sin(a) * radius;
+      if (axis == 0) return center + Vector3(0.0f, c, s);
+      if (axis == 1) return center + Vector3(c, 0.0f, s);
+      return center + Vector3(c, s, 0.0f);
+    };
+    for (int k = 0; k < kSegments; ++k) Emit(point(k), point(k + 1));
+  }
+}
+
+void Gizmos::DrawMesh(const MeshPtr& mesh, const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+  AddMesh(mesh, position, rotation, scale, false);
+}
+
+void Gizmos::DrawWireMesh(const MeshPtr& mesh, const Vector3& position, const Quaternion& rotation,
+                          const Vector3& scale) {
+  AddMesh(mesh, position, rotation, scale, true);
+}
+
+Gizmos::Scope::Scope(GizmoList& list) : _previous(gList) {
+  gList = &list;
+  gColor = Color::white();
+  gMatrix = Matrix4x4(1.0f);
+}
+
+Gizmos::Scope::~Scope() { gList = _previous; }
+
+void CollectGizmos(World& world, const GizmoOptions& options, GizmoList& list) {
+  list.Clear();
+  if (!options.enabled) return;
+  Gizmos::Scope scope(list);
+  const SceneObject* selected = options.selected.get();
+  world.ForEachActiveComponent([&](Component& c) {
+    // Every hook starts from white and the identity matrix.
+    Gizmos::color(Color::white());
+    Gizmos::matrix(Matrix4x4(1.0f));
+    c.OnDrawGizmos();
+    const bool isSelected =
+        options.all || (selected != nullptr && c.transform().IsChildOf(selected->transform()));
+    if (!isSelected) return;
+    Gizmos::color(Color::white());
+    Gizmos::matrix(Matrix4x4(1.0f));
+    c.OnDrawGizmosSelected();
+  });
+}
+
+}  // namespace sg

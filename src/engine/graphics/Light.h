@@ -1,0 +1,22 @@
+#pragma once
+// A directional light: parallel rays along its transform's +z, plus the ambient colour that
+// lights every surface from all sides.
+#include "engine/core/Component.h"
+#include "engine/math/Geometry.h"
+
+namespace sg {
+
+enum class LightType { Directional };
+
+class Light final : public Component {
+ public:
+  LightType type = LightType::Directional;
+  Color color = Color::white();
+  float intensity = 1.0f;
+  /// Light from all directions; the first active light's ambient colour is the scene's.
+  Color ambient{0.21176471f, 0.22745098f, 0.25882354f, 1.0f};
+
+  std::string TypeName() const override { return "Light"; }
+};
+
+}  // namespace sg

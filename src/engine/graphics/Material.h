@@ -1,0 +1,47 @@
+#pragma once
+// How a renderer's surface looks: a shader by name, a colour, vertex colours on or off, a
+// texture, and whether it is see-through. Shaders: "Standard" (lit by the directional
+// light and the ambient colour), "Unlit" (colour only), "Metaball" (a blob drawn from the
+// sphere properties "_Positions", "_SphereNum" and "_Radius").
+#include "engine/graphics/MaterialPropertyBlock.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/math/Geometry.h"
+
+#include <memory>
+#include <string>
+
+namespace sg {
+
+enum class CullMode { Off, Front, Back };
+
+class Material;
+using MaterialPtr = std::shared_ptr<Material>;
+
+class Material {
+ public:
+  Material() = default;
+  explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}
+
+  std::string name;
+  std::string shader = "Standard";
+  Color color = Color::white();
+  /// Multiplies the colour by the mesh's vertex colours (when the mesh has them).
+  bool vertexColors = true;
+  Texture2DPtr mainTexture;
+  /// Blended over what is behind it (alpha from colour, vertex colour and texture), drawn
+  /// after the opaque objects, farthest first, without writing depth.
+  bool transparent = false;
+  CullMode cull = CullMode::Back;
+  /// Values the shader reads by name, shared by every renderer of this material.
+  MaterialPropertyBlock properties;
+
+  /// Whether the shader reacts to lights.
+  bool lit() const { return shader != "Unlit"; }
+
+  /// New materials of the built-in shaders.
+  static MaterialPtr Standard(const Color& color = Color::white());
+  static MaterialPtr Unlit(const Color& color = Color::white());
+  static MaterialPtr Transparent(const Color& color);
+};
+
+}  // namespace sg

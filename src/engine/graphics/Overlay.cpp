@@ -1,0 +1,66 @@
+#include "engine/graphics/Overlay.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Canvas.h"
+
+#include <algorithm>
+
+namespace sg::Overlay {
+namespace {
+
+void Walk(const SceneObject& o, Canvas& canvas, bool raycaster, const Vector2& screen, std::vector<Element>& out) {
+  if (!o.activeInHierarchy() || !o.IsAlive()) return;
+  for (const auto& c : o.components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->enabled() && g->IsAlive())
+      out.push_back({g, &canvas, g->ScreenRect(screen), raycaster && g->raycastTarget});
+  for (const Transform* child : o.transform().children()) {
+    const SceneObject& co = child->gameObject();
+    if (co.GetComponent<Canvas>() != nullptr) continue;  // a nested canvas sorts on its own
+    Walk(co, canvas, raycaster, screen, out);
+  }
+}
+
+}  // namespace
+
+void Collect(World& world, const Vector2& screenSize, std::vector<Element>& out) {
+  out.clear();
+  std::vector<Canvas*> canvases;
+  world.ForEachActiveComponent([&](Component& c) {
+    if (auto* cv = dynamic_cast<Canvas*>(&c)) canvases.push_back(cv);
+  });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* cv : canvases) {
+    const GraphicRaycaster* r = cv->gameObject().GetComponent<GraphicRaycaster>();
+    Walk(cv->gameObject(), *cv, r != nullptr && r->enabled(), screenSize, out);
+  }
+}
+
+Graphic* Raycast(World& world, const Vector2& screenPoint, const Vector2& screenSize) {
+  std::vector<Element> elements;
+  Collect(world, screenSize, elements);
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (it->receivesPointer && it->rect.Contains(screenPoint)) return it->graphic;
+  return nullptr;
+}
+
+bool IsCoveredAt(World& world, const Graphic& below, const Vector2& screenPoint, const Vector2& screenSize) {
+  std::vector<Element> elements;
+  Collect(world, screenSize, elements);
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+    if (it->graphic == &below) return false;
+    if (it->receivesPointer && it->rect.Contains(screenPoint)) return true;
+  }
+  // Nothing receiving the pointer lies there.
+  return false;
+}
+
+void Populate(World& world, const Vector2& screenSize, std::vector<OverlayQuad>& out) {
+  out.clear();
+  std::vector<Element> elements;
+  Collect(world, screenSize, elements);
+  for (const Element& e : elements) e.graphic->Populate(out, e.rect);
+}
+
+}  // namespace sg::Overlay

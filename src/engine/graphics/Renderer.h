@@ -1,0 +1,41 @@
+#pragma once
+// Base of the components that draw a mesh: a material (shared, or a per-object copy) and
+// per-renderer overrides of its shader values.
+#include "engine/core/Component.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/MaterialPropertyBlock.h"
+#include "engine/math/Geometry.h"
+
+namespace sg {
+
+class Mesh;
+
+class Renderer : public Component {
+ public:
+  /// The material as assigned; other renderers may share it.
+  const MaterialPtr& sharedMaterial() const { return _material; }
+  void sharedMaterial(MaterialPtr material);
+  /// This renderer's own material: a copy of the shared one made on first access, so that
+  /// an edit changes this renderer only.
+  const MaterialPtr& material();
+  void material(MaterialPtr material);
+
+  /// Replaces the per-renderer overrides (the block is copied).
+  void SetPropertyBlock(const MaterialPropertyBlock& properties) { _block = properties; }
+  /// Copies the per-renderer overrides into dest (replacing its contents).
+  void GetPropertyBlock(MaterialPropertyBlock& dest) const { dest = _block; }
+  bool HasPropertyBlock() const { return !_block.isEmpty(); }
+  const MaterialPropertyBlock& propertyBlock() const { return _block; }
+
+  /// The mesh drawn this frame, or null.
+  virtual Mesh* drawnMesh() const = 0;
+  /// World-space box around what the renderer draws.
+  virtual Bounds bounds() const = 0;
+
+ private:
+  MaterialPtr _material = Material::Standard();
+  bool _ownsMaterial = false;
+  MaterialPropertyBlock _block;
+};
+
+}  // namespace sg

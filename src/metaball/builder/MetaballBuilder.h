@@ -1,0 +1,173 @@
+#pragma once
+// Metaball mesher: sums soft-sphere fields on a regular grid and stitches the threshold
+// surface cube by cube from 15 primitive corner patterns rotated into all 256 cube cases.
+//
+// Cube conventions shared by every part of the builder:
+//   corner n = x + 2y + 4z for the corner (x, y, z), x, y, z in {0, 1};
+//   case number: bit n set when corner n is inside (power at or above the threshold);
+//   segment s = 4a + o1 + 2 o2 runs along axis a (0 = x, 1 = y, 2 = z) with offset o1 on
+//   axis (a + 1) mod 3 and o2 on axis (a + 2) mod 3.
+#include "engine/math/Vector.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace sg {
+
+class Mesh;
+struct MetaballBuildScratch;
+
+/// Turns field points (or a sampled field) into triangle meshes; the case table is shared.
+class MetaballBuilder {
+ public:
+  /// Small integer vector of the cube model; arithmetic narrows to signed 8 bits.
+  class MB3DCubeVector {
+   public:
+    std::array<std::int8_t, 3> e{0, 0, 0};  ///< components x, y, z
+    std::int8_t axisIdx = -1;  ///< axis of the only non-zero component, -1 otherwise
+
+    /// The vector (0, 0, 0) with no axis.
+    constexpr MB3DCubeVector() = default;
+    /// Sets the components and works out the axis.
+    MB3DCubeVector(std::int8_t x_, std::int8_t y_, std::int8_t z_);
+
+    std::int8_t x() const { return e[0]; }
+    std::int8_t y() const { return e[1]; }
+    std::int8_t z() const { return e[2]; }
+    /// Writing a component leaves axisIdx as it is.
+    void x(std::int8_t v) { e[0] = v; }
+    void y(std::int8_t v) { e[1] = v; }
+    void z(std::int8_t v) { e[2] = v; }
+
+    /// Sets axisIdx from the components; expects axisIdx to be -1 on entry.
+    void CalcAxis();
+    /// Makes the vector value along axisIdx_ (all zero, no axis, when value is 0).
+    void SetAxisVector(std::int8_t axisIdx_, std::int8_t value);
+
+    friend MB3DCubeVector operator+(const MB3DCubeVector& a, const MB3DCubeVector& b);
+    friend MB3DCubeVector operator*(const MB3DCubeVector& a, std::int8_t k);
+  };
+
+  /// Inside/outside flags of the eight corners of a cube.
+  class MB3DCubeInOut {
+   public:
+    std::int8_t bFill[2][2][2] = {};  ///< [z][y][x]: 1 when that corner is inside, 0 outside
+    int inCount = 0;                  ///< number of inside corners
+
+    /// All corners outside.
+    constexpr MB3DCubeInOut() = default;
+    /// Corner n inside exactly when bit n of the case number's 8-bit pattern is set.
+    explicit MB3DCubeInOut(std::int8_t patternIdx);
+    /// Flags of corners 0 to 7 (1 inside, 0 outside).
+    constexpr MB3DCubeInOut(std::int8_t a0, std::int8_t a1, std::int8_t a2, std::int8_t a3, std::int8_t a4,
+                            std::int8_t a5, std::int8_t a6, std::int8_t a7) {
+      Init(a0, a1, a2, a3, a4, a5, a6, a7);
+    }
+
+    /// Stores the flags of corners 0 to 7 and counts the inside ones.
+    constexpr void Init(std::int8_t a0, std::int8_t a1, std::int8_t a2, std::int8_t a3, std::int8_t a4,
+                        std::int8_t a5, std::int8_t a6, std::int8_t a7) {
+      const std::int8_t a[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
+      int count = 0;
+      for (int n = 0; n < 8; ++n) {
+        bFill[n / 4][(n / 2) % 2][n % 2] = a[n];
+        count += a[n];
+      }
+      inCount = count;
+    }
+    /// Flag of the corner at point (components 0 or 1).
+    std::int8_t At(const MB3DCubeVector& point) const;
+  };
+
+  /// One of the 15 primitive corner configurations with its triangles.
+  struct MB3DCubePrimitivePattern {
+    MB3DCubeInOut InOut;              ///< the primitive's corners
+    std::span<const int> IndexBuf;    ///< triangles as segment numbers, three per triangle
+    /// Triangulation used instead of IndexBuf for a match with inside and outside swapped;
+    /// empty when the primitive has none.
+    std::span<const int> IndexBufAlter;
+
+    int IndexCount() const { return static_cast<int>(IndexBuf.size()); }
+    int IndexCountAlter() const { return static_cast<int>(IndexBufAlter.size()); }
+  };
+
+  /// Which primitive, inversion and rotation of the cube give one case.
+  class MB3DPatternMatchingInfo {
+   public:
+    int PrimaryPatternIndex = 0;  ///< matched primitive, -1 while none matches
+    bool bFlipInOut = false;      ///< matched with inside and outside swapped
+    MB3DCubeVector Origin;        ///< case corner holding the primitive's corner (0, 0, 0)
+    std::array<MB3DCubeVector, 3> Axis{};  ///< case directions of the primitive's x, y, z axes
+
+    /// Finds the first primitive and the first of the 24 rotations that give src.
+    void Match(const MB3DCubeInOut& src);
+    /// The primitive's own list that this case uses (its length is the case's entry count).
+    std::span<const int> GetTargetPrimitiveIndexBuffer() const;
+    /// Case corner of the primitive corner primaryPos under the matched frame.
+    MB3DCubeVector SampleVertex(const MB3DCubeVector& primaryPos) const;
+    /// Maps a primitive segment to the case cube: its axis and its two offsets.
+    void SampleSegment(std::int8_t primarySegmentID, std::int8_t& out_axis, std::int8_t& out_a_1,
+                       std::int8_t& out_a_2) const;
+  };
+
+  /// One of the 256 cube cases: its triangles as case segment numbers.
+  class MB3DCubePattern {
+   public:
+    int PatternIdx = 0;                       ///< the case number
+    MB3DPatternMatchingInfo MatchingInfo;     ///< how the case was derived
+    std::array<int, 15> IndexBuf{};           ///< segment numbers, three per triangle; the rest 0
+
+    /// Matches the case and writes its triangles (reversed for a swapped match).
+    void Init(int patternIdx);
+  };
+
+  /// One field point: a soft sphere whose field falls from density at the centre to 0 at radius.
+  struct MetaballPointInfo {
+    Vector3 center{0.0f};     ///< model space
+    float radius = 0.0f;      ///< model units; the field is 0 beyond it
+    float density = 0.0f;     ///< field at the centre; negative carves
+    Vector3 baseColor{0.0f};  ///< red, green, blue
+  };
+
+  /// True once the 256 cases are built (at start-up, before any mesh is built).
+  static bool __bCubePatternsInitialized;
+  /// The case table, indexed by case number; filled once, read-only afterwards.
+  static std::array<MB3DCubePattern, 256> __cubePatterns;
+  static constexpr int MB3D_PATTERN_COUNT = 15;
+  /// The primitive table, indexed by primitive number.
+  static const std::array<MB3DCubePrimitivePattern, MB3D_PATTERN_COUNT> __primitivePatterns;
+
+  /// Builds all 256 cases from the primitives and sets __bCubePatternsInitialized.
+  static void __InitCubePatterns();
+
+  MetaballBuilder();
+  ~MetaballBuilder();
+  MetaballBuilder(MetaballBuilder&&) noexcept;
+  MetaballBuilder& operator=(MetaballBuilder&&) noexcept;
+
+  /// Field of one point at the offset relativePos from its centre.
+  static float CalcPower(const Vector3& relativePos, float radius, float density);
+
+  /// Samples the points' field on the grid over the box (center, extent) with spacing cellSize
+  /// and fills mesh with the surface at powerThreshold: positions, texture coordinates
+  /// ((position + uvOffset) projected on uDir and vDir), colours (withColor), normals,
+  /// triangles and two-bone weights (withSkin, bone index = point index). bReverse turns
+  /// the surface inside out. Scratch buffers are kept for the next call.
+  void BuildMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& extent, float cellSize,
+                         std::span<const MetaballPointInfo> points, float powerThreshold, bool bReverse,
+                         const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, bool withSkin,
+                         bool withColor);
+
+  /// Bytes of scratch memory this builder keeps between builds.
+  std::size_t ScratchByteCount() const;
+
+ private:
+  /// Vertex budget; a build makes at most one vertex less.
+  static constexpr int _maxVertexCount = 300000;
+
+  std::unique_ptr<MetaballBuildScratch> _scratch;
+};
+
+}  // namespace sg

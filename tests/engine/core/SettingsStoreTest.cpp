@@ -1,0 +1,311 @@
+#include "engine/core/SettingsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace sg {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    _root = fs::temp_directory_path() / fmt::format("sg-settings-test-{}-{}", ::getpid(), counter++);
+    fs::remove_all(_root);
+    fs::create_directories(_root);
+    dir = _root / "store";
+  }
+  void TearDown() override { fs::remove_all(_root); }
+
+  fs::path file() const { return dir / SettingsStore::FileName; }
+
+  fs::path _root;
+  fs::path dir;  ///< the settings folder; not created in advance
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
+  LogCapture log;
+  {
+    SettingsStore store(dir / "nested");
+    EXPECT_TRUE(store.values().empty());
+    store.SetInt("level", 2);
+    store.SetInt("min", INT_MIN);
+    store.SetInt("max", INT_MAX);
+    store.SetInt("gone", 7);
+    store.SetInt("level", 3);  // overwrite
+    store.DeleteKey("gone");
+    store.DeleteKey("never there");
+    ASSERT_TRUE(store.Save()) << store.lastError();
+  }
+  SettingsStore loaded(dir / "nested");
+  EXPECT_EQ(loaded.GetInt("level", 1), 3);
+  EXPECT_EQ(loaded.GetInt("min"), INT_MIN);
+  EXPECT_EQ(loaded.GetInt("max"), INT_MAX);
+  EXPECT_FALSE(loaded.HasKey("gone"));
+  EXPECT_EQ(loaded.GetInt("gone", -5), -5);
+  EXPECT_EQ(loaded.values().size(), 3u);
+
+  loaded.DeleteAll();
+  ASSERT_TRUE(loaded.Save());
+  EXPECT_TRUE(SettingsStore(dir / "nested").values().empty());
+  EXPECT_TRUE(log.lines().empty());
+  // Only the settings file is left in the folder: no temporary files.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "nested")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsStoreTest, MissingFileReadsEmptyWithoutError) {
+  LogCapture log;
+  SettingsStore store(dir);
+  EXPECT_EQ(store.GetInt("level", 1), 1);
+  EXPECT_FALSE(store.HasKey("level"));
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_FALSE(fs::exists(dir));  // loading creates nothing
+}
+
+TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
+  const char* cases[] = {
+      "",                                 // empty file
+      "{\"level\": 2",                    // cut short
+      "level=2",                          // not JSON
+      "\xff\xfe",                         // binary
+      "[1, 2]",                           // not an object
+      "2",                                // a bare number
+      "{\"level\": \"2\"}",               // text value
+      "{\"level\": 2.5}",                 // not an integer
+      "{\"level\": 2.0}",                 // a float, even if whole
+      "{\"level\": true}",                // boolean
+      "{\"level\": null}",                // null
+      "{\"level\": [2]}",                 // array
+      "{\"level\": {\"value\": 2}}",      // nested object
+      "{\"level\": 2147483648}",          // above int range
+      "{\"level\": -2147483649}",         // below int range
+      "{\"level\": 18446744073709551616}",  // beyond 64 bits
+      "{\"level\": 1e999}",               // beyond double range
+      "{\"ok\": 1, \"level\": \"x\"}",    // one bad value spoils the file
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    fs::create_directories(dir);
+    WriteText(file(), text);
+    LogCapture log;
+    SettingsStore store(dir);
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(store.GetInt("level", 1), 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find(file().string()), std::string::npos) << log.lines()[0].text;
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(ReadText(dir / "settings.json.damaged"), text);
+    // The store works on: a save writes a sound file.
+    store.SetInt("level", 2);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(SettingsStoreTest, EarlierDamagedCopiesAreNotOverwritten) {
+  fs::create_directories(dir);
+  LogCapture log;
+  for (const char* text : {"first", "second", "third"}) {
+    WriteText(file(), text);
+    SettingsStore store(dir);
+  }
+  EXPECT_EQ(ReadText(dir / "settings.json.damaged"), "first");
+  EXPECT_EQ(ReadText(dir / "settings.json.damaged-2"), "second");
+  EXPECT_EQ(ReadText(dir / "settings.json.damaged-3"), "third");
+  EXPECT_EQ(log.Count(LogLevel::Error, "damaged"), 3);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const fs::path& dir);
+    int loadErrors;  ///< error lines expected from loading
+  } cases[] = {
+      {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 0},
+      {"the settings file is a folder",
+       [](const fs::path& d) {
+         fs::create_directories(d / SettingsStore::FileName / "inside");
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(dir);
+    LogCapture log;
+    SettingsStore store(dir);
+    EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
+    log.Clear();
+    store.SetInt("level", 2);
+    EXPECT_FALSE(store.Save());
+    EXPECT_FALSE(store.lastError().empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(store.GetInt("level"), 2);
+    if (fs::is_directory(dir)) {  // no temporary file left behind
+      int entries = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+      EXPECT_EQ(entries, 1);
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// Sets or unsets environment variables for one scope.
+class EnvOverride {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    _saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvOverride() {
+    for (auto it = _saved.rbegin(); it != _saved.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+TEST(SettingsDirectory, ResolvesOverridesInOrder) {
+  struct Case {
+    const char* explicitDir;
+    const char* overrideVar;  ///< SLIMEGATE_SETTINGS_DIR; null: unset
+    const char* dataHome;     ///< XDG_DATA_HOME; null: unset
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"", "/over", "/data", "/h/player", "/over"},
+      {"/cli", "/over", "/data", "/h/player", "/cli"},
+      {"", nullptr, "/data", "/h/player", "/data/slimegate"},
+      {"", "", "/data", "/h/player", "/data/slimegate"},
+      {"", nullptr, "", "/h/player", "/h/player/.local/share/slimegate"},
+      {"", nullptr, "relative/data", "/h/player", "/h/player/.local/share/slimegate"},
+      {"", nullptr, nullptr, "/h/player", "/h/player/.local/share/slimegate"},
+      {"", "relative/over", nullptr, "/h/player", "relative/over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EnvOverride env;
+    env.Set("SLIMEGATE_SETTINGS_DIR", c.overrideVar);
+    env.Set("XDG_DATA_HOME", c.dataHome);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(SettingsStore::ResolveDirectory(c.explicitDir), fs::path(c.expected));
+  }
+}
+
+TEST_F(SettingsStoreTest, EnvironmentOverrideIsWhereTheStoreWrites) {
+  EnvOverride env;
+  env.Set("SLIMEGATE_SETTINGS_DIR", dir.c_str());
+  SettingsStore store(SettingsStore::ResolveDirectory());
+  store.SetInt("level", 2);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
+}
+
+// A process killed at any moment of a save leaves the file that the last finished save
+// wrote, or the one that the interrupted save was writing: never a broken one.
+TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
+  {
+    SettingsStore store(dir);
+    store.SetInt("counter", 0);
+    store.SetInt("mirror", 0);
+    ASSERT_TRUE(store.Save());
+  }
+  // The child announces each value here before it starts saving it.
+  void* mem = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  auto* pending = new (mem) std::atomic<int>(0);
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 rng(seed);
+  constexpr int rounds = 6;
+  int start = 0;
+  for (int round = 0; round < rounds; ++round) {
+    pending->store(start);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Debug::SetEcho(false);
+      SettingsStore store(dir);
+      int v = store.GetInt("counter", -1);
+      for (;;) {
+        ++v;
+        store.SetInt("counter", v);
+        store.SetInt("mirror", v);
+        pending->store(v);
+        store.Save();
+      }
+    }
+    // Let a random number of saves pass, then kill at a random point inside the next ones.
+    const int saves = std::uniform_int_distribution<int>(1, 40)(rng);
+    bool childDied = false;
+    while (pending->load() < start + saves && !childDied) {
+      int status = 0;
+      childDied = ::waitpid(pid, &status, WNOHANG) == pid;
+      ::sched_yield();
+    }
+    ASSERT_FALSE(childDied) << "the saving process ended by itself";
+    ::usleep(std::uniform_int_distribution<unsigned>(0, 2000)(rng));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    const int last = pending->load();
+    const nlohmann::json doc = nlohmann::json::parse(ReadText(file()), nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << "round " << round << ": " << ReadText(file());
+    ASSERT_TRUE(doc.contains("counter") && doc["counter"].is_number_integer());
+    const int counter = doc["counter"].get<int>();
+    EXPECT_TRUE(counter == last || counter == last - 1) << "counter " << counter << ", last announced " << last;
+    EXPECT_EQ(doc["mirror"], doc["counter"]);
+
+    LogCapture log;
+    EXPECT_EQ(SettingsStore(dir).GetInt("counter", -1), counter);
+    EXPECT_TRUE(log.lines().empty());
+    start = counter;
+  }
+  ::munmap(mem, sizeof(std::atomic<int>));
+}
+
+}  // namespace
+}  // namespace sg
