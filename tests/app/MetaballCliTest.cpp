@@ -1,5 +1,6 @@
 // Runs the built metaball tool (it sits next to this test executable) as a user would.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,37 @@ TEST_F(MetaballCli, EverySubcommandHasHelp) {
   const RunResult top = Run({"--help"});
   EXPECT_EQ(top.status, 0);
   for (const char* command : {"build", "sculpt", "cases", "render"}) EXPECT_NE(top.out.find(command), std::string::npos);
+}
+
+// Every case's triangles lie exactly on the cube edges whose two corners differ (inside and
+// outside), and every such edge carries a vertex of the case.
+TEST_F(MetaballCli, CasesCutExactlyTheEdgesThatChangeSides) {
+  const RunResult r = Run({"cases"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json table = nlohmann::json::parse(r.out);
+  ASSERT_EQ(table["cases"].size(), 256u);
+  for (int c = 0; c < 256; ++c) {
+    const nlohmann::json& entry = table["cases"][static_cast<size_t>(c)];
+    ASSERT_EQ(entry["case"].get<int>(), c);
+    const auto segments = entry["segments"].get<std::vector<int>>();
+    EXPECT_EQ(segments.size() % 3, 0u) << c;
+    bool used[12] = {};
+    for (int s : segments) {
+      ASSERT_TRUE(s >= 0 && s < 12) << c;
+      used[s] = true;
+    }
+    for (int s = 0; s < 12; ++s) {
+      // Segment 4a + o1 + 2 o2: along axis a, offset o1 on axis a + 1 and o2 on axis a + 2.
+      const int a = s / 4, o1 = s % 2, o2 = (s / 2) % 2;
+      int p[3] = {0, 0, 0};
+      p[(a + 1) % 3] = o1;
+      p[(a + 2) % 3] = o2;
+      const int start = p[0] + 2 * p[1] + 4 * p[2];
+      const int end = start + (1 << a);
+      const bool crosses = ((c >> start) & 1) != ((c >> end) & 1);
+      EXPECT_EQ(used[s], crosses) << "case " << c << " segment " << s;
+    }
+  }
 }
 
 TEST_F(MetaballCli, ErrorsGiveOneClearLineAndNoOutputFile) {
