@@ -7,16 +7,25 @@
 //   case number: bit n set when corner n is inside (power at or above the threshold);
 //   segment s = 4a + o1 + 2 o2 runs along axis a (0 = x, 1 = y, 2 = z) with offset o1 on
 //   axis (a + 1) mod 3 and o2 on axis (a + 2) mod 3.
+#include "engine/core/Object.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace sg {
 
 class Mesh;
+class MetaballCellClusterInterface;
+class MetaballCellObject;
+class SkinnedMetaballCell;
+class Transform;
 struct MetaballBuildScratch;
 
 /// Turns field points (or a sampled field) into triangle meshes; the case table is shared.
@@ -163,9 +172,55 @@ class MetaballBuilder {
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
 
+  /// The builder every caller shares, made on first use (main thread only).
+  static MetaballBuilder& Instance();
+  /// Largest number of grid cells a build accepts.
+  static constexpr int MaxGridCellCount() { return _maxGridCellCount; }
+  /// Vertex budget of a build; it makes at most one vertex less.
+  static constexpr int MaxVertexCount() { return _maxVertexCount; }
+
+  /// Builds a plain mesh from the cells (positions in root's space) into a new mesh, which
+  /// out_mesh receives also on failure. Makes one object per cell below root (a clone of
+  /// cellObjPrefab's object when given), whatever the outcome. The sampling box is the cells'
+  /// box (holding root's origin) or fixedBounds; the spacing is gridCellSize, or derived from
+  /// autoGridQuarity (0 to 1) with bAutoGridSize. Returns an empty text on success, else the
+  /// message: a grid of more than MaxGridCellCount() cells is refused, and so is a spacing
+  /// that is not a positive finite number.
+  std::string CreateMesh(const MetaballCellClusterInterface& rootCell, Transform& root, float powerThreshold,
+                         float gridCellSize, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+                         std::shared_ptr<Mesh>& out_mesh, const MetaballCellObject* cellObjPrefab = nullptr,
+                         bool bReverse = false, const std::optional<Bounds>& fixedBounds = std::nullopt,
+                         bool bAutoGridSize = false, float autoGridQuarity = 0.2f, bool withColor = true);
+  /// CreateMesh for a cell tree, with skin weights: one bone per cell in pre-order (out_bones,
+  /// also on failure), the mesh's bind poses set also on failure.
+  std::string CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root, float powerThreshold,
+                                     float gridCellSize, const Vector3& uDir, const Vector3& vDir,
+                                     const Vector3& uvOffset, std::shared_ptr<Mesh>& out_mesh,
+                                     std::vector<Ref<Transform>>& out_bones,
+                                     const MetaballCellObject* cellObjPrefab = nullptr, bool bReverse = false,
+                                     const std::optional<Bounds>& fixedBounds = std::nullopt,
+                                     bool bAutoGridSize = false, float autoGridQuarity = 0.2f,
+                                     bool withColor = true);
+
+  /// One point per cell in walking order and one object per cell below root, placed at the
+  /// cell; bounds holds root's origin and every cell's cube of side 2 radius.
+  static void AnalyzeCellCluster(const MetaballCellClusterInterface& cellCluster, Transform& root, Bounds& bounds,
+                                 std::vector<MetaballPointInfo>& ballPoints,
+                                 const MetaballCellObject* cellObjPrefab = nullptr);
+  /// The same for a tree, whose cell objects are its bones: each bone sits at its parent
+  /// cell's position turned by its own cell's rotation and hangs below the parent's bone; the
+  /// bind pose k carries root's space into bone k's.
+  static void AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
+                                             Bounds& bounds, std::vector<Ref<Transform>>& bones,
+                                             std::vector<Matrix4x4>& bindPoses,
+                                             std::vector<MetaballPointInfo>& ballPoints,
+                                             const MetaballCellObject* cellObjPrefab = nullptr);
+
  private:
+  static constexpr int _maxGridCellCount = 1000000;
   /// Vertex budget; a build makes at most one vertex less.
   static constexpr int _maxVertexCount = 300000;
+  static std::unique_ptr<MetaballBuilder> _instance;
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
 };

@@ -1,0 +1,260 @@
+// The build entry points around the field sampler: the cells are analysed into field points,
+// a sampling box and one scene object per cell (a bone for trees), the grid spacing is fixed,
+// and grids of more than MaxGridCellCount() cells are refused with a message.
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/math/Mathf.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/model/MetaballCellClusterInterface.h"
+#include "metaball/model/MetaballCellObject.h"
+#include "metaball/model/SkinnedMetaballCell.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace sg {
+
+std::unique_ptr<MetaballBuilder> MetaballBuilder::_instance;
+
+MetaballBuilder& MetaballBuilder::Instance() {
+  if (!_instance) _instance = std::make_unique<MetaballBuilder>();
+  return *_instance;
+}
+
+namespace {
+
+using MetaballPointInfo = MetaballBuilder::MetaballPointInfo;
+
+/// The sampling box while it grows. Minimum and maximum are kept as they are: a box stored
+/// as centre and extents would move the untouched side by an ulp at every step, and an ulp
+/// can shift the whole grid.
+struct GrowingBox {
+  Vector3 min{0.0f};  // starts as the single point at root's origin
+  Vector3 max{0.0f};
+
+  void Grow(const MetaballCell& c) {
+    for (int k = 0; k < 3; ++k) {
+      const float lo = c.modelPosition[k] - c.radius;
+      const float hi = c.modelPosition[k] + c.radius;
+      if (min[k] > lo) min[k] = lo;
+      if (max[k] < hi) max[k] = hi;
+    }
+  }
+  Bounds ToBounds() const {
+    Bounds b;
+    b.center = (min + max) * 0.5f;
+    b.extents = (max - min) * 0.5f;
+    return b;
+  }
+};
+
+MetaballPointInfo PointOf(const MetaballCell& c) {
+  MetaballPointInfo p;
+  p.center = c.modelPosition;
+  p.radius = c.radius;
+  p.density = c.density;
+  p.baseColor = c.baseColor;
+  return p;
+}
+
+// Copies a template's object tree: names, layers, tags, active flags and local poses of
+// every object. Only the carrier's cell object is copied (as a new component of the same
+// registered class, falling back to MetaballCellObject, with its defaults); other components
+// are not. A stand-in for the engine's full template cloning, which copies every component.
+SceneObject& CopyObjectTree(const SceneObject& original, const MetaballCellObject& carried,
+                            MetaballCellObject*& out_copy) {
+  SceneObject& copy = SceneObject::Create(original.name);
+  copy.layer = original.layer;
+  copy.tag = original.tag;
+  copy.SetActive(original.activeSelf());
+  const Transform& from = original.transform();
+  Transform& to = copy.transform();
+  to.localPosition(from.localPosition());
+  to.localRotation(from.localRotation());
+  to.localScale(from.localScale());
+  if (&carried.gameObject() == &original) {
+    std::unique_ptr<Component> made = World::current()->componentRegistry().Create(carried.TypeName());
+    if (dynamic_cast<MetaballCellObject*>(made.get()) == nullptr) made = std::make_unique<MetaballCellObject>();
+    out_copy = static_cast<MetaballCellObject*>(&copy.AttachComponent(std::move(made)));
+  }
+  for (const Transform* child : from.children())
+    CopyObjectTree(child->gameObject(), carried, out_copy).transform().SetParent(&to, false);
+  return copy;
+}
+
+// The object of one cell: a clone of the template's object set up with the cell, or a new
+// empty object; named after the cell's tag.
+SceneObject& MakeCellObject(const std::shared_ptr<MetaballCell>& cell, const MetaballCellObject* cellObjPrefab) {
+  SceneObject* object = nullptr;
+  if (cellObjPrefab != nullptr) {
+    MetaballCellObject* copy = nullptr;
+    object = &CopyObjectTree(cellObjPrefab->gameObject(), *cellObjPrefab, copy);
+    copy->Setup(cell);
+  } else {
+    object = &SceneObject::Create();
+  }
+  object->name = cell->tag.empty() ? "Bone" : cell->tag + "_Bone";
+  return *object;
+}
+
+void PlaceBelow(Transform& t, Transform& parent, const Vector3& localPosition, const Quaternion& localRotation) {
+  t.SetParent(&parent, false);
+  t.localPosition(localPosition);
+  t.localRotation(localRotation);
+  t.localScale(Vector3(1.0f));
+}
+
+// Automatic spacing: the edge of a cube whose volume is the box's divided by about
+// quality x MaxGridCellCount() cells, in single precision (the exponent is the float nearest
+// to one third; a cube root differs by an ulp on some boxes).
+float AutoGridSpacing(const Vector3& size, float autoGridQuarity) {
+  const float q = Mathf::Clamp01(autoGridQuarity);
+  const int m = q >= 0.0f ? static_cast<int>(q * static_cast<float>(MetaballBuilder::MaxGridCellCount())) : 0;
+  return powf(size.x * size.y * size.z / static_cast<float>(m), 0.33333334f);
+}
+
+// Grid cells of the box at spacing s: the product of the axis counts with their fractions
+// dropped, in double precision so that no count wraps. An axis thinner than one spacing counts
+// as one cell, since the sampler still spans its other two axes in full; a spacing that is not
+// a positive finite number, or a count that is not a number, counts as infinitely many cells.
+double GridCellCount(const Vector3& size, float s) {
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  if (!(s > 0.0f) || !std::isfinite(s)) return kUnbounded;
+  double count = 1.0;
+  for (int k = 0; k < 3; ++k) {
+    const float perAxis = size[k] / s;
+    if (!(perAxis >= 0.0f)) return kUnbounded;
+    count *= std::max(static_cast<double>(std::trunc(perAxis)), 1.0);
+  }
+  return count;
+}
+
+std::string TooManyCellsMessage(double count) {
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<float>(count),
+                                     std::chars_format::general, 7);
+  return "Too many grid cells for building mesh (" + std::string(digits, written.ptr) + " > " +
+         std::to_string(MetaballBuilder::MaxGridCellCount()) + " ).\n" +
+         "Make the area smaller or set larger (MetaballSeedBase.gridSize)";
+}
+
+}  // namespace
+
+void MetaballBuilder::AnalyzeCellCluster(const MetaballCellClusterInterface& cellCluster, Transform& root,
+                                         Bounds& bounds, std::vector<MetaballPointInfo>& ballPoints,
+                                         const MetaballCellObject* cellObjPrefab) {
+  GrowingBox box;
+  std::vector<MetaballPointInfo> points;
+  points.reserve(static_cast<size_t>(std::max(cellCluster.CellCount(), 0)));
+  cellCluster.DoForeachCell([&](const std::shared_ptr<MetaballCell>& c) {
+    box.Grow(*c);
+    SceneObject& object = MakeCellObject(c, cellObjPrefab);
+    PlaceBelow(object.transform(), root, c->modelPosition, c->modelRotation);
+    points.push_back(PointOf(*c));
+  });
+  bounds = box.ToBounds();
+  ballPoints = std::move(points);
+}
+
+void MetaballBuilder::AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
+                                                     Bounds& bounds, std::vector<Ref<Transform>>& bones,
+                                                     std::vector<Matrix4x4>& bindPoses,
+                                                     std::vector<MetaballPointInfo>& ballPoints,
+                                                     const MetaballCellObject* cellObjPrefab) {
+  const size_t n = static_cast<size_t>(std::max(rootCell.CellCount(), 0));
+  GrowingBox box;
+  std::vector<Ref<Transform>> tmpBones;
+  std::vector<Matrix4x4> tmpBindPoses;
+  std::vector<MetaballPointInfo> points;
+  tmpBones.reserve(n);
+  tmpBindPoses.reserve(n);
+  points.reserve(n);
+  // Index of each visited cell, by identity; the pre-order walk visits a parent first.
+  std::unordered_map<const SkinnedMetaballCell*, size_t> boneDictionary;
+  const Matrix4x4 rootToWorld = root.localToWorldMatrix();
+
+  rootCell.DoForeachSkinnedCell([&](const std::shared_ptr<SkinnedMetaballCell>& c) {
+    box.Grow(*c);
+    SceneObject& object = MakeCellObject(c, cellObjPrefab);
+    Transform& bone = object.transform();
+
+    // A bone sits at its parent cell's position, turned by its own cell's rotation, and hangs
+    // below the parent's bone. The first cell of a walk started inside a tree has no bone
+    // above it and is placed like a root.
+    const std::shared_ptr<SkinnedMetaballCell> parent = c->parent.lock();
+    const auto parentEntry = parent ? boneDictionary.find(parent.get()) : boneDictionary.end();
+    if (parentEntry == boneDictionary.end()) {
+      PlaceBelow(bone, root, Vector3(0.0f), c->modelRotation);
+    } else {
+      PlaceBelow(bone, root, parent->modelPosition, c->modelRotation);
+      bone.SetParent(tmpBones[parentEntry->second].get(), true);
+    }
+
+    boneDictionary[c.get()] = tmpBones.size();
+    tmpBones.emplace_back(&bone);
+    tmpBindPoses.push_back(bone.worldToLocalMatrix() * rootToWorld);
+    points.push_back(PointOf(*c));
+  });
+
+  bounds = box.ToBounds();
+  bones = std::move(tmpBones);
+  bindPoses = std::move(tmpBindPoses);
+  ballPoints = std::move(points);
+}
+
+std::string MetaballBuilder::CreateMesh(const MetaballCellClusterInterface& rootCell, Transform& root,
+                                        float powerThreshold, float gridCellSize, const Vector3& uDir,
+                                        const Vector3& vDir, const Vector3& uvOffset, std::shared_ptr<Mesh>& out_mesh,
+                                        const MetaballCellObject* cellObjPrefab, bool bReverse,
+                                        const std::optional<Bounds>& fixedBounds, bool bAutoGridSize,
+                                        float autoGridQuarity, bool withColor) {
+  auto mesh = std::make_shared<Mesh>();
+  Bounds box;
+  std::vector<MetaballPointInfo> points;
+  AnalyzeCellCluster(rootCell, root, box, points, cellObjPrefab);
+  if (fixedBounds) box = *fixedBounds;
+  const Vector3 size = box.size();
+  const float s = bAutoGridSize ? AutoGridSpacing(size, autoGridQuarity) : gridCellSize;
+
+  const double cellCount = GridCellCount(size, s);
+  out_mesh = mesh;
+  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
+  BuildMetaballMesh(*mesh, box.center, box.extents, s, points, powerThreshold, bReverse, uDir, vDir, uvOffset,
+                    false, withColor);
+  return {};
+}
+
+std::string MetaballBuilder::CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
+                                                    float powerThreshold, float gridCellSize, const Vector3& uDir,
+                                                    const Vector3& vDir, const Vector3& uvOffset,
+                                                    std::shared_ptr<Mesh>& out_mesh,
+                                                    std::vector<Ref<Transform>>& out_bones,
+                                                    const MetaballCellObject* cellObjPrefab, bool bReverse,
+                                                    const std::optional<Bounds>& fixedBounds, bool bAutoGridSize,
+                                                    float autoGridQuarity, bool withColor) {
+  auto mesh = std::make_shared<Mesh>();
+  Bounds box;
+  std::vector<Ref<Transform>> bones;
+  std::vector<Matrix4x4> bindPoses;
+  std::vector<MetaballPointInfo> points;
+  AnalyzeCellClusterWithSkeleton(rootCell, root, box, bones, bindPoses, points, cellObjPrefab);
+  if (fixedBounds) box = *fixedBounds;
+  const Vector3 size = box.size();
+  const float s = bAutoGridSize ? AutoGridSpacing(size, autoGridQuarity) : gridCellSize;
+  mesh->bindposes(std::move(bindPoses));  // also on failure
+
+  const double cellCount = GridCellCount(size, s);
+  out_mesh = mesh;
+  out_bones = std::move(bones);
+  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
+  BuildMetaballMesh(*mesh, box.center, box.extents, s, points, powerThreshold, bReverse, uDir, vDir, uvOffset,
+                    true, withColor);
+  return {};
+}
+
+}  // namespace sg

@@ -1,0 +1,9 @@
+#include "metaball/model/MetaballCellObject.h"
+
+#include <utility>
+
+namespace sg {
+
+void MetaballCellObject::Setup(std::shared_ptr<MetaballCell> cell) { _cell = std::move(cell); }
+
+}  // namespace sg
