@@ -1,4 +1,13 @@
 // Runs the built metaball tool (it sits next to this test executable) as a user would.
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/io/GltfValidation.h"
+#include "metaball/model/MetaballCellCluster.h"
+#include "metaball/model/SkinnedMetaballCell.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -75,6 +84,110 @@ TEST_F(MetaballCli, EverySubcommandHasHelp) {
   for (const char* command : {"build", "sculpt", "cases", "render"}) EXPECT_NE(top.out.find(command), std::string::npos);
 }
 
+// A body with a head and an arm, as a flat set or as a tree below the body.
+const char* const kCells = R"({"cells":[
+  {"position":[0,0,0],"radius":1.2,"color":[0.9,0.3,0.2],"tag":"Body"},
+  {"position":[0,1.2,0],"radius":0.9,"density":1,"color":[0.2,0.8,0.3],"tag":"Head","parent":0},
+  {"position":[0.9,0.3,0],"radius":0.6,"color":[0.2,0.3,0.9],"tag":"Arm","parent":0}]})";
+
+// The same cells through the library, the way the tool's defaults call it.
+std::shared_ptr<Mesh> LibraryMesh(bool skin) {
+  World world;
+  World::Scope scope(world);
+  Transform& root = world.CreateObject("BoneRoot").transform();
+  const Vector3 positions[] = {{0, 0, 0}, {0, 1.2f, 0}, {0.9f, 0.3f, 0}};
+  const float radii[] = {1.2f, 0.9f, 0.6f};
+  const Vector3 colors[] = {{0.9f, 0.3f, 0.2f}, {0.2f, 0.8f, 0.3f}, {0.2f, 0.3f, 0.9f}};
+  std::shared_ptr<Mesh> mesh;
+  std::string message;
+  if (skin) {
+    auto body = SkinnedMetaballCell::Create();
+    body->radius = radii[0];
+    body->baseColor = colors[0];
+    body->CalcRotation();
+    for (int i = 1; i < 3; ++i) body->AddChild(positions[i], radii[i], 0.0f)->baseColor = colors[i];
+    std::vector<Ref<Transform>> bones;
+    message = MetaballBuilder::Instance().CreateMeshWithSkeleton(*body, root, 0.15f, 0.2f, {1, 0, 0}, {0, 1, 0},
+                                                                 {0, 0, 0}, mesh, bones);
+  } else {
+    MetaballCellCluster cluster;
+    for (int i = 0; i < 3; ++i) cluster.AddCell(positions[i], 0.0f, radii[i], Color{colors[i].x, colors[i].y, colors[i].z, 1});
+    message = MetaballBuilder::Instance().CreateMesh(cluster, root, 0.15f, 0.2f, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, mesh);
+  }
+  EXPECT_EQ(message, "");
+  return mesh;
+}
+
+TEST_F(MetaballCli, BuildDumpsTheLibrarysMesh) {
+  const fs::path cells = Write("cells.json", kCells);
+  for (const bool skin : {false, true}) {
+    std::vector<std::string> args = {"build", cells.string(), "-o", Path("mesh.json").string()};
+    if (skin) args.push_back("--skin");
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json dump = nlohmann::json::parse(Read(Path("mesh.json")));
+    const std::shared_ptr<Mesh> mesh = LibraryMesh(skin);
+    ASSERT_GT(mesh->vertexCount(), 100) << skin;
+    EXPECT_EQ(dump["vertices"].size(), mesh->vertices().size()) << skin;
+    EXPECT_EQ(dump["colors"].size(), mesh->colors().size()) << skin;
+    EXPECT_EQ(dump["boneWeights"].size(), mesh->boneWeights().size()) << skin;
+    EXPECT_EQ(dump["bindposes"].size(), skin ? 3u : 0u) << skin;
+    EXPECT_EQ(dump["triangles"].get<std::vector<uint32_t>>(), mesh->triangles()) << skin;
+    // Floats read back exactly.
+    size_t same = 0;
+    for (size_t i = 0; i < mesh->vertices().size(); ++i) {
+      const Vector3& v = mesh->vertices()[i];
+      same += dump["vertices"][i][0].get<float>() == v.x && dump["vertices"][i][1].get<float>() == v.y &&
+              dump["vertices"][i][2].get<float>() == v.z;
+    }
+    EXPECT_EQ(same, mesh->vertices().size()) << skin;
+  }
+}
+
+TEST_F(MetaballCli, BuildOptionsReachTheMesh) {
+  const fs::path cells = Write("cells.json", kCells);
+  const fs::path positions = Write("cells.txt", "(0.000, 0.000, 0.000);(1.000, 0.000, 0.000)");
+  const struct {
+    std::vector<std::string> args;
+    size_t colors;  // 0: none, 1: one per vertex
+    size_t bindposes;
+  } cases[] = {
+      {{cells.string(), "--no-color"}, 0, 0},
+      {{cells.string(), "--auto", "0.05", "--threshold", "0.3"}, 1, 0},
+      {{cells.string(), "--fixed-bounds", "0,0,0,2,2,2", "--reverse"}, 1, 0},
+      {{cells.string(), "--uv-guide", "0,0,0,0,0,0,2,2"}, 1, 0},
+      {{positions.string(), "--radius", "0.8"}, 1, 0},
+      {{positions.string(), "--radius", "0.8", "--skin"}, 1, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"build", "-o", Path("mesh.json").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+    const nlohmann::json dump = nlohmann::json::parse(Read(Path("mesh.json")));
+    EXPECT_GT(dump["vertices"].size(), 10u) << c.args[1];
+    EXPECT_EQ(dump["colors"].size(), c.colors * dump["vertices"].size()) << c.args[1];
+    EXPECT_EQ(dump["bindposes"].size(), c.bindposes) << c.args[1];
+  }
+}
+
+TEST_F(MetaballCli, SkinnedGlbPassesTheValidatorAndRepeatReportsTiming) {
+  const fs::path cells = Write("cells.json", kCells);
+  const RunResult r = Run({"build", cells.string(), "-o", Path("blob.glb").string(), "--skin", "--repeat", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  double median = -1, least = -1;
+  int runs = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), "build ms: median %lf min %lf (%d runs)", &median, &least, &runs), 3) << r.out;
+  EXPECT_EQ(runs, 3);
+  EXPECT_LE(least, median);
+  std::string skip;
+  const auto result = test::ValidateGltf(Path("blob.glb"), skip);
+  if (!result) GTEST_SKIP() << skip;
+  EXPECT_EQ(result->status, 0) << result->report;
+  EXPECT_NE(result->report.find("errors 0 warnings 0"), std::string::npos) << result->report;
+}
+
 // Every case's triangles lie exactly on the cube edges whose two corners differ (inside and
 // outside), and every such edge carries a vertex of the case.
 TEST_F(MetaballCli, CasesCutExactlyTheEdgesThatChangeSides) {
@@ -136,6 +249,10 @@ TEST_F(MetaballCli, ErrorsGiveOneClearLineAndNoOutputFile) {
       {"positions without radius", "(0, 0, 0)", {"build", "IN.txt", "-o", "OUT.obj"}, "a positions text needs --radius"},
       {"malformed strokes", R"({"strokes":[{"shape":"cone"}]})", {"sculpt", "IN", "-o", "OUT.obj"},
        "in.json: strokes[0]: shape is \"cone\""},
+      {"grid over the cell limit", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--grid", "0.01"},
+       "Too many grid cells for building mesh (8000000 > 1000000 )."},
+      {"tree with two roots", R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":1}]})",
+       {"build", "IN", "-o", "OUT.glb", "--skin"}, "in.json: cells[1]: has no parent"},
       {"sculpt grid too fine", R"({"surface":{"gridSize":0.001},"strokes":[]})", {"sculpt", "IN", "-o", "OUT.obj"},
        "more than 1000000"},
   };

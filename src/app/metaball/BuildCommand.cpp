@@ -1,16 +1,24 @@
 #include "app/metaball/BuildCommand.h"
 
 #include "app/metaball/NumberList.h"
+#include "app/metaball/RunTimer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/math/Rotation.h"
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshFileWriter.h"
+#include "metaball/io/SkeletonFromBones.h"
 #include "metaball/model/MetaballCellCluster.h"
 #include "metaball/model/PositionTextError.h"
 #include "metaball/model/SkinnedMetaballCell.h"
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace sg {
@@ -91,8 +99,7 @@ CLI::App* BuildCommand::Register(CLI::App& app) {
                   "model units per unit of u and of v");
   cmd->add_option("--radius", radius, "Radius of every cell of a positions text");
   cmd->add_option("--repeat", repeat, "Run the builder N times and print its timing")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
+      ->check(CLI::PositiveNumber);
   return cmd;
 }
 
@@ -131,8 +138,46 @@ std::string BuildCommand::Run() const {
   std::string message = json ? CellsFromFile(cells, skin, set) : CellsFromPositions(cells, skin, *radius, set);
   if (!message.empty()) return message;
 
-  (void)bounds;
-  return "the mesh builder is not part of this build yet";
+  // The builder places one object per cell below root, which stands for the mesh's model
+  // space; a world must be current for them.
+  World world;
+  World::Scope scope(world);
+  Transform& root = world.CreateObject("BoneRoot").transform();
+  MetaballBuilder& builder = MetaballBuilder::Instance();
+  std::shared_ptr<Mesh> mesh;
+  std::vector<Ref<Transform>> bones;
+  const auto build = [&] {
+    message = skin ? builder.CreateMeshWithSkeleton(*set.root, root, threshold, grid, uDir, vDir, uvOffset, mesh, bones,
+                                                    nullptr, reverse, bounds, autoQuality.has_value(),
+                                                    autoQuality.value_or(0.2f), !noColor)
+                   : builder.CreateMesh(set.cluster, root, threshold, grid, uDir, vDir, uvOffset, mesh, nullptr,
+                                        reverse, bounds, autoQuality.has_value(), autoQuality.value_or(0.2f), !noColor);
+  };
+  // Each run makes its own cell objects: the previous run's go first, outside the timing.
+  const auto clear = [&] {
+    bones.clear();
+    while (root.childCount() > 0) world.DestroyImmediate(&root.GetChild(root.childCount() - 1)->gameObject());
+  };
+  const std::vector<double> timings = RunTimer::Time(repeat.value_or(1), build, clear);
+  if (!message.empty()) {
+    // The builder's message has two lines; the tool reports one.
+    for (char& c : message) c = c == '\n' ? ' ' : c;
+    return message + " (--grid or --auto here)";
+  }
+
+  MeshSkeleton skeleton;
+  if (skin) {
+    std::vector<Transform*> transforms(bones.size());
+    for (size_t k = 0; k < bones.size(); ++k) transforms[k] = bones[k].get();
+    skeleton = SkeletonFromBones(transforms);
+  } else {
+    mesh->RecalculateBounds();
+  }
+  if (std::string written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr); !written.empty()) {
+    return written;
+  }
+  if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
+  return {};
 }
 
 }  // namespace sg

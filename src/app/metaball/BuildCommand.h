@@ -21,7 +21,7 @@ class BuildCommand {
   std::string fixedBounds;            ///< "CX,CY,CZ,SX,SY,SZ": sampling box instead of the cells' own
   std::string uvGuide;                ///< "X,Y,Z,RX,RY,RZ,US,VS": texture projection guide
   std::optional<float> radius;        ///< radius of every cell of a positions text
-  int repeat = 1;                     ///< runs of the builder call, timed when above 1
+  std::optional<int> repeat;          ///< runs of the builder call, timed and reported when given
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);

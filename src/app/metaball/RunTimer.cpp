@@ -7,9 +7,10 @@
 
 namespace sg::RunTimer {
 
-std::vector<double> Time(int n, const std::function<void()>& call) {
+std::vector<double> Time(int n, const std::function<void()>& call, const std::function<void()>& before) {
   std::vector<double> ms(static_cast<size_t>(std::max(n, 1)));
   for (double& m : ms) {
+    if (before) before();
     const auto start = std::chrono::steady_clock::now();
     call();
     m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

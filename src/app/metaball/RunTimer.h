@@ -7,8 +7,9 @@
 
 namespace sg::RunTimer {
 
-/// Runs call n times (n >= 1) and returns the duration of each run in milliseconds.
-std::vector<double> Time(int n, const std::function<void()>& call);
+/// Runs call n times (n >= 1) and returns the duration of each run in milliseconds; before,
+/// when given, runs untimed ahead of every run (to clear what the previous run left).
+std::vector<double> Time(int n, const std::function<void()>& call, const std::function<void()>& before = {});
 /// "build ms: median M min m (N runs)", M and m with three decimals.
 std::string Report(std::vector<double> milliseconds);
 
