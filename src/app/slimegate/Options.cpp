@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace sg {
 
@@ -19,6 +21,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--settings-dir", o.settingsDir, "Folder of the stored settings");
   app.add_option("--command", o.commands, "Run an editor command OBJECT/COMMAND after the scene starts");
   app.add_flag("--list-scenes", o.listScenes, "Print the build list and exit");
+  app.add_option("--screenshot", o.screenshot, "Write the last frame to FILE (PNG)");
+  std::vector<std::string> every;
+  app.add_option("--screenshot-every", every, "Write a PNG every N frames into DIR (N DIR)")->expected(2);
+  std::string size;
+  app.add_option("--size", size, "Frame size WxH in pixels (default 1280x720)");
+  app.add_flag("--gizmos", o.gizmos, "Draw the gizmos of every object");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -28,6 +36,28 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   if (!std::isfinite(o.dt)) {
     exitCode = 2;
     return std::nullopt;
+  }
+  if (!every.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(every[0].c_str(), &end, 10);
+    if (end == every[0].c_str() || *end != '\0' || n <= 0 || n > 1000000 || every[1].empty()) {
+      std::fprintf(stderr, "--screenshot-every: expected a positive frame count and a folder\n");
+      exitCode = 2;
+      return std::nullopt;
+    }
+    o.screenshotEvery = static_cast<int>(n);
+    o.screenshotDir = every[1];
+  }
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+      std::fprintf(stderr, "--size: expected WxH with each side in 16..8192, as in 1280x720\n");
+      exitCode = 2;
+      return std::nullopt;
+    }
+    o.width = w;
+    o.height = h;
   }
   if (o.headless && o.frames < 0) o.frames = 1;
   return o;

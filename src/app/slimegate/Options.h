@@ -17,6 +17,13 @@ struct Options {
   std::string settingsDir;           ///< stored settings folder override
   std::vector<std::string> commands; ///< "OBJECT/COMMAND" editor commands run after the scene starts
   bool listScenes = false;
+  // Pictures and the window.
+  std::string screenshot;            ///< PNG written after the last frame
+  int screenshotEvery = 0;           ///< with screenshotDir: a PNG every N frames (0: none)
+  std::string screenshotDir;
+  int width = 1280;                  ///< --size WxH: window or offscreen frame size
+  int height = 720;
+  bool gizmos = false;               ///< draw every object's gizmos
 };
 
 /// Parses argv; on --help or an error, returns none and sets exitCode (0 for help).

@@ -1,6 +1,8 @@
 // The slimegate executable: builds the world, registers the scenes, and runs the frame loop
 // headless (fixed frame time) or in real time.
 #include "app/slimegate/Options.h"
+#include "app/slimegate/RenderApp.h"
+#include "app/slimegate/RenderTestScene.h"
 #include "app/slimegate/TraceWriter.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
@@ -15,6 +17,8 @@ namespace sg {
 namespace {
 
 void RegisterScenes(BuildList& list) {
+  // The renderer's test scene opens first until the game's launch scene takes index 0.
+  list.Add(kRenderTestSceneName, BuildRenderTestScene);
   list.Add("Empty", [](World&, Scene&) -> std::optional<std::string> { return std::nullopt; });
 }
 
@@ -49,16 +53,20 @@ int Run(const Options& options) {
       return 1;
     }
   }
+  RenderApp render;
+  if (!render.Start(world, options)) return 1;
+  bool picturesOk = true;
   auto afterFrame = [&](int) {
     if (trace) trace->WriteFrame(world);
+    picturesOk = render.AfterFrame(world) && picturesOk;
   };
   if (options.headless) {
     RunHeadless(world, options.frames, options.dt, afterFrame);
   } else {
     int left = options.frames;
-    RunRealtime(world, [&] { return left < 0 || left-- > 0; }, afterFrame);
+    RunRealtime(world, [&] { return render.PumpEvents(world) && (left < 0 || left-- > 0); }, afterFrame);
   }
-  return 0;
+  return render.Finish() && picturesOk ? 0 : 1;
 }
 
 }  // namespace

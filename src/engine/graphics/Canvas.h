@@ -15,9 +15,9 @@ class Canvas final : public Component {
 };
 
 /// Lets the graphics of the canvas on the same object receive pointer presses.
-class GraphicRaycaster final : public Component {
+class PointerRaycaster final : public Component {
  public:
-  std::string TypeName() const override { return "GraphicRaycaster"; }
+  std::string TypeName() const override { return "PointerRaycaster"; }
 };
 
 }  // namespace sg

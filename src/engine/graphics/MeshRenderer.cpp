@@ -6,13 +6,13 @@
 
 namespace sg {
 
-Mesh* MeshRenderer::drawnMesh() const {
+MeshPtr MeshRenderer::drawnMesh() const {
   const MeshFilter* f = gameObject().GetComponent<MeshFilter>();
-  return f != nullptr ? f->sharedMesh().get() : nullptr;
+  return f != nullptr ? f->sharedMesh() : nullptr;
 }
 
 Bounds MeshRenderer::bounds() const {
-  const Mesh* mesh = drawnMesh();
+  const MeshPtr mesh = drawnMesh();
   const Matrix4x4 m = transform().localToWorldMatrix();
   if (mesh == nullptr) return Bounds(Mat::MultiplyPoint3x4(m, Vector3(0.0f)), Vector3(0.0f));
   // The eight corners of the mesh box, carried to world space.

@@ -6,7 +6,7 @@ namespace sg {
 
 class MeshRenderer final : public Renderer {
  public:
-  Mesh* drawnMesh() const override;
+  MeshPtr drawnMesh() const override;
   Bounds bounds() const override;
   std::string TypeName() const override { return "MeshRenderer"; }
 };

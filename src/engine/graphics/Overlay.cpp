@@ -32,7 +32,7 @@ void Collect(World& world, const Vector2& screenSize, std::vector<Element>& out)
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* cv : canvases) {
-    const GraphicRaycaster* r = cv->gameObject().GetComponent<GraphicRaycaster>();
+    const PointerRaycaster* r = cv->gameObject().GetComponent<PointerRaycaster>();
     Walk(cv->gameObject(), *cv, r != nullptr && r->enabled(), screenSize, out);
   }
 }

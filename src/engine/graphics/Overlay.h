@@ -16,7 +16,7 @@ struct Element {
   Graphic* graphic = nullptr;
   Canvas* canvas = nullptr;
   Rect rect;  ///< on the screen, pixels
-  bool receivesPointer = false;  ///< raycast target below a canvas with a GraphicRaycaster
+  bool receivesPointer = false;  ///< raycast target below a canvas with a PointerRaycaster
 };
 
 /// Every active graphic below an active canvas, bottom first.

@@ -1,12 +1,13 @@
 #include "engine/graphics/OverlayPointer.h"
 
-namespace sg::OverlayPointer {
-namespace {
-// Stands in for the engine's input state until the overlay reads that directly.
-PointerSample gSample;
-}  // namespace
+#include "engine/input/Input.h"
 
-PointerSample Current() { return gSample; }
-void Set(const PointerSample& sample) { gSample = sample; }
+namespace sg::OverlayPointer {
+
+PointerSample Current() {
+  const InputState& s = Input::current();
+  return {s.GetMouseButton(0), s.GetMouseButtonDown(0), s.GetMouseButtonUp(0), s.pointerPosition(),
+          s.scrollDelta()};
+}
 
 }  // namespace sg::OverlayPointer

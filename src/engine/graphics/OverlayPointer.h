@@ -15,10 +15,8 @@ struct PointerSample {
 
 namespace OverlayPointer {
 
-/// The primary pointer in this frame.
+/// The primary pointer in this frame, read from the current input state.
 PointerSample Current();
-/// Written by the platform's input backend once per frame (and by tests).
-void Set(const PointerSample& sample);
 
 }  // namespace OverlayPointer
 }  // namespace sg

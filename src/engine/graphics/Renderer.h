@@ -2,13 +2,12 @@
 // Base of the components that draw a mesh: a material (shared, or a per-object copy) and
 // per-renderer overrides of its shader values.
 #include "engine/core/Component.h"
+#include "engine/graphics/Mesh.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MaterialPropertyBlock.h"
 #include "engine/math/Geometry.h"
 
 namespace sg {
-
-class Mesh;
 
 class Renderer : public Component {
  public:
@@ -28,7 +27,7 @@ class Renderer : public Component {
   const MaterialPropertyBlock& propertyBlock() const { return _block; }
 
   /// The mesh drawn this frame, or null.
-  virtual Mesh* drawnMesh() const = 0;
+  virtual MeshPtr drawnMesh() const = 0;
   /// World-space box around what the renderer draws.
   virtual Bounds bounds() const = 0;
 

@@ -27,7 +27,7 @@ class SkinnedMeshRenderer final : public Renderer {
   /// carry a mesh vertex to world space). Empty without a mesh or without bones.
   void GetSkinMatrices(std::vector<Matrix4x4>& out) const;
 
-  Mesh* drawnMesh() const override { return _mesh.get(); }
+  MeshPtr drawnMesh() const override { return _mesh; }
   Bounds bounds() const override;
   std::string TypeName() const override { return "SkinnedMeshRenderer"; }
 

@@ -17,6 +17,7 @@ bool ValidButton(int button) { return button >= 0 && button < InputState::MouseB
 }  // namespace
 
 void InputState::BeginFrame() {
+  _scrollDelta = 0.0f;
   for (Button& b : _buttons) {
     b.down = false;
     b.up = b.releasePending;

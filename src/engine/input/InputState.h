@@ -64,6 +64,9 @@ class InputState {
   static bool IsAxisName(std::string_view axisName) { return AxisIndex(axisName) >= 0; }
   /// Releases every button, key and touch (the window lost the focus).
   void ReleaseAll();
+  /// Wheel steps this frame, positive away from the user.
+  void Scroll(float steps) { _scrollDelta += steps; }
+  float scrollDelta() const { return _scrollDelta; }
 
   bool GetMouseButton(int button) const;
   bool GetMouseButtonDown(int button) const;
@@ -125,6 +128,7 @@ class InputState {
   int _pointerFinger = -1;          ///< the touch that drives button 0, or -1
   std::array<std::optional<float>, 2> _axisOverride{};
   bool _multiTouchEnabled = true;
+  float _scrollDelta = 0.0f;
 };
 
 }  // namespace sg

@@ -1,0 +1,84 @@
+#include "app/slimegate/RenderApp.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/SdlPlatform.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace sg {
+
+bool RenderApp::Start(World& world, const Options& options) {
+  _options = options;
+  const bool pictures = !options.screenshot.empty() || options.screenshotEvery > 0;
+  if (options.headless && !pictures) return true;
+  if (options.headless) {
+    // The offscreen SDL driver is the fallback when EGL has no surfaceless platform.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  }
+  if (options.screenshotEvery > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.screenshotDir, ec);
+    if (ec) {
+      Debug::LogError("cannot make the screenshot folder " + options.screenshotDir + ": " + ec.message());
+      return false;
+    }
+  }
+  SurfaceOptions s;
+  s.width = options.width;
+  s.height = options.height;
+  s.headless = options.headless;
+  s.title = "slimegate";
+  _renderer = &world.GetOrAddModule<GlRenderer>(s);
+  if (!_renderer->ok()) {
+    Debug::LogError("cannot start the renderer: " + _renderer->error());
+    return false;
+  }
+  _renderer->gizmos.enabled = options.gizmos;
+  _renderer->gizmos.all = options.gizmos;
+  _renderer->onToolUi = [this](World& w) {
+    inspector.Draw(w);
+    // The inspector's selection shows its gizmos; --gizmos shows all of them.
+    if (!_options.gizmos) {
+      _renderer->gizmos.enabled = inspector.visible;
+      _renderer->gizmos.selected = inspector.selected;
+    }
+  };
+  if (!options.headless) {
+    _platform = &world.GetOrAddModule<SdlPlatform>(_renderer->surface(), _renderer->imgui());
+    _platform->onToolKey = [this](int key) {
+      if (key == SDLK_F1) inspector.visible = !inspector.visible;
+    };
+  }
+  return true;
+}
+
+bool RenderApp::PumpEvents(World& world) { return _platform == nullptr || _platform->PumpEvents(world); }
+
+bool RenderApp::Write(const std::string& path) const {
+  std::string error;
+  if (_renderer->SaveScreenshot(path, error)) return true;
+  Debug::LogError("screenshot: " + error);
+  return false;
+}
+
+bool RenderApp::AfterFrame(World& world) {
+  if (_renderer == nullptr || _options.screenshotEvery <= 0) return true;
+  const int frame = world.clock().frameCount;
+  if (frame % _options.screenshotEvery != 0) return true;
+  return Write((std::filesystem::path(_options.screenshotDir) / fmt::format("frame_{:06d}.png", frame)).string());
+}
+
+bool RenderApp::Finish() {
+  if (_renderer == nullptr || _options.screenshot.empty()) return true;
+  if (!Write(_options.screenshot)) return false;
+  Debug::Log("screenshot written to " + _options.screenshot);
+  return true;
+}
+
+}  // namespace sg

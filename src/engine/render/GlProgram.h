@@ -1,0 +1,39 @@
+#pragma once
+// A linked GL shader program with its active uniforms looked up once, by name (array
+// uniforms under their bare name, "_Positions" for "_Positions[0]").
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace sg {
+
+class GlProgram {
+ public:
+  struct Uniform {
+    int location = -1;
+    unsigned type = 0;  ///< GL type enum (GL_FLOAT, GL_INT, GL_FLOAT_VEC4, ...)
+    int size = 1;       ///< array length
+  };
+
+  GlProgram() = default;
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+
+  /// Compiles and links; the sources are bodies without a version line (one is prepended).
+  bool Build(std::string_view vertexBody, std::string_view fragmentBody, std::string& error);
+  unsigned id() const { return _id; }
+  /// The uniform of that name, or null when the program has none.
+  const Uniform* Find(std::string_view name) const;
+  /// Location of a uniform, -1 when absent (GL ignores -1).
+  int Loc(std::string_view name) const;
+
+  /// The version line our shader bodies are compiled with on desktop GL.
+  static constexpr const char* kVersionLine = "#version 330 core\n";
+
+ private:
+  unsigned _id = 0;
+  std::unordered_map<std::string, Uniform> _uniforms;
+};
+
+}  // namespace sg

@@ -1,0 +1,454 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/Overlay.h"
+#include "engine/graphics/Renderer.h"
+#include "engine/graphics/Screen.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Rotation.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/ShaderSources.h"
+#include "engine/ui/ImGuiLayer.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+
+namespace sg {
+
+struct GlRenderer::SceneLight {
+  Vector3 direction{0.0f, 0.0f, 1.0f};  ///< the way the light travels
+  Vector3 color{1.0f};
+  Vector3 ambient{0.2f};
+};
+
+GlRenderer::GlRenderer(const SurfaceOptions& options) {
+  if (!Init(options) && _error.empty()) _error = "the renderer could not start";
+}
+
+bool GlRenderer::Init(const SurfaceOptions& options) {
+  _surface = RenderSurface::Create(options, _error);
+  if (!_surface) return false;
+  auto build = [&](std::unique_ptr<GlProgram>& p, const char* vs, const char* fs, const char* what) {
+    p = std::make_unique<GlProgram>();
+    std::string e;
+    if (p->Build(vs, fs, e)) return true;
+    _error = std::string(what) + " " + e;
+    return false;
+  };
+  using namespace ShaderSources;
+  if (!build(_mesh, kMeshVertex, kMeshFragment, "mesh") ||
+      !build(_metaball, kMeshVertex, kMetaballFragment, "metaball") ||
+      !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
+      !build(_lines, kLineVertex, kLineFragment, "lines"))
+    return false;
+  glGenVertexArrays(1, &_dynamicVao);
+  glGenBuffers(1, &_dynamicVbo);
+  _imgui = std::make_unique<ImGuiLayer>(_surface->window(), _surface->glContext());
+  if (!_imgui->ok()) {
+    Debug::LogError("the ImGui overlay could not start; debug text is not drawn");
+    _imgui.reset();
+  }
+  Screen::SetSize(_surface->width(), _surface->height());
+  return true;
+}
+
+GlRenderer::~GlRenderer() {
+  if (!_surface) return;
+  // The members release their GL objects after this body, the surface (the context) last.
+  _surface->MakeCurrent();
+  if (_dynamicVao != 0) glDeleteVertexArrays(1, &_dynamicVao);
+  if (_dynamicVbo != 0) glDeleteBuffers(1, &_dynamicVbo);
+}
+
+void GlRenderer::Render(World& world) {
+  if (!ok()) return;
+  _surface->BeginFrame();
+  _stats = FrameStats{};
+  const int width = _surface->width(), height = _surface->height();
+  Screen::SetSize(width, height);
+  _cache.Sweep();
+
+  // What this frame draws.
+  std::vector<Camera*> cameras;
+  std::vector<Renderer*> renderers;
+  const Light* firstLight = nullptr;
+  world.ForEachActiveComponent([&](Component& c) {
+    if (auto* cam = dynamic_cast<Camera*>(&c))
+      cameras.push_back(cam);
+    else if (auto* r = dynamic_cast<Renderer*>(&c))
+      renderers.push_back(r);
+    else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
+      firstLight = l;
+  });
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  SceneLight light;
+  if (firstLight != nullptr) {
+    light.direction = firstLight->transform().forward();
+    light.color = Vector3(firstLight->color.r, firstLight->color.g, firstLight->color.b) * firstLight->intensity;
+    light.ambient = Vector3(firstLight->ambient.r, firstLight->ambient.g, firstLight->ambient.b);
+  } else {
+    // No light in the scene: light from above, over the left shoulder, so shapes still read.
+    light.direction = Rot::Rotate(Rot::Euler(50.0f, -30.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+  }
+
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (Camera* cam : cameras) DrawCamera(*cam, renderers, light);
+
+  glViewport(0, 0, width, height);
+  DrawOverlay(world);
+  CollectGizmos(world, gizmos, _gizmoList);
+  if (!_gizmoList.empty()) {
+    Camera* cam = Camera::main();
+    if (cam != nullptr) DrawGizmos(*cam);
+  }
+  DrawUi(world);
+  _surface->Present();
+}
+
+void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light) {
+  const Rect r = camera.pixelRect();
+  const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  const GLsizei w = std::max(1, static_cast<int>(r.width)), h = std::max(1, static_cast<int>(r.height));
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  if (camera.clearFlags == CameraClearFlags::SolidColor) {
+    glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (camera.clearFlags == CameraClearFlags::Depth) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+
+  const Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Vector3 eye = camera.transform().position();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Front faces wind clockwise on screen in our left-handed conventions.
+  glFrontFace(GL_CW);
+
+  // Opaque first, then the see-through ones from the farthest to the nearest.
+  std::vector<std::pair<float, Renderer*>> transparent;
+  for (Renderer* rd : renderers) {
+    const Material* m = rd->sharedMaterial().get();
+    if (m != nullptr && m->transparent) {
+      transparent.push_back({Vec::SqrMagnitude(rd->bounds().center - eye), rd});
+      continue;
+    }
+    DrawRenderer(*rd, viewProj, eye, light);
+  }
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [d, rd] : transparent) DrawRenderer(*rd, viewProj, eye, light);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+namespace {
+
+// Sets the uniforms of a program that a property block names; the uniform's own type
+// decides how a value is passed (an int property may feed a float uniform and back).
+void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, std::vector<std::string>& warned) {
+  for (const MaterialPropertyBlock::Property& p : block.properties()) {
+    const GlProgram::Uniform* u = program.Find(p.name);
+    if (u == nullptr) continue;
+    const float f = p.kind == MaterialPropertyBlock::Kind::Int ? static_cast<float>(p.intValue) : p.floatValue;
+    const int i = p.kind == MaterialPropertyBlock::Kind::Float ? static_cast<int>(p.floatValue) : p.intValue;
+    switch (u->type) {
+      case GL_FLOAT:
+        glUniform1f(u->location, f);
+        break;
+      case GL_INT:
+      case GL_BOOL:
+        glUniform1i(u->location, i);
+        break;
+      case GL_FLOAT_VEC4:
+      case GL_FLOAT_VEC3:
+      case GL_FLOAT_VEC2: {
+        const int comps = u->type == GL_FLOAT_VEC4 ? 4 : (u->type == GL_FLOAT_VEC3 ? 3 : 2);
+        if (p.kind == MaterialPropertyBlock::Kind::VectorArray) {
+          const int n = std::min(static_cast<int>(p.arrayValue.size()), u->size);
+          if (static_cast<int>(p.arrayValue.size()) > u->size &&
+              std::find(warned.begin(), warned.end(), p.name) == warned.end()) {
+            warned.push_back(p.name);
+            Debug::LogError("shader array " + p.name + " holds " + std::to_string(u->size) + " entries; " +
+                            std::to_string(p.arrayValue.size() - static_cast<size_t>(n)) + " were left out");
+          }
+          // Vector4 is tightly packed: pass the components the uniform has.
+          std::vector<float> packed(static_cast<size_t>(n * comps));
+          for (int k = 0; k < n; ++k)
+            for (int c = 0; c < comps; ++c) packed[static_cast<size_t>(k * comps + c)] = p.arrayValue[static_cast<size_t>(k)][c];
+          if (n > 0) {
+            if (comps == 4) glUniform4fv(u->location, n, packed.data());
+            if (comps == 3) glUniform3fv(u->location, n, packed.data());
+            if (comps == 2) glUniform2fv(u->location, n, packed.data());
+          }
+        } else if (p.kind == MaterialPropertyBlock::Kind::Vector) {
+          const Vector4& v = p.vectorValue;
+          if (comps == 4) glUniform4f(u->location, v.x, v.y, v.z, v.w);
+          if (comps == 3) glUniform3f(u->location, v.x, v.y, v.z);
+          if (comps == 2) glUniform2f(u->location, v.x, v.y);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, const Vector3& cameraPos,
+                              const SceneLight& light) {
+  const MeshPtr mesh = renderer.drawnMesh();
+  if (!mesh || mesh->vertexCount() == 0) return;
+  static const Material kDefault;
+  const Material& mat = renderer.sharedMaterial() ? *renderer.sharedMaterial() : kDefault;
+  const bool metaball = mat.shader == "Metaball";
+  if (!metaball && mat.shader != "Standard" && mat.shader != "Unlit" &&
+      std::find(_warned.begin(), _warned.end(), mat.shader) == _warned.end()) {
+    _warned.push_back(mat.shader);
+    Debug::LogError("unknown shader \"" + mat.shader + "\": drawn with \"Standard\"");
+  }
+  const GlProgram& prog = metaball ? *_metaball : *_mesh;
+  glUseProgram(prog.id());
+
+  // Skinned meshes go to world space through their bones, on the GPU while the shader
+  // holds enough bones, else on the CPU.
+  Matrix4x4 model = renderer.transform().localToWorldMatrix();
+  const GpuMesh* gpu = nullptr;
+  int skinned = 0;
+  auto* smr = dynamic_cast<SkinnedMeshRenderer*>(&renderer);
+  if (smr != nullptr && !smr->bones.empty() && !mesh->bindposes().empty() &&
+      mesh->boneWeights().size() == mesh->vertices().size()) {
+    smr->GetSkinMatrices(_skin);
+    model = Matrix4x4(1.0f);
+    if (static_cast<int>(_skin.size()) <= ShaderSources::kMaxGpuBones) {
+      gpu = &_cache.Mesh(mesh);
+      skinned = 1;
+      glUniformMatrix4fv(prog.Loc("uBones"), static_cast<GLsizei>(_skin.size()), GL_FALSE, glm::value_ptr(_skin[0]));
+    } else {
+      SkinVertices(*mesh, _skin, _skinPositions, _skinNormals);
+      gpu = &_cache.Streamed(smr->GetInstanceID(), *mesh, _skinPositions, _skinNormals);
+    }
+  } else {
+    gpu = &_cache.Mesh(mesh);
+  }
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+  glUniformMatrix4fv(prog.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix3fv(prog.Loc("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniformMatrix4fv(prog.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform1i(prog.Loc("uSkinned"), skinned);
+  Color color = mat.color;
+  if (const auto* p = renderer.propertyBlock().Find("_Color"); p != nullptr && p->kind == MaterialPropertyBlock::Kind::Vector)
+    color = {p->vectorValue.x, p->vectorValue.y, p->vectorValue.z, p->vectorValue.w};
+  glUniform4f(prog.Loc("uColor"), color.r, color.g, color.b, color.a);
+  glUniform1i(prog.Loc("uUseVertexColor"), mat.vertexColors ? 1 : 0);
+  glUniform1i(prog.Loc("uLit"), mat.lit() ? 1 : 0);
+  glUniform3fv(prog.Loc("uLightDir"), 1, glm::value_ptr(light.direction));
+  glUniform3fv(prog.Loc("uLightColor"), 1, glm::value_ptr(light.color));
+  glUniform3fv(prog.Loc("uAmbient"), 1, glm::value_ptr(light.ambient));
+  glUniform3fv(prog.Loc("uCameraPos"), 1, glm::value_ptr(cameraPos));
+  const bool textured = mat.mainTexture != nullptr;
+  glUniform1i(prog.Loc("uHasTexture"), textured ? 1 : 0);
+  if (textured) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _cache.Texture(mat.mainTexture));
+    glUniform1i(prog.Loc("uTexture"), 0);
+  }
+  if (metaball) {
+    // Values a renderer does not give read as none, not as the last renderer's.
+    glUniform1i(prog.Loc("_SphereNum"), 0);
+    glUniform1f(prog.Loc("_Radius"), 0.0f);
+  }
+  ApplyBlock(prog, mat.properties, _warned);
+  ApplyBlock(prog, renderer.propertyBlock(), _warned);
+
+  // The metaball is seen from inside its mesh too, so it draws both faces.
+  const CullMode cull = metaball ? CullMode::Off : mat.cull;
+  if (cull == CullMode::Off) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
+  }
+  if (mat.transparent) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glBindVertexArray(gpu->vao);
+  for (const GpuMesh::Range& range : gpu->ranges) {
+    if (range.count == 0) continue;
+    const GLenum mode = range.topology == MeshTopology::Triangles ? GL_TRIANGLES : GL_LINES;
+    glDrawElements(mode, range.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(range.offset) * sizeof(uint32_t)));
+    ++_stats.drawCalls;
+    if (mode == GL_TRIANGLES) _stats.triangles += range.count / 3;
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawOverlay(World& world) {
+  const Vector2 screen(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
+  Overlay::Populate(world, screen, _quads);
+  _stats.overlayQuads = static_cast<int>(_quads.size());
+  if (_quads.empty()) return;
+  // Two triangles per quad: position (pixels) and uv.
+  _vertices.resize(_quads.size() * 6 * 4);
+  for (size_t q = 0; q < _quads.size(); ++q) {
+    const Rect& r = _quads[q].rect;
+    const float corners[6][4] = {{r.xMin(), r.yMin(), 0, 0}, {r.xMin(), r.yMax(), 0, 1}, {r.xMax(), r.yMax(), 1, 1},
+                                 {r.xMin(), r.yMin(), 0, 0}, {r.xMax(), r.yMax(), 1, 1}, {r.xMax(), r.yMin(), 1, 0}};
+    std::copy(&corners[0][0], &corners[0][0] + 24, _vertices.begin() + static_cast<std::ptrdiff_t>(q * 24));
+  }
+  glBindVertexArray(_dynamicVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
+               GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+  for (GLuint a = 2; a < 6; ++a) glDisableVertexAttribArray(a);
+
+  glUseProgram(_overlay->id());
+  glUniform2f(_overlay->Loc("uScreen"), screen.x, screen.y);
+  glUniform1i(_overlay->Loc("uTexture"), 0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (size_t q = 0; q < _quads.size(); ++q) {
+    const OverlayQuad& quad = _quads[q];
+    glUniform4f(_overlay->Loc("uColor"), quad.color.r, quad.color.g, quad.color.b, quad.color.a);
+    glUniform1i(_overlay->Loc("uHasTexture"), quad.texture ? 1 : 0);
+    if (quad.texture) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, _cache.Texture(quad.texture));
+    }
+    glUniform1i(_overlay->Loc("uDisc"), quad.disc ? 1 : 0);
+    glUniform2f(_overlay->Loc("uDiscPixels"), quad.rect.width, quad.rect.height);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(q * 6), 6);
+    ++_stats.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawGizmos(Camera& camera) {
+  // Lines, and wire meshes turned into lines; solid meshes are drawn flat in their colour.
+  _vertices.clear();
+  auto line = [&](const Vector3& a, const Vector3& b, const Color& c) {
+    _vertices.insert(_vertices.end(), {a.x, a.y, a.z, c.r, c.g, c.b, c.a, b.x, b.y, b.z, c.r, c.g, c.b, c.a});
+  };
+  for (const GizmoList::Line& l : _gizmoList.lines) line(l.from, l.to, l.color);
+  for (const GizmoList::MeshItem& m : _gizmoList.meshes) {
+    if (!m.wire) continue;
+    const auto& v = m.mesh->vertices();
+    for (int s = 0; s < m.mesh->subMeshCount(); ++s) {
+      const auto& idx = m.mesh->GetIndices(s);
+      const size_t prim = m.mesh->GetTopology(s) == MeshTopology::Triangles ? 3 : 2;
+      for (size_t i = 0; i + prim <= idx.size(); i += prim)
+        for (size_t k = 0; k < (prim == 3 ? 3u : 1u); ++k) {
+          const uint32_t a = idx[i + k], b = idx[i + (k + 1) % prim];
+          if (a >= v.size() || b >= v.size()) continue;
+          line(Mat::MultiplyPoint3x4(m.matrix, v[a]), Mat::MultiplyPoint3x4(m.matrix, v[b]), m.color);
+        }
+    }
+  }
+  const Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Rect r = camera.pixelRect();
+  glViewport(static_cast<GLint>(r.x), static_cast<GLint>(r.y), std::max(1, static_cast<int>(r.width)),
+             std::max(1, static_cast<int>(r.height)));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (const GizmoList::MeshItem& m : _gizmoList.meshes) {
+    if (m.wire || !m.mesh || m.mesh->vertexCount() == 0) continue;
+    glUseProgram(_mesh->id());
+    const GpuMesh& gpu = _cache.Mesh(m.mesh);
+    glUniformMatrix4fv(_mesh->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(m.matrix));
+    glUniformMatrix4fv(_mesh->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(_mesh->Loc("uSkinned"), 0);
+    glUniform4f(_mesh->Loc("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1i(_mesh->Loc("uUseVertexColor"), 0);
+    glUniform1i(_mesh->Loc("uLit"), 0);
+    glUniform1i(_mesh->Loc("uHasTexture"), 0);
+    glBindVertexArray(gpu.vao);
+    for (const GpuMesh::Range& range : gpu.ranges)
+      if (range.count > 0 && range.topology == MeshTopology::Triangles)
+        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(range.offset) * sizeof(uint32_t)));
+    ++_stats.drawCalls;
+  }
+  _stats.gizmoLines = static_cast<int>(_vertices.size() / 14);
+  if (!_vertices.empty()) {
+    glUseProgram(_lines->id());
+    glUniformMatrix4fv(_lines->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(_dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(_vertices.size() / 7));
+    ++_stats.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glViewport(0, 0, _surface->width(), _surface->height());
+}
+
+void GlRenderer::DrawUi(World& world) {
+  if (!_imgui) {
+    CollectDebugLabels(world, _labels);
+    return;
+  }
+  _imgui->NewFrame(_surface->width(), _surface->height(), Time::unscaledDeltaTime());
+  CollectDebugLabels(world, _labels);
+  _imgui->DrawLabels(_labels);
+  if (onToolUi) onToolUi(world);
+  _imgui->Render();
+}
+
+void GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+  width = _surface ? _surface->width() : 0;
+  height = _surface ? _surface->height() : 0;
+  rgba.clear();
+  if (_surface) _surface->ReadPixels(rgba);
+}
+
+bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error) const {
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  ReadPixels(rgba, w, h);
+  return WritePng(path, w, h, rgba, error);
+}
+
+}  // namespace sg

@@ -1,0 +1,199 @@
+#include "engine/render/RenderSurface.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace sg {
+namespace {
+
+// EGL on Mesa's surfaceless platform: a GL 3.3 core context with no surface at all.
+bool CreateEglContext(void*& displayOut, void*& contextOut, std::string& error) {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+    error = "EGL has no surfaceless platform";
+    return false;
+  }
+  EGLDisplay dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+    error = "cannot initialise the surfaceless EGL display";
+    return false;
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    eglTerminate(dpy);
+    error = "EGL cannot bind desktop OpenGL";
+    return false;
+  }
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                  EGL_RED_SIZE,        8,               EGL_GREEN_SIZE,      8,
+                                  EGL_BLUE_SIZE,       8,               EGL_ALPHA_SIZE,      8,
+                                  EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) {
+    eglTerminate(dpy);
+    error = "EGL has no desktop GL configuration";
+    return false;
+  }
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,       3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                   EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                   EGL_NONE};
+  EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
+  if (ctx == EGL_NO_CONTEXT || !eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+    if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
+    eglTerminate(dpy);
+    error = "cannot make a GL 3.3 core context on EGL";
+    return false;
+  }
+  displayOut = dpy;
+  contextOut = ctx;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderSurface> RenderSurface::Create(const SurfaceOptions& options, std::string& error) {
+  std::unique_ptr<RenderSurface> s(new RenderSurface());
+  s->_width = std::max(1, options.width);
+  s->_height = std::max(1, options.height);
+  s->_headless = options.headless;
+  std::string eglError;
+  if (!options.headless || !CreateEglContext(s->_eglDisplay, s->_eglContext, eglError)) {
+    // A window (hidden when headless: the offscreen video driver gives a context too).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = (eglError.empty() ? "" : eglError + "; ") + "SDL video: " + SDL_GetError();
+      return nullptr;
+    }
+    s->_sdlVideo = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    s->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (s->_window == nullptr) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return nullptr;
+    }
+    s->_sdlContext = SDL_GL_CreateContext(s->_window);
+    if (s->_sdlContext == nullptr) {
+      error = std::string("cannot make a GL 3.3 core context: ") + SDL_GetError();
+      return nullptr;
+    }
+    SDL_GL_MakeCurrent(s->_window, static_cast<SDL_GLContext>(s->_sdlContext));
+    if (!options.headless) {
+      // Late swaps tear rather than wait a whole frame; no vsync at all as the last resort.
+      if (!options.vsync || (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0))
+        SDL_GL_SetSwapInterval(0);
+      int w = 0, h = 0;
+      SDL_GL_GetDrawableSize(s->_window, &w, &h);
+      s->_width = std::max(1, w);
+      s->_height = std::max(1, h);
+    }
+  }
+  if (!s->CreateTarget(error)) return nullptr;
+  return s;
+}
+
+RenderSurface::~RenderSurface() {
+  MakeCurrent();
+  DestroyTarget();
+  if (_sdlContext != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_sdlContext));
+  if (_window != nullptr) SDL_DestroyWindow(_window);
+  if (_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (_eglDisplay != nullptr) {
+    eglMakeCurrent(_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(_eglDisplay, _eglContext);
+    eglTerminate(_eglDisplay);
+  }
+}
+
+void RenderSurface::MakeCurrent() {
+  if (_eglDisplay != nullptr)
+    eglMakeCurrent(_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, _eglContext);
+  else if (_window != nullptr)
+    SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_sdlContext));
+}
+
+float RenderSurface::pixelScale() const {
+  if (_headless) return 1.0f;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  return ww > 0 ? static_cast<float>(_width) / static_cast<float>(ww) : 1.0f;
+}
+
+bool RenderSurface::CreateTarget(std::string& error) {
+  glGenFramebuffers(1, &_fbo);
+  glGenRenderbuffers(1, &_color);
+  glGenRenderbuffers(1, &_depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, _color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, _width, _height);
+  glBindRenderbuffer(GL_RENDERBUFFER, _depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, _width, _height);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the offscreen target is incomplete";
+    return false;
+  }
+  return true;
+}
+
+void RenderSurface::DestroyTarget() {
+  if (_fbo != 0) glDeleteFramebuffers(1, &_fbo);
+  if (_color != 0) glDeleteRenderbuffers(1, &_color);
+  if (_depth != 0) glDeleteRenderbuffers(1, &_depth);
+  _fbo = _color = _depth = 0;
+}
+
+void RenderSurface::BeginFrame() {
+  MakeCurrent();
+  if (!_headless) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    if (w > 0 && h > 0 && (w != _width || h != _height)) {
+      DestroyTarget();
+      _width = w;
+      _height = h;
+      std::string error;
+      CreateTarget(error);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _width, _height);
+}
+
+void RenderSurface::Present() {
+  if (_headless) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  SDL_GL_SwapWindow(_window);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+void RenderSurface::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+  const size_t row = static_cast<size_t>(_width) * 4u;
+  rgba.resize(row * static_cast<size_t>(_height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL rows run bottom to top; images are stored top row first.
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < _height / 2; ++y) {
+    std::uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+    std::uint8_t* b = rgba.data() + static_cast<size_t>(_height - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
+}  // namespace sg

@@ -1,0 +1,212 @@
+#include "engine/render/ShaderSources.h"
+
+namespace sg::ShaderSources {
+
+// Vertex streams: 0 position, 1 normal, 2 colour, 3 uv, 4 bone weights, 5 bone indices.
+// Skinned vertices go to world space through the bone matrices; others through uModel.
+const char* const kMeshVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec4 aBoneWeights;
+layout(location = 5) in vec4 aBoneIndices;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform int uSkinned;
+uniform mat4 uBones[48];
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vec4 world;
+  vec3 normal;
+  if (uSkinned != 0) {
+    mat4 s = uBones[int(aBoneIndices.x)] * aBoneWeights.x + uBones[int(aBoneIndices.y)] * aBoneWeights.y +
+             uBones[int(aBoneIndices.z)] * aBoneWeights.z + uBones[int(aBoneIndices.w)] * aBoneWeights.w;
+    world = s * vec4(aPosition, 1.0);
+    normal = mat3(s) * aNormal;
+  } else {
+    world = uModel * vec4(aPosition, 1.0);
+    normal = uNormalMatrix * aNormal;
+  }
+  vWorld = world.xyz;
+  vNormal = normal;
+  vColor = aColor;
+  vUv = aUv;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Lambert lighting from one directional light plus ambient; unlit draws the colour as is.
+const char* const kMeshFragment = R"(
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uUseVertexColor;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform int uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+  vec4 c = uColor;
+  if (uUseVertexColor != 0) c *= vColor;
+  if (uHasTexture != 0) c *= texture(uTexture, vUv);
+  if (uLit != 0) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float d = max(dot(n, -uLightDir), 0.0);
+    c.rgb *= uAmbient + uLightColor * d;
+  }
+  fragColor = c;
+}
+)";
+
+// A blob of merged spheres, ray-marched through the field sum(r^2 / |p - c|^2) with the
+// surface at 1 (a lone sphere shows at radius r). The mesh drawn only decides which pixels
+// are tried; the hit writes its own depth.
+const char* const kMetaballFragment = R"(
+precision highp float;
+in vec3 vWorld;
+uniform vec4 _Positions[128];
+uniform int _SphereNum;
+uniform float _Radius;
+uniform vec4 uColor;
+uniform vec3 uCameraPos;
+uniform mat4 uViewProj;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+float field(vec3 p, int n, float r2) {
+  float f = 0.0;
+  for (int i = 0; i < n; ++i) {
+    vec3 d = p - _Positions[i].xyz;
+    f += r2 / max(dot(d, d), 1e-6);
+  }
+  return f;
+}
+void main() {
+  int n = min(_SphereNum, 128);
+  if (n <= 0 || _Radius <= 0.0) discard;
+  float r2 = _Radius * _Radius;
+  vec3 ro = uCameraPos;
+  vec3 rd = normalize(vWorld - ro);
+  // The box around every sphere, grown by the reach of the merged field.
+  vec3 lo = _Positions[0].xyz;
+  vec3 hi = lo;
+  for (int i = 1; i < n; ++i) {
+    lo = min(lo, _Positions[i].xyz);
+    hi = max(hi, _Positions[i].xyz);
+  }
+  float reach = _Radius * (1.0 + sqrt(float(n)));
+  lo -= vec3(reach);
+  hi += vec3(reach);
+  vec3 inv = 1.0 / (rd + vec3(equal(rd, vec3(0.0))) * 1e-6);
+  vec3 t0 = (lo - ro) * inv;
+  vec3 t1 = (hi - ro) * inv;
+  vec3 tmin = min(t0, t1);
+  vec3 tmax = max(t0, t1);
+  float tNear = max(max(max(tmin.x, tmin.y), tmin.z), 0.0);
+  float tFar = min(min(tmax.x, tmax.y), tmax.z);
+  if (tFar <= tNear) discard;
+  const int kSteps = 64;
+  float dt = (tFar - tNear) / float(kSteps);
+  float t = tNear;
+  float prev = t;
+  bool hit = false;
+  for (int s = 0; s <= kSteps; ++s) {
+    if (field(ro + rd * t, n, r2) >= 1.0) {
+      hit = true;
+      break;
+    }
+    prev = t;
+    t += dt;
+  }
+  if (!hit) discard;
+  // Refine between the last point outside and the first inside.
+  float a = prev;
+  float b = t;
+  for (int k = 0; k < 6; ++k) {
+    float m = 0.5 * (a + b);
+    if (field(ro + rd * m, n, r2) >= 1.0) b = m; else a = m;
+  }
+  vec3 p = ro + rd * b;
+  vec3 g = vec3(0.0);
+  for (int i = 0; i < n; ++i) {
+    vec3 d = p - _Positions[i].xyz;
+    float q = max(dot(d, d), 1e-6);
+    g += -2.0 * r2 * d / (q * q);
+  }
+  vec3 normal = normalize(-g);
+  float diffuse = max(dot(normal, -uLightDir), 0.0);
+  fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+  vec4 clip = uViewProj * vec4(p, 1.0);
+  gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+}
+)";
+
+// Overlay quads in screen pixels (bottom-left origin), tinted, textured or disc-shaped.
+const char* const kOverlayVertex = R"(
+precision highp float;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(
+precision highp float;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uHasTexture;
+uniform int uDisc;
+uniform vec2 uDiscPixels;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  vec4 c = uColor;
+  if (uHasTexture != 0) c *= texture(uTexture, vUv);
+  if (uDisc != 0) {
+    vec2 d = (vUv * 2.0 - 1.0);
+    float r = length(d);
+    float edge = 2.0 / max(min(uDiscPixels.x, uDiscPixels.y), 1.0);
+    c.a *= 1.0 - smoothstep(1.0 - edge, 1.0, r);
+  }
+  fragColor = c;
+}
+)";
+
+const char* const kLineVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kLineFragment = R"(
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+}  // namespace sg::ShaderSources

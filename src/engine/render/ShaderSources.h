@@ -1,0 +1,19 @@
+#pragma once
+// Bodies of the built-in shaders, kept within GLSL ES 3.00 so that a GLES build can reuse
+// them with its own version line.
+namespace sg::ShaderSources {
+
+/// Bones the skinning vertex shader holds (the size of its uBones array); meshes with more are skinned on the CPU.
+inline constexpr int kMaxGpuBones = 48;
+/// Spheres the metaball shader holds (the size of its _Positions array); further entries of "_Positions" are left out.
+inline constexpr int kMaxMetaballSpheres = 128;
+
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+extern const char* const kMetaballFragment;
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+extern const char* const kLineVertex;
+extern const char* const kLineFragment;
+
+}  // namespace sg::ShaderSources

@@ -1,0 +1,253 @@
+// Headless frames checked by properties of their pixels, not against stored pictures.
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Gizmos.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/Primitives.h"
+#include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/math/Rotation.h"
+#include "engine/render/GlRenderer.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace sg {
+namespace {
+
+constexpr int kSize = 64;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class GlRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SurfaceOptions o;
+    o.width = kSize;
+    o.height = kSize;
+    o.headless = true;
+    renderer = &t.world.GetOrAddModule<GlRenderer>(o);
+    ASSERT_TRUE(renderer->ok()) << renderer->error();
+  }
+
+  // A camera at (0, 0, -5) looking along +z, clearing to the given colour.
+  Camera& AddCamera(const Color& clear) {
+    SceneObject& o = t.Create("Camera");
+    o.transform().position({0.0f, 0.0f, -5.0f});
+    Camera& c = o.AddComponent<Camera>();
+    c.clearColor = clear;
+    return c;
+  }
+
+  void Frame() {
+    t.Step();
+    renderer->ReadPixels(pixels, width, height);
+  }
+  // Pixel at x from the left, y from the bottom.
+  Pixel At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  int CountWhere(bool (*pred)(const Pixel&)) const {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  }
+
+  test::TestWorld t;
+  GlRenderer* renderer = nullptr;
+  std::vector<std::uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+bool Near(const Pixel& p, int r, int g, int b, int tol = 3) {
+  return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol;
+}
+
+TEST_F(GlRendererTest, LitRedCubeInTheMiddleOverTheClearColour) {
+  AddCamera(Color(0.0f, 0.0f, 1.0f));
+  SceneObject& light = t.Create("Light");
+  light.AddComponent<Light>();  // shines along +z, straight at the cube's front face
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard(Color::red()));
+  Frame();
+  ASSERT_EQ(width, kSize);
+  const Pixel c = At(kSize / 2, kSize / 2);
+  EXPECT_GT(c.r, 200);
+  EXPECT_LT(c.g, 30);
+  EXPECT_LT(c.b, 30);
+  for (const auto& [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
+    EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << x << "," << y;
+}
+
+TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
+  AddCamera(Color::black());
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  cube.transform().position({1.5f, 0.0f, 0.0f});
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(Material::Unlit(Color::green()));
+  Frame();
+  EXPECT_GT(At(kSize * 3 / 4, kSize / 2).g, 200);
+  EXPECT_LT(At(kSize / 4, kSize / 2).g, 10);
+}
+
+// A bar of two bones along +x: the right half follows the second bone. Bones beyond what the
+// shader holds take the CPU path, which must agree.
+struct SkinCase {
+  int extraBones;  ///< unused bind poses added to force the CPU path
+};
+class SkinnedTest : public GlRendererTest, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
+  AddCamera(Color::black());
+  SceneObject& root = t.Create("Root");
+  SceneObject& tip = t.Create("Tip");
+  tip.transform().SetParent(&root.transform(), false);
+  tip.transform().localPosition({0.0f, 0.0f, 0.0f});
+
+  // Quads from x = -1 to 1 (height 0.4), vertices right of 0 bound to the tip bone.
+  auto mesh = std::make_shared<Mesh>();
+  std::vector<Vector3> v;
+  std::vector<BoneWeight> w;
+  std::vector<uint32_t> idx;
+  for (int i = 0; i <= 4; ++i) {
+    const float x = -1.0f + 0.5f * static_cast<float>(i);
+    v.push_back({x, -0.2f, 0.0f});
+    v.push_back({x, 0.2f, 0.0f});
+    BoneWeight bw;
+    bw.weight0 = 1.0f;
+    bw.boneIndex0 = x > 0.01f ? 1 : 0;
+    w.push_back(bw);
+    w.push_back(bw);
+  }
+  for (uint32_t i = 0; i < 4; ++i) idx.insert(idx.end(), {2 * i, 2 * i + 1, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 2});
+  mesh->vertices(v);
+  mesh->boneWeights(w);
+  mesh->triangles(idx);
+  std::vector<Matrix4x4> bind(2 + static_cast<size_t>(GetParam().extraBones), Matrix4x4(1.0f));
+  mesh->bindposes(bind);
+  mesh->RecalculateBounds();
+
+  SceneObject& body = t.Create("Body");
+  auto& smr = body.AddComponent<SkinnedMeshRenderer>();
+  smr.sharedMesh(mesh);
+  smr.bones = {&root.transform(), &tip.transform()};
+  smr.sharedMaterial(Material::Unlit(Color::white()));
+  smr.material()->cull = CullMode::Off;
+
+  // At rest: the bar lies across the middle row.
+  Frame();
+  const int right = kSize / 2 + 10, up = kSize / 2 + 10;
+  EXPECT_GT(At(right, kSize / 2).r, 200);
+  EXPECT_LT(At(kSize / 2 + 2, up).r, 10);
+  // The tip turned by 90 degrees about z: the right half now points up.
+  tip.transform().localRotation(Rot::AngleAxis(90.0f, Vec3::forward));
+  Frame();
+  EXPECT_LT(At(right, kSize / 2).r, 10);
+  EXPECT_GT(At(kSize / 2, up).r, 200);
+  EXPECT_GT(At(kSize / 2 - 10, kSize / 2).r, 200) << "the root half stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SkinnedTest, ::testing::Values(SkinCase{0}, SkinCase{60}),
+                         [](const auto& info) { return info.param.extraBones == 0 ? "Gpu" : "Cpu"; });
+
+TEST_F(GlRendererTest, FadeImageAtHalfAlphaHalvesAWhiteFrame) {
+  AddCamera(Color::white());
+  SceneObject& fade = t.Create("~Fade");
+  fade.AddComponent<Canvas>().sortingOrder = 100;
+  SceneObject& imageObject = t.Create("~Fade_Image");
+  imageObject.transform().SetParent(&fade.transform(), false);
+  Image& image = imageObject.AddComponent<Image>();
+  image.anchorMin = {0.0f, 0.0f};
+  image.anchorMax = {1.0f, 1.0f};
+  image.offsetMin = image.offsetMax = {0.0f, 0.0f};
+  auto tex = std::make_shared<Texture2D>(1, 1, TextureFormat::ARGB32, false);
+  tex->SetPixel(0, 0, Color::white());
+  tex->Apply(true, true);
+  image.texture = tex;
+  image.color = Color(0.0f, 0.0f, 0.0f, 0.5f);
+  Frame();
+  for (const auto& [x, y] : {std::pair{0, 0}, {kSize / 2, kSize / 2}, {kSize - 1, kSize - 1}})
+    EXPECT_TRUE(Near(At(x, y), 128, 128, 128, 2)) << x << "," << y << ": " << At(x, y).r;
+}
+
+// Draws a wire box around the origin.
+struct BoxGizmo : Component {
+  void OnDrawGizmos() override {
+    Gizmos::color(Color(1.0f, 0.0f, 1.0f));
+    Gizmos::DrawWireCube(Vector3(0.0f), Vector3(2.0f));
+  }
+};
+
+TEST_F(GlRendererTest, GizmoWireBoxOnlyWhenAskedFor) {
+  AddCamera(Color::black());
+  t.Create("Gizmo").AddComponent<BoxGizmo>();
+  auto magenta = [](const Pixel& p) { return p.r > 200 && p.g < 40 && p.b > 200; };
+  for (const bool on : {false, true, false}) {
+    renderer->gizmos.enabled = on;
+    Frame();
+    if (on)
+      EXPECT_GT(CountWhere(magenta), 40);
+    else
+      EXPECT_EQ(CountWhere(magenta), 0);
+  }
+}
+
+TEST_F(GlRendererTest, MeshUploadedAgainOnlyWhenChanged) {
+  AddCamera(Color::black());
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  const int before = renderer->cache().meshUploads;
+  Frame();
+  Frame();
+  Frame();
+  EXPECT_EQ(renderer->cache().meshUploads, before + 1);
+  const MeshPtr& mesh = cube.GetComponent<MeshFilter>()->mesh();  // a per-object copy: a new mesh
+  mesh->MutableVertices()[0].x -= 0.1f;
+  mesh->MarkModified();
+  Frame();
+  Frame();
+  EXPECT_EQ(renderer->cache().meshUploads, before + 2);
+  mesh->MarkModified();
+  Frame();
+  EXPECT_EQ(renderer->cache().meshUploads, before + 3);
+}
+
+TEST_F(GlRendererTest, MetaballShaderDrawsTheSpheresItIsGiven) {
+  AddCamera(Color::black());
+  SceneObject& blob = Primitives::CreateObject(PrimitiveType::Cube);
+  blob.transform().localScale(Vector3(3.0f));
+  auto& r = *blob.GetComponent<MeshRenderer>();
+  auto mat = std::make_shared<Material>("Metaball");
+  mat->color = Color::white();
+  r.sharedMaterial(mat);
+  MaterialPropertyBlock block;
+  block.SetVectorArray("_Positions", {{-0.4f, 0.0f, 0.0f, 0.0f}, {0.4f, 0.0f, 0.0f, 0.0f}});
+  block.SetInt("_SphereNum", 2);
+  block.SetFloat("_Radius", 0.3f);
+  r.SetPropertyBlock(block);
+  Frame();
+  auto lit = [](const Pixel& p) { return p.r > 40; };
+  // Both spheres, merged: the middle between them is filled too; the far left is empty.
+  const int atSphere = kSize / 2 + static_cast<int>(0.4f / (5.0f * 0.57735f) * kSize / 2.0f);
+  EXPECT_TRUE(lit(At(atSphere, kSize / 2)));
+  EXPECT_TRUE(lit(At(kSize - atSphere, kSize / 2)));
+  EXPECT_TRUE(lit(At(kSize / 2, kSize / 2)));
+  EXPECT_FALSE(lit(At(2, kSize / 2)));
+  // No spheres: nothing is drawn.
+  block.SetInt("_SphereNum", 0);
+  r.SetPropertyBlock(block);
+  Frame();
+  EXPECT_EQ(CountWhere(lit), 0);
+}
+
+}  // namespace
+}  // namespace sg
