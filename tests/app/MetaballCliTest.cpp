@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,30 @@ TEST_F(MetaballCli, SkinnedGlbPassesTheValidatorAndRepeatReportsTiming) {
   EXPECT_NE(result->report.find("errors 0 warnings 0"), std::string::npos) << result->report;
 }
 
+// The preview frames the mesh: its middle shows the mesh's own (lit) colour, from a cells file
+// and from a mesh dump alike.
+TEST_F(MetaballCli, PreviewShowsTheMeshColourAtItsCentre) {
+  const fs::path cells = Write("red.json", R"({"cells":[{"position":[3,1,2],"radius":1,"color":[1,0,0]}]})");
+  ASSERT_EQ(Run({"build", cells.string(), "-o", Path("red_mesh.json").string()}).status, 0);
+  for (const char* input : {"red.json", "red_mesh.json"}) {
+    const RunResult r = Run({"render", Path(input).string(), "-o", Path("preview.png").string(), "--size", "96x64"});
+    ASSERT_EQ(r.status, 0) << input << ": " << r.err;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(Path("preview.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << input;
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(h, 64);
+    const unsigned char* centre = pixels + (static_cast<size_t>(h / 2) * static_cast<size_t>(w) + static_cast<size_t>(w / 2)) * 3;
+    EXPECT_GT(centre[0], 120) << input;
+    EXPECT_LT(centre[1], 40) << input;
+    EXPECT_LT(centre[2], 40) << input;
+    const unsigned char* corner = pixels;  // background, not the mesh
+    EXPECT_LT(corner[0], 80) << input;
+    stbi_image_free(pixels);
+    fs::remove(Path("preview.png"));
+  }
+}
+
 // Every case's triangles lie exactly on the cube edges whose two corners differ (inside and
 // outside), and every such edge carries a vertex of the case.
 TEST_F(MetaballCli, CasesCutExactlyTheEdgesThatChangeSides) {
@@ -253,6 +278,9 @@ TEST_F(MetaballCli, ErrorsGiveOneClearLineAndNoOutputFile) {
        "Too many grid cells for building mesh (8000000 > 1000000 )."},
       {"tree with two roots", R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":1}]})",
        {"build", "IN", "-o", "OUT.glb", "--skin"}, "in.json: cells[1]: has no parent"},
+      {"bad picture size", good.c_str(), {"render", "IN", "-o", "OUT.png", "--size", "64"}, "--size must be WxH"},
+      {"render a broken dump", R"({"vertices":[[0,0,0]],"triangles":[0,0,1]})", {"render", "IN", "-o", "OUT.png"},
+       "in.json: triangles[2] is not a vertex index (of 1)"},
       {"sculpt grid too fine", R"({"surface":{"gridSize":0.001},"strokes":[]})", {"sculpt", "IN", "-o", "OUT.obj"},
        "more than 1000000"},
   };

@@ -107,6 +107,18 @@ std::string BuildCommand::Run() const {
   if (!MeshFileWriter::FormatOf(output)) {
     return fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions());
   }
+  std::shared_ptr<Mesh> mesh;
+  MeshSkeleton skeleton;
+  std::vector<double> timings;
+  if (std::string message = MakeMesh(mesh, skeleton, timings); !message.empty()) return message;
+  if (std::string written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr); !written.empty()) {
+    return written;
+  }
+  if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
+  return {};
+}
+
+std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& skeleton, std::vector<double>& timings) const {
   if (!autoQuality && !(grid > 0.0f && std::isfinite(grid))) return fmt::format("--grid must be positive, not {}", grid);
   // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3).
   if (autoQuality && !(*autoQuality * 1.0e6f >= 1.0f && std::isfinite(*autoQuality))) {
@@ -144,7 +156,6 @@ std::string BuildCommand::Run() const {
   World::Scope scope(world);
   Transform& root = world.CreateObject("BoneRoot").transform();
   MetaballBuilder& builder = MetaballBuilder::Instance();
-  std::shared_ptr<Mesh> mesh;
   std::vector<Ref<Transform>> bones;
   const auto build = [&] {
     message = skin ? builder.CreateMeshWithSkeleton(*set.root, root, threshold, grid, uDir, vDir, uvOffset, mesh, bones,
@@ -158,14 +169,13 @@ std::string BuildCommand::Run() const {
     bones.clear();
     while (root.childCount() > 0) world.DestroyImmediate(&root.GetChild(root.childCount() - 1)->gameObject());
   };
-  const std::vector<double> timings = RunTimer::Time(repeat.value_or(1), build, clear);
+  timings = RunTimer::Time(repeat.value_or(1), build, clear);
   if (!message.empty()) {
     // The builder's message has two lines; the tool reports one.
     for (char& c : message) c = c == '\n' ? ' ' : c;
     return message + " (--grid or --auto here)";
   }
 
-  MeshSkeleton skeleton;
   if (skin) {
     std::vector<Transform*> transforms(bones.size());
     for (size_t k = 0; k < bones.size(); ++k) transforms[k] = bones[k].get();
@@ -173,10 +183,6 @@ std::string BuildCommand::Run() const {
   } else {
     mesh->RecalculateBounds();
   }
-  if (std::string written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr); !written.empty()) {
-    return written;
-  }
-  if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 // `metaball build CELLS -o OUT`: cells from a JSON file or a positions text, turned into a
 // mesh by the builder singleton with the seeds' defaults, written in the format of OUT.
+#include "metaball/io/MeshSkeleton.h"
+
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace sg {
+
+class Mesh;
 
 class BuildCommand {
  public:
@@ -27,6 +33,9 @@ class BuildCommand {
   CLI::App* Register(CLI::App& app);
   /// Runs the command; returns a message, empty on success.
   std::string Run() const;
+  /// Reads the cells and builds the mesh (and, with skin, its skeleton) without writing it;
+  /// timings gets the duration of every run. Returns a message, empty on success.
+  std::string MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& skeleton, std::vector<double>& timings) const;
 };
 
 }  // namespace sg
