@@ -27,6 +27,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   std::string size;
   app.add_option("--size", size, "Frame size WxH in pixels (default 1280x720)");
   app.add_flag("--gizmos", o.gizmos, "Draw the gizmos of every object");
+  app.add_flag("--check-scenes", o.checkScenes,
+               "Load every scene of the build list, save it, reload and save again; exit non-zero on a difference");
+  app.add_option("--save-scene", o.saveScene, "Write the active scene to FILE (scene file format) after the run");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

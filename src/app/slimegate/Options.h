@@ -24,6 +24,8 @@ struct Options {
   int width = 1280;                  ///< --size WxH: window or offscreen frame size
   int height = 720;
   bool gizmos = false;               ///< draw every object's gizmos
+  bool checkScenes = false;          ///< load, save and reload every scene of the build list, then exit
+  std::string saveScene;             ///< write the active scene to this file after the run
 };
 
 /// Parses argv; on --help or an error, returns none and sets exitCode (0 for help).

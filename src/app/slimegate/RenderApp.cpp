@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/SdlPlatform.h"
+#include "engine/ui/InspectorFields.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -39,6 +40,7 @@ bool RenderApp::Start(World& world, const Options& options) {
     Debug::LogError("cannot start the renderer: " + _renderer->error());
     return false;
   }
+  ConnectInspector(inspector, world.componentRegistry());
   _renderer->gizmos.enabled = options.gizmos;
   _renderer->gizmos.all = options.gizmos;
   _renderer->onToolUi = [this](World& w) {

@@ -1,14 +1,18 @@
-// The slimegate executable: builds the world, registers the scenes, and runs the frame loop
-// headless (fixed frame time) or in real time.
+// The slimegate executable: builds the world, registers the component types and the scenes
+// of assets/build-list.json, and runs the frame loop headless (fixed frame time) or in real
+// time. Editor commands run after the first frame; --save-scene writes the scene at the end.
+#include "app/slimegate/ComponentTypes.h"
 #include "app/slimegate/Options.h"
 #include "app/slimegate/RenderApp.h"
-#include "app/slimegate/RenderTestScene.h"
+#include "app/slimegate/SceneTools.h"
 #include "app/slimegate/TraceWriter.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/io/AssetLoader.h"
+#include "engine/io/BuildListFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -16,18 +20,23 @@
 namespace sg {
 namespace {
 
-void RegisterScenes(BuildList& list) {
-  // The renderer's test scene opens first until the game's launch scene takes index 0.
-  list.Add(kRenderTestSceneName, BuildRenderTestScene);
-  list.Add("Empty", [](World&, Scene&) -> std::optional<std::string> { return std::nullopt; });
-}
-
 int Run(const Options& options) {
   World world;
   World::Scope scope(world);
   SettingsStore settings(SettingsStore::ResolveDirectory(options.settingsDir));
   SettingsStore::Scope settingsScope(settings);
-  RegisterScenes(world.buildList());
+  RegisterComponentTypes(world.componentRegistry());
+
+  // The scenes come from the asset folder; without one there is nothing to run.
+  const std::optional<AssetLoader> assets = AssetLoader::Locate();
+  if (!assets) {
+    Debug::LogError("no asset folder found: set SLIMEGATE_ASSETS to the folder that holds build-list.json");
+    return 1;
+  }
+  if (std::optional<std::string> error = BuildListFile::Register(world, *assets)) {
+    Debug::LogError(*error);
+    return 1;
+  }
 
   if (!options.inputFile.empty()) {
     auto loaded = ScriptedInput::FromFile(options.inputFile);
@@ -42,8 +51,18 @@ int Run(const Options& options) {
     for (int i = 0; i < world.buildList().count(); ++i) std::printf("%d\t%s\n", i, world.buildList().NameAt(i).c_str());
     return 0;
   }
-  const bool loaded = options.scene.empty() ? world.LoadScene(0) : world.LoadScene(options.scene);
-  if (!loaded) return 1;
+  if (options.checkScenes) return CheckScenes(world, *assets);
+  if (world.buildList().count() == 0) {
+    Debug::LogError("the build list names no scene");
+    return 1;
+  }
+  // Without --scene the game opens build index 0.
+  if (!(options.scene.empty() ? world.LoadScene(0) : world.LoadScene(options.scene))) return 1;
+  const int first = options.scene.empty() ? 0 : world.buildList().IndexOf(options.scene);
+  if (!options.commands.empty() && options.frames == 0) {
+    Debug::LogError("--command runs after the first frame: give --frames 1 or more");
+    return 2;
+  }
 
   std::unique_ptr<TraceWriter> trace;
   if (!options.traceFile.empty()) {
@@ -55,18 +74,29 @@ int Run(const Options& options) {
   }
   RenderApp render;
   if (!render.Start(world, options)) return 1;
+  // After the first frame: the scene must have loaded (a broken file leaves the start-up
+  // scene, and the world has logged why), then the editor commands run.
+  bool failed = false;
   bool picturesOk = true;
-  auto afterFrame = [&](int) {
+  auto afterFrame = [&](int frame) {
     if (trace) trace->WriteFrame(world);
+    if (frame == 0) failed = world.activeScene().buildIndex() != first || !RunEditorCommands(world, options.commands);
     picturesOk = render.AfterFrame(world) && picturesOk;
   };
   if (options.headless) {
-    RunHeadless(world, options.frames, options.dt, afterFrame);
+    for (int frame = 0; frame < options.frames && !failed; ++frame)
+      RunHeadless(world, 1, options.dt, [&](int) { afterFrame(frame); });
   } else {
     int left = options.frames;
-    RunRealtime(world, [&] { return render.PumpEvents(world) && (left < 0 || left-- > 0); }, afterFrame);
+    int frame = 0;
+    RunRealtime(
+        world, [&] { return !failed && render.PumpEvents(world) && (left < 0 || left-- > 0); },
+        [&](int) { afterFrame(frame++); });
   }
-  return render.Finish() && picturesOk ? 0 : 1;
+  const bool picturesWritten = render.Finish() && picturesOk;
+  if (failed) return 1;
+  if (!options.saveScene.empty() && !SaveActiveScene(world, options.saveScene)) return 1;
+  return picturesWritten ? 0 : 1;
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ bool ComponentRegistry::Register(Factory factory) {
 
 bool ComponentRegistry::Has(std::string_view typeName) const { return _types.find(typeName) != _types.end(); }
 
+bool ComponentRegistry::IsRegistered(const Component& component) const {
+  auto it = _names.find(std::type_index(typeid(component)));
+  return it != _names.end() && it->second == component.TypeName();
+}
+
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) const {
   auto it = _types.find(typeName);
   return it == _types.end() ? nullptr : it->second.factory();

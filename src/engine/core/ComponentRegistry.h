@@ -3,8 +3,6 @@
 // they offer. Each layer registers its types in one explicit function
 // (RegisterEngineCoreComponents, ...) that the program calls at start: static
 // initialisers would be dropped from static libraries.
-#include "engine/core/Component.h"
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +10,8 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
+
+#include "engine/core/Component.h"
 
 namespace sg {
 
@@ -31,6 +31,9 @@ class ComponentRegistry {
   bool Register(Factory factory);
 
   bool Has(std::string_view typeName) const;
+  /// Whether the component's own class is registered under its TypeName() (a subclass that
+  /// inherits a registered name is not: a copy or a scene file would change its class).
+  bool IsRegistered(const Component& component) const;
   /// A new component of the type (not attached to any object); null for an unknown name.
   std::unique_ptr<Component> Create(std::string_view typeName) const;
   /// A component of the type as a new one starts; null for an unknown name.
@@ -45,8 +48,9 @@ class ComponentRegistry {
   /// Offers a command on every component that is a T (T may be an abstract base).
   template <class T>
   void AddCommand(std::string command, std::function<void(T&)> fn) {
-    AddCommandIf(std::move(command), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
-                 [fn = std::move(fn)](Component& c) { fn(static_cast<T&>(c)); });
+    AddCommandIf(
+        std::move(command), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+        [fn = std::move(fn)](Component& c) { fn(static_cast<T&>(c)); });
   }
   /// The command of that name offered on the component, or null.
   const Command* FindCommand(const Component& component, std::string_view command) const;

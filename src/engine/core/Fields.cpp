@@ -1,10 +1,10 @@
 #include "engine/core/Fields.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Rotation.h"
-
-#include <fmt/format.h>
 
 namespace sg {
 namespace {
@@ -55,10 +55,10 @@ std::string RecordText(const RecordField& r) {
 
 std::string_view KindName(FieldKind kind) {
   // Indexed by FieldKind.
-  static constexpr std::string_view names[] = {"float",   "int",       "bool",     "string", "Vector2", "Vector3",
-                                               "Vector4", "Quaternion", "Color",   "Bounds", "Matrix4x4",
-                                               "object template", "enum", "reference", "reference list", "record",
-                                               "record list"};
+  static constexpr std::string_view names[] = {
+      "float",   "int",        "bool",           "string", "Vector2",    "Vector3",
+      "Vector4", "Quaternion", "Color",          "Bounds", "Matrix4x4",  "object template",
+      "enum",    "reference",  "reference list", "record", "record list"};
   static_assert(std::size(names) == std::variant_size_v<FieldRef>);
   return names[static_cast<std::size_t>(kind)];
 }

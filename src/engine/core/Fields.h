@@ -11,20 +11,11 @@
 //
 // and that one list serves scene loading and saving, cloning and the inspector. A record
 // (a plain serialisable struct, not a component) declares a non-virtual
-// `void VisitFields(FieldVisitor& v)` the same way. An enum stored by member name gets a
-// name table found by argument-dependent lookup:
-//
-//   inline std::span<const EnumName> FieldEnumNames(Brush::Shape) {
-//     static constexpr EnumName names[] = {{"sphere", 0}, {"box", 1}};
-//     return names;
-//   }
+// `void VisitFields(FieldVisitor& v)` the same way. An enum is stored by member name, from
+// the name table it declares as an EnumNames specialisation (engine/core/EnumNames.h).
 //
 // Define VisitFields in the .cpp, where the classes behind Ref<T> members are complete.
-#include "engine/core/Object.h"
-#include "engine/core/ObjectTemplate.h"
-#include "engine/math/Geometry.h"
-#include "engine/math/Vector.h"
-
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -34,6 +25,12 @@
 #include <typeinfo>
 #include <variant>
 #include <vector>
+
+#include "engine/core/EnumNames.h"
+#include "engine/core/Object.h"
+#include "engine/core/ObjectTemplate.h"
+#include "engine/math/Geometry.h"
+#include "engine/math/Vector.h"
 
 namespace sg {
 
@@ -48,16 +45,29 @@ struct EnumName {
   int value;
 };
 
+/// The EnumNames table of E as the field code reads it (int values).
+template <NamedEnum E>
+std::span<const EnumName> FieldEnumNames(E) {
+  static const auto table = [] {
+    constexpr std::size_t n = std::size(EnumNames<E>::members);
+    std::array<EnumName, n> names{};
+    for (std::size_t i = 0; i < n; ++i)
+      names[i] = {EnumNames<E>::members[i].name, static_cast<int>(EnumNames<E>::members[i].value)};
+    return names;
+  }();
+  return table;
+}
+
 /// What a reference field points at.
 enum class RefTarget { SceneObject, Transform, Component };
 
 /// Type-erased access to a Ref<T> member.
 struct RefOps {
   RefTarget target;
-  const std::type_info* type;                      ///< T
-  Object* (*get)(const void* ref);                 ///< null when unset or destroyed
-  bool (*set)(void* ref, Object* value);           ///< false (unchanged) when value is not a T
-  bool (*accepts)(const Object& value);            ///< value is a T
+  const std::type_info* type;             ///< T
+  Object* (*get)(const void* ref);        ///< null when unset or destroyed
+  bool (*set)(void* ref, Object* value);  ///< false (unchanged) when value is not a T
+  bool (*accepts)(const Object& value);   ///< value is a T
 };
 
 /// An enum member: read and written as int, named through its table.
@@ -150,19 +160,21 @@ enum class FieldKind {
 };
 
 /// A live, typed view of one declared member.
-using FieldRef = std::variant<float*, int*, bool*, std::string*, Vector2*, Vector3*, Vector4*, Quaternion*, Color*,
-                              Bounds*, Matrix4x4*, ObjectTemplate*, EnumField, RefField, RefListField, RecordField,
-                              RecordListField>;
+using FieldRef =
+    std::variant<float*, int*, bool*, std::string*, Vector2*, Vector3*, Vector4*, Quaternion*, Color*, Bounds*,
+                 Matrix4x4*, ObjectTemplate*, EnumField, RefField, RefListField, RecordField, RecordListField>;
 static_assert(std::variant_size_v<FieldRef> == static_cast<std::size_t>(FieldKind::RecordList) + 1);
 
 inline FieldKind KindOf(const FieldRef& f) { return static_cast<FieldKind>(f.index()); }
-/// "float", "Vector3", "ref list", ... for messages and the inspector.
+/// "float", "Vector3", "reference list", ... for messages and the inspector.
 std::string_view KindName(FieldKind kind);
 
 /// A struct that declares its fields with a non-virtual VisitFields (components are not records).
 template <class R>
-concept FieldRecord = std::is_default_constructible_v<R> && !std::is_base_of_v<Object, R> &&
-                      requires(R& r, FieldVisitor& v) { r.VisitFields(v); };
+concept FieldRecord =
+    std::is_default_constructible_v<R> && !std::is_base_of_v<Object, R> && requires(R & r, FieldVisitor& v) {
+  r.VisitFields(v);
+};
 
 namespace detail {
 
@@ -239,9 +251,9 @@ class FieldVisitor {
   void Field(std::string_view name, Matrix4x4& v) { Visit(name, &v); }
   void Field(std::string_view name, ObjectTemplate& v) { Visit(name, &v); }
 
-  /// An enum by member name; needs FieldEnumNames(E) (see the top of this file).
+  /// An enum by member name; needs an EnumNames<E> table.
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Field(std::string_view name, E& v) {
     Visit(name, EnumField{&v, FieldEnumNames(E{}), &detail::EnumOpsOf<E>::Get, &detail::EnumOpsOf<E>::Set});
   }

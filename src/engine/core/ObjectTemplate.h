@@ -1,9 +1,9 @@
 #pragma once
 // A handle to an object template: a scene object kept outside the running scenes and
 // cloned into them with Instantiate. Scene files name it by asset (assets/templates/).
-#include "engine/core/Object.h"
-
 #include <string>
+
+#include "engine/core/Object.h"
 
 namespace sg {
 

@@ -173,7 +173,7 @@ void World::DestroyComponentNow(Component& c) {
     c.OnDestroy();
   }
   _routines.StopAllOwnedBy(&c);  // routines OnDestroy may have started
-  for (const auto& m : _modules) m->OnComponentDestroyed(c);
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnComponentDestroyed(c);
 }
 
 void World::DestroyObjectTree(SceneObject& object) {
@@ -303,7 +303,7 @@ void World::Step(float unscaledDeltaTime) {
 
   // 2. Input: edges of the last frame cleared, then the platform and the script.
   _input.BeginFrame();
-  for (const auto& m : _modules) m->PollInput(*this);
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->PollInput(*this);
   if (_inputSource) _inputSource->Poll(_input, _clock.frameCount, _clock.unscaledTime);
 
   // 3. Physics steps.
@@ -320,7 +320,7 @@ void World::Step(float unscaledDeltaTime) {
     ++_routines.physicsStep;
     _routines.inPhysicsStep = true;
     RunPhase(&Component::FixedUpdate);
-    for (const auto& m : _modules) m->PhysicsStep(*this, _clock.fixedDeltaTime);
+    for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->PhysicsStep(*this, _clock.fixedDeltaTime);
     _routines.ResumeAfterPhysicsStep();
     _routines.inPhysicsStep = false;
     _clock.inFixedStep = false;
@@ -335,7 +335,7 @@ void World::Step(float unscaledDeltaTime) {
   RunPhase(&Component::LateUpdate);
 
   // 6. Render.
-  for (const auto& m : _modules) m->Render(*this);
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->Render(*this);
 
   // 7. Deferred destruction.
   FlushDestroyed(false);

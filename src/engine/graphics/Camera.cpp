@@ -1,5 +1,7 @@
 #include "engine/graphics/Camera.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -90,6 +92,17 @@ Camera* Camera::main() {
     if (tagged == nullptr && cam->gameObject().tag == "MainCamera") tagged = cam;
   });
   return tagged != nullptr ? tagged : first;
+}
+
+void Camera::VisitFields(FieldVisitor& v) {
+  v.Field("fieldOfView", fieldOfView);
+  v.Field("nearClipPlane", nearClipPlane);
+  v.Field("farClipPlane", farClipPlane);
+  v.Field("orthographic", orthographic);
+  v.Field("orthographicSize", orthographicSize);
+  v.Field("clearFlags", clearFlags);
+  v.Field("clearColor", clearColor);
+  v.Field("depth", depth);
 }
 
 }  // namespace sg

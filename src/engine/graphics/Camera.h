@@ -2,6 +2,7 @@
 // A perspective (or orthographic) view of the scene, drawn into a rectangle of the screen.
 // The camera looks along its transform's +z with +y up; +x shows on the right. Screen
 // points are pixels from the bottom-left corner of the screen, y up.
+#include "engine/core/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/graphics/Rect.h"
 #include "engine/math/Geometry.h"
@@ -9,6 +10,14 @@
 namespace sg {
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
+
+template <>
+struct EnumNames<CameraClearFlags> {
+  static constexpr std::string_view typeName = "sg::CameraClearFlags";
+  static constexpr EnumMember<CameraClearFlags> members[] = {{CameraClearFlags::SolidColor, "SolidColor"},
+                                                             {CameraClearFlags::Depth, "Depth"},
+                                                             {CameraClearFlags::Nothing, "Nothing"}};
+};
 
 class Camera final : public Component {
  public:
@@ -47,6 +56,7 @@ class Camera final : public Component {
   /// enabled camera; null when there is none.
   static Camera* main();
 
+  void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Camera"; }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/graphics/Graphic.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Canvas.h"
 
@@ -22,5 +24,14 @@ Rect Graphic::ScreenRect(const Vector2& screenSize) const {
 }
 
 Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
+
+void Graphic::VisitFields(FieldVisitor& v) {
+  v.Field("color", color);
+  v.Field("raycastTarget", raycastTarget);
+  v.Field("anchorMin", anchorMin);
+  v.Field("anchorMax", anchorMax);
+  v.Field("offsetMin", offsetMin);
+  v.Field("offsetMax", offsetMax);
+}
 
 }  // namespace sg

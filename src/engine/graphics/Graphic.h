@@ -31,6 +31,8 @@ class Graphic : public Component {
   Vector2 offsetMin{-50.0f, -50.0f};  ///< pixels
   Vector2 offsetMax{50.0f, 50.0f};    ///< pixels
 
+  void VisitFields(FieldVisitor& v) override;
+
   /// The element's rectangle on a screen of the given size.
   Rect ScreenRect(const Vector2& screenSize) const;
   /// The nearest canvas at or above this object, or null (then the element is not drawn).

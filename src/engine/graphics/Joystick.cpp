@@ -1,5 +1,7 @@
 #include "engine/graphics/Joystick.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Overlay.h"
@@ -79,6 +81,13 @@ void Joystick::Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) c
   const Vector2 knob = _origin + _input * r;
   const float k = r * 0.45f;
   out.push_back({Rect(knob.x - k, knob.y - k, 2.0f * k, 2.0f * k), handleColor, nullptr, true});
+}
+
+void Joystick::VisitFields(FieldVisitor& v) {
+  Graphic::VisitFields(v);
+  v.Field("size", size);
+  v.Field("deadZone", deadZone);
+  v.Field("handleColor", handleColor);
 }
 
 }  // namespace sg

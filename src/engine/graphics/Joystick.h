@@ -35,6 +35,7 @@ class Joystick final : public Graphic {
   void Update() override;
   void OnDisable() override;
   void Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) const override;
+  void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Joystick"; }
 
  private:

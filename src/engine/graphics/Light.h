@@ -1,12 +1,19 @@
 #pragma once
 // A directional light: parallel rays along its transform's +z, plus the ambient colour that
 // lights every surface from all sides.
+#include "engine/core/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/math/Geometry.h"
 
 namespace sg {
 
 enum class LightType { Directional };
+
+template <>
+struct EnumNames<LightType> {
+  static constexpr std::string_view typeName = "sg::LightType";
+  static constexpr EnumMember<LightType> members[] = {{LightType::Directional, "Directional"}};
+};
 
 class Light final : public Component {
  public:
@@ -16,6 +23,7 @@ class Light final : public Component {
   /// Light from all directions; the first active light's ambient colour is the scene's.
   Color ambient{0.21176471f, 0.22745098f, 0.25882354f, 1.0f};
 
+  void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Light"; }
 };
 

@@ -1,5 +1,7 @@
 #include "engine/graphics/Material.h"
 
+#include "engine/core/Fields.h"
+
 namespace sg {
 
 MaterialPtr Material::Standard(const Color& color) {
@@ -19,6 +21,15 @@ MaterialPtr Material::Transparent(const Color& color) {
   m->color = color;
   m->transparent = true;
   return m;
+}
+
+void Material::VisitFields(FieldVisitor& v) {
+  v.Field("name", name);
+  v.Field("shader", shader);
+  v.Field("color", color);
+  v.Field("vertexColors", vertexColors);
+  v.Field("transparent", transparent);
+  v.Field("cull", cull);
 }
 
 }  // namespace sg

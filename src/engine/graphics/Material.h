@@ -3,6 +3,7 @@
 // texture, and whether it is see-through. Shaders: "Standard" (lit by the directional
 // light and the ambient colour), "Unlit" (colour only), "Metaball" (a blob drawn from the
 // sphere properties "_Positions", "_SphereNum" and "_Radius").
+#include "engine/core/Fields.h"
 #include "engine/graphics/MaterialPropertyBlock.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/math/Geometry.h"
@@ -13,6 +14,13 @@
 namespace sg {
 
 enum class CullMode { Off, Front, Back };
+
+template <>
+struct EnumNames<CullMode> {
+  static constexpr std::string_view typeName = "sg::CullMode";
+  static constexpr EnumMember<CullMode> members[] = {
+      {CullMode::Off, "Off"}, {CullMode::Front, "Front"}, {CullMode::Back, "Back"}};
+};
 
 class Material;
 using MaterialPtr = std::shared_ptr<Material>;
@@ -34,6 +42,9 @@ class Material {
   CullMode cull = CullMode::Back;
   /// Values the shader reads by name, shared by every renderer of this material.
   MaterialPropertyBlock properties;
+
+  /// The fields a scene file stores (the texture and properties are made at run time).
+  void VisitFields(FieldVisitor& v);
 
   /// Whether the shader reacts to lights.
   bool lit() const { return shader != "Unlit"; }

@@ -155,9 +155,23 @@ std::string Name(PrimitiveType type) {
   return "Primitive";
 }
 
+std::optional<PrimitiveType> FromName(std::string_view name) {
+  for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cube, PrimitiveType::Plane,
+                          PrimitiveType::Quad})
+    if (Name(t) == name) return t;
+  return std::nullopt;
+}
+
+MeshPtr SharedMesh(PrimitiveType type) {
+  static MeshPtr shared[5];
+  MeshPtr& m = shared[static_cast<int>(type)];
+  if (!m) m = CreateMesh(type);
+  return m;
+}
+
 SceneObject& CreateObject(PrimitiveType type) {
   SceneObject& o = SceneObject::Create(Name(type));
-  o.AddComponent<MeshFilter>().sharedMesh(CreateMesh(type));
+  o.AddComponent<MeshFilter>().UseBuiltinMesh(Name(type));
   o.AddComponent<MeshRenderer>();
   return o;
 }

@@ -4,7 +4,9 @@
 // capsule of diameter 1 and height 2 along y. Front faces wind clockwise seen from the front.
 #include "engine/graphics/Mesh.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace sg {
 
@@ -20,6 +22,10 @@ MeshPtr CreateMesh(PrimitiveType type);
 MeshPtr CreateSphere(float radius, int rings, int segments);
 /// The primitive's object name ("Sphere", "Cube", ...).
 std::string Name(PrimitiveType type);
+/// The primitive with that name, or none.
+std::optional<PrimitiveType> FromName(std::string_view name);
+/// One mesh per primitive shared by everything that draws it unchanged (never edit it).
+MeshPtr SharedMesh(PrimitiveType type);
 /// A new object in the current world with a MeshFilter holding the primitive's mesh and a
 /// MeshRenderer with a white lit material. A collider matching the shape is the physics
 /// layer's to add.

@@ -1,5 +1,7 @@
 #include "engine/graphics/Renderer.h"
 
+#include "engine/core/Fields.h"
+
 namespace sg {
 
 void Renderer::sharedMaterial(MaterialPtr material) {
@@ -19,6 +21,12 @@ const MaterialPtr& Renderer::material() {
 void Renderer::material(MaterialPtr material) {
   _material = std::move(material);
   _ownsMaterial = true;
+}
+
+void Renderer::VisitFields(FieldVisitor& v) {
+  // Each renderer starts with a material of its own, so a loaded value changes this one only.
+  if (!_material) _material = Material::Standard();
+  v.Field("material", *_material);
 }
 
 }  // namespace sg

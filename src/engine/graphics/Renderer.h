@@ -26,6 +26,9 @@ class Renderer : public Component {
   bool HasPropertyBlock() const { return !_block.isEmpty(); }
   const MaterialPropertyBlock& propertyBlock() const { return _block; }
 
+  /// The material's colour, shader and flags (stored with the scene).
+  void VisitFields(FieldVisitor& v) override;
+
   /// The mesh drawn this frame, or null.
   virtual MeshPtr drawnMesh() const = 0;
   /// World-space box around what the renderer draws.

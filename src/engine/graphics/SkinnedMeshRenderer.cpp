@@ -1,5 +1,7 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 
+#include "engine/core/Fields.h"
+
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
@@ -62,6 +64,13 @@ void SkinVertices(const Mesh& mesh, const std::vector<Matrix4x4>& skin, std::vec
     positions[i] = Vector3(m * Vector4(v[i], 1.0f));
     if (hasNormals) normals[i] = Vec::Normalized(Vector3(m * Vector4(n[i], 0.0f)));
   }
+}
+
+void SkinnedMeshRenderer::VisitFields(FieldVisitor& v) {
+  Renderer::VisitFields(v);
+  v.Field("bones", bones);
+  v.Field("rootBone", rootBone);
+  v.Field("localBounds", localBounds);
 }
 
 }  // namespace sg

@@ -29,6 +29,7 @@ class SkinnedMeshRenderer final : public Renderer {
 
   MeshPtr drawnMesh() const override { return _mesh; }
   Bounds bounds() const override;
+  void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "SkinnedMeshRenderer"; }
 
  private:

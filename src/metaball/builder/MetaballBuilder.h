@@ -169,6 +169,16 @@ class MetaballBuilder {
                          const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, bool withSkin,
                          bool withColor);
 
+  /// Extracts the surface at threshold from a stored field with the same cube cases: sample
+  /// (x, y, z) is entry x + countX * (y + countY * z) of positionMap and powerMap. Inside
+  /// powers less than 0.001 above threshold are raised to threshold + 0.001 in powerMap.
+  /// Returns a new mesh: positions, texture coordinates, normals (outwards unless bReverse)
+  /// and triangles. Maps shorter than the grid give an empty mesh.
+  std::shared_ptr<Mesh> CreateImplicitSurfaceMesh(int countX, int countY, int countZ,
+                                                  std::span<const Vector3> positionMap, std::span<float> powerMap,
+                                                  bool bReverse, float threshold, const Vector3& uDir,
+                                                  const Vector3& vDir, const Vector3& uvOffset);
+
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
 

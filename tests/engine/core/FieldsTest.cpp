@@ -1,19 +1,24 @@
+#include <gtest/gtest.h>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/math/Rotation.h"
 #include "support/TestWorld.h"
 
-#include <gtest/gtest.h>
-
 namespace sg {
 namespace {
 
 enum class Mode { Off, Slow = 3, Fast };
-std::span<const EnumName> FieldEnumNames(Mode) {
-  static constexpr EnumName names[] = {{"Off", 0}, {"Slow", 3}, {"Fast", 4}};
-  return names;
-}
+}  // namespace
+
+template <>
+struct EnumNames<Mode> {
+  static constexpr std::string_view typeName = "sg::Mode";
+  static constexpr EnumMember<Mode> members[] = {{Mode::Off, "Off"}, {Mode::Slow, "Slow"}, {Mode::Fast, "Fast"}};
+};
+
+namespace {
 
 struct Step {
   float length = 0.5f;

@@ -14,6 +14,7 @@ class OrbitCamera final : public Component {
   float pitch = 25.0f;     ///< degrees down from the horizon
   float degreesPerPixel = 0.3f;
 
+  void VisitFields(FieldVisitor& v) override;
   void Start() override;
   void LateUpdate() override;
   std::string TypeName() const override { return "OrbitCamera"; }

@@ -1,4 +1,6 @@
-#include "app/slimegate/OrbitCamera.h"
+#include "engine/graphics/OrbitCamera.h"
+
+#include "engine/core/Fields.h"
 
 #include "engine/core/Transform.h"
 #include "engine/graphics/OverlayPointer.h"
@@ -32,6 +34,14 @@ void OrbitCamera::Place() {
   const Quaternion q = Rot::Euler(pitch, yaw, 0.0f);
   transform().rotation(q);
   transform().position(target - Rot::Rotate(q, Vec3::forward) * distance);
+}
+
+void OrbitCamera::VisitFields(FieldVisitor& v) {
+  v.Field("target", target);
+  v.Field("distance", distance);
+  v.Field("yaw", yaw);
+  v.Field("pitch", pitch);
+  v.Field("degreesPerPixel", degreesPerPixel);
 }
 
 }  // namespace sg

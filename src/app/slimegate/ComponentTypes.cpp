@@ -1,0 +1,19 @@
+#include "app/slimegate/ComponentTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoreComponents.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "metaball/model/MetaballComponents.h"
+
+namespace sg {
+
+void RegisterComponentTypes(ComponentRegistry& registry) {
+  // One call per layer, lowest first.
+  RegisterEngineCoreComponents(registry);
+  RegisterGraphicsComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterMetaballComponents(registry);
+}
+
+}  // namespace sg

@@ -1,0 +1,12 @@
+#include "engine/graphics/Light.h"
+
+namespace sg {
+
+void Light::VisitFields(FieldVisitor& v) {
+  v.Field("type", type);
+  v.Field("color", color);
+  v.Field("intensity", intensity);
+  v.Field("ambient", ambient);
+}
+
+}  // namespace sg

@@ -1,0 +1,62 @@
+#include "engine/io/TemplateLibrary.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/io/SceneFile.h"
+
+namespace sg {
+
+TemplateLibrary::TemplateLibrary(AssetLoader assets) : _assets(std::move(assets)) {}
+TemplateLibrary::~TemplateLibrary() = default;
+
+bool TemplateLibrary::IsTemplateName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.size() > 128) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c == ' ';
+  });
+}
+
+SceneObject* TemplateLibrary::Get(World& world, std::string_view name, std::string& error) {
+  for (const Entry& e : _loaded)
+    if (e.name == name) return e.root.get();
+  if (!IsTemplateName(name)) {
+    error = "'" + std::string(name) + "' is not a template name";
+    return nullptr;
+  }
+  if (std::find(_loading.begin(), _loading.end(), name) != _loading.end()) {
+    error = "template '" + std::string(name) + "' contains itself";
+    return nullptr;
+  }
+  const std::string file = "templates/" + std::string(name) + ".json";
+  std::optional<std::string> text = _assets.ReadText(file, error);
+  if (!text) return nullptr;
+
+  auto scene = std::make_unique<Scene>(std::string(name), -1);
+  _loading.emplace_back(name);
+  world.BeginBuild(scene.get());
+  std::optional<std::string> failed = SceneFile::Load(world, *scene, *text, file);
+  world.EndBuild();
+  _loading.pop_back();
+  if (failed) {
+    error = *failed;
+    return nullptr;  // the half-built objects go with the scene; they never woke
+  }
+  const std::vector<SceneObject*> roots = scene->GetRootGameObjects();
+  if (roots.size() != 1) {
+    error = file + ": a template has one root object, this one has " + std::to_string(roots.size());
+    return nullptr;
+  }
+  SceneObject* root = roots.front();
+  _loaded.push_back({std::string(name), std::move(scene), root});
+  return root;
+}
+
+std::string TemplateLibrary::NameOf(const SceneObject& object) const {
+  for (const Entry& e : _loaded)
+    if (e.root.get() == &object) return e.name;
+  return {};
+}
+
+}  // namespace sg

@@ -1,0 +1,59 @@
+#include "engine/physics/HingeJoint.h"
+
+#include "engine/core/Fields.h"
+
+#include "engine/math/Mathf.h"
+#include "engine/physics/BulletMath.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace sg {
+
+std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(btRigidBody& body, btRigidBody* connected,
+                                                                const Vector3& anchorWorld, const Vector3& axisWorld) {
+  // Bullet turns a hinge about the z axis of its frames: build one world frame at the anchor
+  // with z along the axis and express it in both bodies, so that the angle starts at 0.
+  const btVector3 z = bt::ToBt(axisWorld);
+  btVector3 x;
+  btVector3 unused;
+  btPlaneSpace1(z, x, unused);
+  x.normalize();
+  const btVector3 y = z.cross(x);
+  const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+  const btTransform frame(basis, bt::ToBt(anchorWorld));
+  // The world side is Bullet's fixed body (identity pose), so its frame is the world frame.
+  btRigidBody& other = connected != nullptr ? *connected : btTypedConstraint::getFixedBody();
+  const btTransform inBody = body.getWorldTransform().inverse() * frame;
+  const btTransform inOther = other.getWorldTransform().inverse() * frame;
+  auto hinge = std::make_unique<btHingeConstraint>(body, other, inBody, inOther, false);
+  ApplyLimits(*hinge, true);
+  return hinge;
+}
+
+void HingeJoint::UpdateConstraint() {
+  if (auto* hinge = static_cast<btHingeConstraint*>(_constraint.get())) ApplyLimits(*hinge, false);
+}
+
+void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
+  if (!fresh && useLimits == _appliedUseLimits && limits == _appliedLimits) return;
+  _appliedUseLimits = useLimits;
+  _appliedLimits = limits;
+  // A lower limit above the upper one means no limit to Bullet.
+  if (useLimits)
+    hinge.setLimit(limits.min * Mathf::Deg2Rad, limits.max * Mathf::Deg2Rad);
+  else
+    hinge.setLimit(1.0f, -1.0f);
+}
+
+float HingeJoint::angle() const {
+  auto* hinge = static_cast<btHingeConstraint*>(_constraint.get());
+  return hinge != nullptr ? hinge->getHingeAngle() * Mathf::Rad2Deg : 0.0f;
+}
+
+void HingeJoint::VisitFields(FieldVisitor& v) {
+  Joint::VisitFields(v);
+  v.Field("useLimits", useLimits);
+  v.Field("limits", limits);
+}
+
+}  // namespace sg

@@ -1,0 +1,34 @@
+#include "engine/physics/Joint.h"
+
+#include "engine/core/Fields.h"
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace sg {
+
+Joint::Joint() = default;
+
+Joint::~Joint() {
+  if (_physics != nullptr) _physics->Remove(*this);
+}
+
+void Joint::Awake() {
+  if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
+}
+
+void Joint::VisitFields(FieldVisitor& v) {
+  v.Field("connectedBody", connectedBody);
+  v.Field("anchor", anchor);
+  v.Field("axis", axis);
+  v.Field("enableCollision", enableCollision);
+}
+
+void JointLimits::VisitFields(FieldVisitor& v) {
+  v.Field("min", min);
+  v.Field("max", max);
+}
+
+}  // namespace sg

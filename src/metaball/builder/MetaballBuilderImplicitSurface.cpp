@@ -1,0 +1,50 @@
+// Surface extraction from a stored field: the caller's powers are nudged and marked in one
+// pass, then the vertex and triangle passes of the cell mesher run over them in place. Per
+// call it keeps one inside bit per sample and two slices of the edge-vertex table.
+#include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBuildScratch.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballSurfaceSweep.h"
+
+namespace sg {
+
+std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int countY, int countZ,
+                                                                 std::span<const Vector3> positionMap,
+                                                                 std::span<float> powerMap, bool bReverse,
+                                                                 float threshold, const Vector3& uDir,
+                                                                 const Vector3& vDir, const Vector3& uvOffset) {
+  if (!__bCubePatternsInitialized) __InitCubePatterns();
+  if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
+  MetaballBuildScratch& scratch = *_scratch;
+  auto mesh = std::make_shared<Mesh>();
+
+  const bool sampled = countX > 0 && countY > 0 && countZ > 0;
+  const std::size_t count =
+      sampled ? static_cast<std::size_t>(countX) * static_cast<std::size_t>(countY) * static_cast<std::size_t>(countZ)
+              : 0;
+  if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
+
+  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), threshold);
+  MetaballVertexBatch::Params params;
+  params.threshold = threshold;
+  params.uDir = uDir;
+  params.vDir = vDir;
+  params.uvOffset = uvOffset;
+  params.bReverse = bReverse;
+  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.edges, scratch.triangles, scratch.batch,
+                                                    countX, countY, countZ, params, false, _maxVertexCount - 1);
+  const size_t vertexHint = scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8;
+  surface.positions.reserve(vertexHint);
+  surface.uvs.reserve(vertexHint);
+  surface.normals.reserve(vertexHint);
+  surface.Run();
+  scratch.surfaceVertexHint = static_cast<size_t>(surface.vertexCount());
+
+  mesh->vertices(std::move(surface.positions));
+  mesh->uv(std::move(surface.uvs));
+  mesh->normals(std::move(surface.normals));
+  mesh->triangles(surface.Triangles());
+  return mesh;
+}
+
+}  // namespace sg

@@ -1,0 +1,48 @@
+#pragma once
+// A field kept by its caller: one power per sample of a whole grid, read in place by the
+// shared vertex and triangle passes. Preparing it nudges the caller's powers and packs the
+// inside bits of the whole grid (one bit per sample) in a single pass.
+#include "engine/math/Vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sg {
+
+/// Whole-grid powers and positions of the caller, with packed inside bits.
+class MetaballStoredField {
+ public:
+  static constexpr bool kAttributes = false;
+
+  /// Marks every sample at or above threshold inside and raises an inside power less than
+  /// 0.001 above it to threshold + 0.001, in power itself. Sample (x, y, z) is entry
+  /// x + nx * (y + ny * z) of positions and power. Keeps the bit memory of earlier calls.
+  void Begin(int nx, int ny, int nz, const Vector3* positions, float* power, float threshold);
+  /// Slices are ready from Begin on.
+  void Produce(int /*z*/) {}
+
+  int wordsPerRow() const { return _words; }
+  /// Powers of slice z, nx per row.
+  const float* Power(int z) const { return _power + static_cast<size_t>(z) * _slice; }
+  /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
+  const std::uint64_t* Bits(int z) const { return _bits.data() + static_cast<size_t>(z) * _bitsStride; }
+  /// Position of sample (x, y, z).
+  const Vector3& SamplePosition(int x, int y, int z) const {
+    return _positions[static_cast<size_t>(x) + static_cast<size_t>(_nx) * static_cast<size_t>(y) +
+                      _slice * static_cast<size_t>(z)];
+  }
+
+  /// Bytes of scratch held.
+  std::size_t ByteCount() const { return _bits.capacity() * sizeof(std::uint64_t); }
+
+ private:
+  int _nx = 0, _words = 0;
+  size_t _slice = 0;       ///< samples per slice
+  size_t _bitsStride = 0;  ///< words per slice
+  const Vector3* _positions = nullptr;
+  const float* _power = nullptr;
+  std::vector<std::uint64_t> _bits;
+};
+
+}  // namespace sg

@@ -1,0 +1,149 @@
+#include "metaball/builder/MetaballVertexBatch.h"
+
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SG_VERTEX_AVX2 1
+#endif
+
+namespace sg {
+
+namespace {
+
+// A gradient is normalised only when its squared length exceeds 0.001; a vector is
+// normalised by dividing by its length, or becomes 0 when that length is 1e-5 or less.
+void GradientLane(float& x, float& y, float& z) {
+  if (!(x * x + y * y + z * z > 0.001f)) return;
+  const float m = std::sqrt(x * x + y * y + z * z);
+  if (m > 1e-5f) {
+    x = x / m;
+    y = y / m;
+    z = z / m;
+  } else {
+    x = y = z = 0.0f;
+  }
+}
+
+void ComputeLane(MetaballVertexBatch& b, const MetaballVertexBatch::Params& p, int l) {
+  const float f = (p.threshold - b.pi[l]) / (b.pj[l] - b.pi[l]);
+  const float g = 1.0f - f;
+  float pos[3];
+  for (int a = 0; a < 3; ++a) pos[a] = f * b.sj[a][l] + g * b.si[a][l];
+  const float q[3] = {pos[0] + p.uvOffset.x, pos[1] + p.uvOffset.y, pos[2] + p.uvOffset.z};
+  b.uv[0][l] = q[0] * p.uDir.x + q[1] * p.uDir.y + q[2] * p.uDir.z;
+  b.uv[1][l] = q[0] * p.vDir.x + q[1] * p.vDir.y + q[2] * p.vDir.z;
+  for (int a = 0; a < 3; ++a) b.position[a][l] = pos[a];
+
+  float gi[3] = {b.gi[0][l], b.gi[1][l], b.gi[2][l]};
+  float gj[3] = {b.gj[0][l], b.gj[1][l], b.gj[2][l]};
+  GradientLane(gi[0], gi[1], gi[2]);
+  GradientLane(gj[0], gj[1], gj[2]);
+  float n[3];
+  for (int a = 0; a < 3; ++a) n[a] = f * gj[a] + g * gi[a];
+  const float m = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (int a = 0; a < 3; ++a) {
+    float v = m > 1e-5f ? n[a] / m : 0.0f;
+    // The gradient points into the shape; the surface faces out unless reversed.
+    if (!p.bReverse) v = -v;
+    b.normal[a][l] = v;
+  }
+
+  if (!p.withColor) return;
+  float k[4];
+  for (int c = 0; c < 4; ++c) k[c] = f * b.cj[c][l] + g * b.ci[c][l];
+  if (k[3] <= 0.0f) {
+    for (int c = 0; c < 4; ++c) b.color[c][l] = 1.0f;
+  } else {
+    for (int c = 0; c < 3; ++c) b.color[c][l] = k[c] / k[3];
+    b.color[3][l] = 1.0f;
+  }
+}
+
+#if defined(SG_VERTEX_AVX2)
+__attribute__((target("avx2"))) __m256 SquaredLength(__m256 x, __m256 y, __m256 z) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z));
+}
+
+__attribute__((target("avx2"))) void GradientAvx2(__m256& x, __m256& y, __m256& z) {
+  const __m256 sq = SquaredLength(x, y, z);
+  const __m256 m = _mm256_sqrt_ps(sq);
+  const __m256 normalise = _mm256_cmp_ps(sq, _mm256_set1_ps(0.001f), _CMP_GT_OQ);
+  const __m256 keep = _mm256_cmp_ps(m, _mm256_set1_ps(1e-5f), _CMP_GT_OQ);
+  // Where normalised: v / m when m > 1e-5, else 0; elsewhere v as it is.
+  x = _mm256_blendv_ps(x, _mm256_and_ps(_mm256_div_ps(x, m), keep), normalise);
+  y = _mm256_blendv_ps(y, _mm256_and_ps(_mm256_div_ps(y, m), keep), normalise);
+  z = _mm256_blendv_ps(z, _mm256_and_ps(_mm256_div_ps(z, m), keep), normalise);
+}
+
+__attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const MetaballVertexBatch::Params& p) {
+  const __m256 t0 = _mm256_set1_ps(p.threshold), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const float offset[3] = {p.uvOffset.x, p.uvOffset.y, p.uvOffset.z};
+  const float ud[3] = {p.uDir.x, p.uDir.y, p.uDir.z}, vd[3] = {p.vDir.x, p.vDir.y, p.vDir.z};
+  for (int l = 0; l < b.count; l += 8) {
+    const __m256 pi = _mm256_load_ps(b.pi + l), pj = _mm256_load_ps(b.pj + l);
+    const __m256 f = _mm256_div_ps(_mm256_sub_ps(t0, pi), _mm256_sub_ps(pj, pi));
+    const __m256 g = _mm256_sub_ps(one, f);
+    __m256 q[3];
+    for (int a = 0; a < 3; ++a) {
+      const __m256 pos = _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.sj[a] + l)),
+                                       _mm256_mul_ps(g, _mm256_load_ps(b.si[a] + l)));
+      _mm256_store_ps(b.position[a] + l, pos);
+      q[a] = _mm256_add_ps(pos, _mm256_set1_ps(offset[a]));
+    }
+    for (int k = 0; k < 2; ++k) {
+      const float* d = k == 0 ? ud : vd;
+      const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q[0], _mm256_set1_ps(d[0])),
+                                                   _mm256_mul_ps(q[1], _mm256_set1_ps(d[1]))),
+                                     _mm256_mul_ps(q[2], _mm256_set1_ps(d[2])));
+      _mm256_store_ps(b.uv[k] + l, s);
+    }
+
+    __m256 gi[3], gj[3], n[3];
+    for (int a = 0; a < 3; ++a) {
+      gi[a] = _mm256_load_ps(b.gi[a] + l);
+      gj[a] = _mm256_load_ps(b.gj[a] + l);
+    }
+    GradientAvx2(gi[0], gi[1], gi[2]);
+    GradientAvx2(gj[0], gj[1], gj[2]);
+    for (int a = 0; a < 3; ++a) n[a] = _mm256_add_ps(_mm256_mul_ps(f, gj[a]), _mm256_mul_ps(g, gi[a]));
+    const __m256 m = _mm256_sqrt_ps(SquaredLength(n[0], n[1], n[2]));
+    const __m256 keep = _mm256_cmp_ps(m, _mm256_set1_ps(1e-5f), _CMP_GT_OQ);
+    for (int a = 0; a < 3; ++a) {
+      __m256 v = _mm256_and_ps(_mm256_div_ps(n[a], m), keep);
+      if (!p.bReverse) v = _mm256_xor_ps(v, sign);
+      _mm256_store_ps(b.normal[a] + l, v);
+    }
+
+    if (!p.withColor) continue;
+    __m256 k[4];
+    for (int c = 0; c < 4; ++c)
+      k[c] = _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.cj[c] + l)), _mm256_mul_ps(g, _mm256_load_ps(b.ci[c] + l)));
+    const __m256 white = _mm256_cmp_ps(k[3], zero, _CMP_LE_OQ);
+    for (int c = 0; c < 3; ++c)
+      _mm256_store_ps(b.color[c] + l, _mm256_blendv_ps(_mm256_div_ps(k[c], k[3]), one, white));
+    _mm256_store_ps(b.color[3] + l, one);
+  }
+}
+
+bool CpuHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void MetaballVertexBatch::Compute(const Params& params, bool vector) {
+#if defined(SG_VERTEX_AVX2)
+  if (vector && CpuHasAvx2()) {
+    ComputeAvx2(*this, params);
+    return;
+  }
+#endif
+  (void)vector;
+  for (int l = 0; l < count; ++l) ComputeLane(*this, params, l);
+}
+
+}  // namespace sg

@@ -1,0 +1,45 @@
+#pragma once
+// Vertices of grid edges waiting for their attributes, one lane per vertex, so that their
+// divisions and square roots run several vertices at a time. Each lane computes exactly what
+// a vertex computed on its own would.
+#include "engine/math/Vector.h"
+
+namespace sg {
+
+/// Inputs and results of up to kCapacity edge vertices, stored one array per component.
+struct MetaballVertexBatch {
+  static constexpr int kCapacity = 64;
+
+  /// What every vertex of a build shares.
+  struct Params {
+    float threshold = 0.0f;
+    Vector3 uDir{0.0f}, vDir{0.0f}, uvOffset{0.0f};
+    bool bReverse = false;  ///< keep the gradient direction instead of negating it
+    bool withColor = false;
+  };
+
+  int count = 0;  ///< lanes in use
+
+  // Inputs of the edge from sample i to sample j.
+  alignas(32) float pi[kCapacity] = {};     ///< nudged power at i
+  alignas(32) float pj[kCapacity] = {};     ///< nudged power at j
+  alignas(32) float gi[3][kCapacity] = {};  ///< central differences at i, 0 on the outer layer
+  alignas(32) float gj[3][kCapacity] = {};
+  alignas(32) float si[3][kCapacity] = {};  ///< sample positions
+  alignas(32) float sj[3][kCapacity] = {};
+  alignas(32) float ci[4][kCapacity] = {};  ///< colour sums (red, green, blue, power)
+  alignas(32) float cj[4][kCapacity] = {};
+
+  // Results.
+  alignas(32) float position[3][kCapacity] = {};
+  alignas(32) float uv[2][kCapacity] = {};
+  alignas(32) float normal[3][kCapacity] = {};
+  alignas(32) float color[4][kCapacity] = {};
+
+  /// Fills the results of lanes 0 to count - 1: position interpolated at the threshold, texture
+  /// coordinates, the normal from the normalised gradients and (withColor) the colour.
+  /// vector = false uses the one-lane loop, which gives the same bits.
+  void Compute(const Params& params, bool vector = true);
+};
+
+}  // namespace sg

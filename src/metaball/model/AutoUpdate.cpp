@@ -1,0 +1,20 @@
+#include "metaball/model/AutoUpdate.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
+
+namespace sg {
+
+void AutoUpdate::Awake() { _surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>(); }
+
+void AutoUpdate::Start() {
+  if (!_surface) _surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>();
+  if (!_surface) Debug::LogError("AutoUpdate needs an ImplicitSurfaceMeshCreaterBase on '" + gameObject().name + "'");
+}
+
+void AutoUpdate::Update() {
+  if (ImplicitSurfaceMeshCreaterBase* surface = _surface.get()) surface->CreateMesh();
+}
+
+}  // namespace sg

@@ -1,0 +1,122 @@
+#include "metaball/model/ImplicitSurface.h"
+
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/MeshCollider.h"
+#include "metaball/builder/MetaballBuilder.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace sg {
+
+sg::MeshFilter* ImplicitSurface::MeshFilter() {
+  if (!meshFilter) meshFilter = gameObject().GetComponent<sg::MeshFilter>();
+  return meshFilter.get();
+}
+
+MeshPtr ImplicitSurface::Mesh() const {
+  const sg::MeshFilter* filter = meshFilter.get();
+  return filter ? filter->sharedMesh() : nullptr;
+}
+
+void ImplicitSurface::Mesh(MeshPtr mesh) {
+  if (sg::MeshFilter* filter = meshFilter.get()) filter->sharedMesh(std::move(mesh));
+}
+
+bool ImplicitSurface::ResetMaps() {
+  const Vector3 size = fixedBounds.size();
+  float h = gridSize;
+  if (bAutoGridSize) {
+    const float q = Mathf::Clamp01(autoGridQuarity);
+    const int n = static_cast<int>(q * static_cast<float>(MetaballBuilder::MaxGridCellCount()));
+    h = std::pow(size.x * size.y * size.z / static_cast<float>(n), 0.33333334f);
+  } else if (!(h > 0.0f)) {
+    Debug::LogError(fmt::format(
+        "ImplicitSurface : gridSize must be positive without bAutoGridSize (gridSize = {}); the maps are kept", h));
+    return false;
+  }
+  if (!(h > 0.0f) || !std::isfinite(h)) {
+    Debug::LogError(fmt::format(
+        "ImplicitSurface : fixedBounds and autoGridQuarity give no usable grid spacing ({}); the maps are kept", h));
+    return false;
+  }
+
+  // Samples per axis: 2 (k + 1), k the spacings from the centre to the box face, rounded up.
+  int k[3] = {0, 0, 0};
+  double samples = 1.0;
+  for (int a = 0; a < 3; ++a) {
+    const float spacings = std::ceil(fixedBounds.extents[a] / h);
+    if (!(spacings >= 0.0f)) {
+      Debug::LogError("ImplicitSurface : fixedBounds has a negative or undefined size; the maps are kept");
+      return false;
+    }
+    samples *= 2.0 * (static_cast<double>(spacings) + 1.0);
+    if (samples > MetaballBuilder::MaxGridCellCount()) break;
+    k[a] = static_cast<int>(spacings);
+  }
+  if (samples > MetaballBuilder::MaxGridCellCount()) {
+    Debug::LogError(fmt::format(
+        "ImplicitSurface : the grid needs {} samples, more than {}; the maps are kept. Make fixedBounds smaller or "
+        "set a larger gridSize",
+        samples, MetaballBuilder::MaxGridCellCount()));
+    return false;
+  }
+
+  _countX = 2 * (k[0] + 1);
+  _countY = 2 * (k[1] + 1);
+  _countZ = 2 * (k[2] + 1);
+  const size_t n = static_cast<size_t>(_countX) * static_cast<size_t>(_countY) * static_cast<size_t>(_countZ);
+  _positionMap.resize(n);
+  _powerMap.assign(n, 0.0f);
+  _powerMapMask.resize(n);
+
+  const Vector3 c = fixedBounds.center;
+  size_t i = 0;
+  for (int z = 0; z < _countZ; ++z) {
+    const float pz = c.z + h * static_cast<float>(z - (k[2] + 1));
+    const bool borderZ = z == 0 || z == _countZ - 1;
+    for (int y = 0; y < _countY; ++y) {
+      const float py = c.y + h * static_cast<float>(y - (k[1] + 1));
+      const bool borderY = borderZ || y == 0 || y == _countY - 1;
+      for (int x = 0; x < _countX; ++x, ++i) {
+        _positionMap[i] = Vector3(c.x + h * static_cast<float>(x - (k[0] + 1)), py, pz);
+        _powerMapMask[i] = borderY || x == 0 || x == _countX - 1 ? 0.0f : 1.0f;
+      }
+    }
+  }
+  InitializePowerMap();
+  _bMapsDirty = false;
+  return true;
+}
+
+void ImplicitSurface::InitializePowerMap() { std::fill(_powerMap.begin(), _powerMap.end(), 0.0f); }
+
+void ImplicitSurface::CreateMesh() {
+  if (_bMapsDirty) ResetMaps();
+  sg::MeshFilter* filter = meshFilter.get();
+  if (filter == nullptr) {
+    Debug::LogError("ImplicitSurface : meshFilter is not set; no mesh was made");
+    return;
+  }
+  BeforeExtraction();
+  Vector3 uDir, vDir, offset;
+  GetUVBaseVector(uDir, vDir, offset);
+  MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(
+      _countX, _countY, _countZ, _positionMap, _powerMap, bReverse, powerThreshold, uDir, vDir, offset);
+  mesh->RecalculateBounds();
+  if (MeshCollider* collider = meshCollider.get()) collider->sharedMesh(mesh);
+  filter->sharedMesh(std::move(mesh));
+}
+
+void ImplicitSurface::VisitFields(FieldVisitor& v) {
+  ImplicitSurfaceMeshCreaterBase::VisitFields(v);
+  v.Field("meshFilter", meshFilter);
+  v.Field("meshCollider", meshCollider);
+}
+
+}  // namespace sg

@@ -1,0 +1,66 @@
+#pragma once
+// A mesh producer whose field is stored rather than computed: one power per sample of a
+// regular grid over fixedBounds, in the component's model space. The grid is built lazily
+// before the first mesh; derived components write the powers.
+#include "engine/core/Object.h"
+#include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
+
+#include <span>
+#include <vector>
+
+namespace sg {
+
+class MeshCollider;
+
+class MeshFilter;
+
+/// Stored-field surface: position, power and border mask per sample, and the mesh made from them.
+class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
+ public:
+  Ref<sg::MeshFilter> meshFilter;  ///< shows the mesh; must be set before CreateMesh
+  Ref<MeshCollider> meshCollider;  ///< optional; receives every new mesh as its collision shape
+
+  /// meshFilter; when unset, the mesh filter on this object, which is then stored.
+  sg::MeshFilter* MeshFilter();
+  /// The filter's shared mesh.
+  MeshPtr Mesh() const override;
+  void Mesh(MeshPtr mesh) override;
+
+  /// Lays the grid over fixedBounds with the current spacing (gridSize, or derived from
+  /// autoGridQuarity), zeroes the map and calls InitializePowerMap. A grid of more than
+  /// the builder's grid-cell limit in samples, or no positive finite spacing, is refused with
+  /// one error line: the maps stay as they were. True when the maps were rebuilt.
+  bool ResetMaps();
+  /// Sets every power to 0; derived surfaces fill the fresh map here.
+  virtual void InitializePowerMap();
+  /// Builds the maps when they are still dirty, then a new mesh from them for meshFilter.
+  /// The extraction raises inside powers within 0.001 of the threshold in the map itself.
+  void CreateMesh() override;
+
+  /// Model-space position of every sample; sample (x, y, z) is x + CountX() * (y + CountY() * z).
+  std::span<const Vector3> PositionMap() const { return _positionMap; }
+  /// Power of every sample.
+  std::span<const float> PowerMap() const { return _powerMap; }
+  /// 1 for inner samples, 0 for samples on the outer layer of the grid.
+  std::span<const float> PowerMapMask() const { return _powerMapMask; }
+  int CountX() const { return _countX; }
+  int CountY() const { return _countY; }
+  int CountZ() const { return _countZ; }
+  /// True until the maps are first built.
+  bool MapsDirty() const { return _bMapsDirty; }
+
+  std::string TypeName() const override { return "ImplicitSurface"; }
+  void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  /// Called right before every extraction, once the maps are built.
+  virtual void BeforeExtraction() {}
+
+  std::vector<Vector3> _positionMap;
+  std::vector<float> _powerMap;
+  std::vector<float> _powerMapMask;
+  int _countX = 0, _countY = 0, _countZ = 0;
+  bool _bMapsDirty = true;
+};
+
+}  // namespace sg

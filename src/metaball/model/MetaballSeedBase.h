@@ -1,0 +1,68 @@
+#pragma once
+// The base of the components that turn a hierarchy of MetaballNode objects into cells and
+// hand them to the mesh builder: the node root, the parent of the per-cell objects, the
+// cell object template and the bookkeeping of the objects a build made.
+#include "engine/core/Object.h"
+#include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sg {
+
+class MetaballCellObject;
+class MetaballNode;
+class SceneObject;
+class Transform;
+
+/// Cells from a node hierarchy, one object per cell below boneRoot, and the build's message.
+class MetaballSeedBase : public ImplicitSurfaceMeshCreaterBase {
+ public:
+  Ref<Transform> boneRoot;                ///< parent of the per-cell objects; required
+  Ref<MetaballNode> sourceRoot;           ///< root of the node hierarchy; required
+  Ref<MetaballCellObject> cellObjPrefab;  ///< template cloned once per cell; optional
+  float baseRadius = 1.0f;                ///< kept for scenes; no build reads it
+  bool bUseFixedBounds = false;           ///< sample inside fixedBounds instead of the cells' box
+  bool bUseColor = true;                  ///< ask the builder for vertex colours
+
+  /// True for seeds that build a cell tree and a skinned mesh.
+  virtual bool IsTreeShape() const = 0;
+
+  /// The builder's message of the last build; empty after a success.
+  const std::string& ErrorMsg() const { return _errorMsg; }
+  /// Every object below boneRoot after the last successful build.
+  const std::vector<Ref<SceneObject>>& BoneNodes() const { return _boneNodes; }
+
+  /// Lists every object below boneRoot (not boneRoot itself) in the bone node list.
+  void EnumBoneNodes();
+  /// Appends every object below parent, depth first in pre-order; objects already being
+  /// destroyed are left out with everything below them.
+  static void EnumerateGameObjects(const Transform& parent, std::vector<Ref<SceneObject>>& list);
+  /// Destroys every listed object that still exists, after moving its children to the top
+  /// level of the scene (destruction completes at the end of the frame).
+  void CleanupBoneRoot();
+
+  /// The label "MetaballError : " with the message while the last build failed.
+  void OnGui() override;
+  /// The sampling box as a white wire box when bUseFixedBounds is set.
+  void OnDrawGizmos() override;
+  void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  /// Checks the required references; otherwise stores and logs a message and returns false.
+  bool CanBuild(const char* rendererName, bool hasRenderer);
+  /// The sampling box passed to the builder.
+  std::optional<Bounds> BuildBounds() const;
+  /// Direct children of boneRoot right before a build.
+  std::vector<Transform*> BoneRootChildren() const;
+  /// Settles a build: stores message; on failure logs it and destroys the objects the build
+  /// placed below boneRoot (the previous build's objects stay, as does the previous mesh);
+  /// on success destroys the previous build's objects. True on success.
+  bool FinishBuild(std::string message, const std::vector<Transform*>& childrenBefore);
+
+  std::string _errorMsg;
+  std::vector<Ref<SceneObject>> _boneNodes;
+};
+
+}  // namespace sg

@@ -1,0 +1,146 @@
+// Surface extraction from a stored field.
+#include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballSampleGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace sg {
+namespace {
+
+using MB = MetaballBuilder;
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+/// Positions and powers of a whole grid, laid out as the cell mesher lays out its samples.
+struct StoredField {
+  int n[3] = {0, 0, 0};
+  std::vector<Vector3> positions;
+  std::vector<float> power;
+
+  StoredField(const Vector3& center, const Vector3& extent, float cellSize) {
+    const MetaballSampleGrid g = MetaballSampleGrid::Layout(center, extent, cellSize);
+    for (int a = 0; a < 3; ++a) n[a] = g.n[a];
+    for (int z = 0; z < n[2]; ++z)
+      for (int y = 0; y < n[1]; ++y)
+        for (int x = 0; x < n[0]; ++x)
+          positions.emplace_back(g.Coordinate(0, x), g.Coordinate(1, y), g.Coordinate(2, z));
+    power.assign(positions.size(), 0.0f);
+  }
+  size_t Index(int x, int y, int z) const { return static_cast<size_t>(x + n[0] * (y + n[1] * z)); }
+  std::shared_ptr<Mesh> Extract(MB& builder, float threshold, bool bReverse = false,
+                                const Vector3& uvOffset = Vector3(0.0f)) {
+    return builder.CreateImplicitSurfaceMesh(n[0], n[1], n[2], positions, power, bReverse, threshold, Vector3(1, 0, 0),
+                                             Vector3(0, 1, 0), uvOffset);
+  }
+};
+
+TEST(MetaballImplicitSurface, SameMeshAsTheCellMesherOnTheSameField) {
+  // Powers summed exactly as the cell mesher sums them give its very buffers (no colours).
+  const std::vector<MB::MetaballPointInfo> points = {
+      {Vector3(0.1f, 0.0f, 0.0f), 0.9f, 1.0f, Vector3(1.0f)},
+      {Vector3(-0.4f, 0.3f, 0.2f), 0.7f, 1.0f, Vector3(1.0f)},
+      {Vector3(0.0f, -0.2f, 0.3f), 0.4f, -0.6f, Vector3(1.0f)},
+  };
+  for (const bool bReverse : {false, true}) {
+    SCOPED_TRACE(bReverse);
+    const Vector3 center(0.05f, 0.0f, -0.1f), extent(1.2f, 1.0f, 1.1f);
+    StoredField f(center, extent, 0.07f);
+    for (size_t i = 0; i < f.positions.size(); ++i)
+      for (const auto& p : points) f.power[i] += MB::CalcPower(f.positions[i] - p.center, p.radius, p.density);
+
+    MB builder;
+    Mesh cells;
+    builder.BuildMetaballMesh(cells, center, extent, 0.07f, points, 0.2f, bReverse, Vector3(1, 0, 0), Vector3(0, 1, 0),
+                              Vector3(0.5f, 0.0f, 0.0f), false, false);
+    const auto stored = f.Extract(builder, 0.2f, bReverse, Vector3(0.5f, 0.0f, 0.0f));
+    ASSERT_GT(cells.vertexCount(), 100);
+    EXPECT_TRUE(SameBytes(stored->vertices(), cells.vertices()));
+    EXPECT_TRUE(SameBytes(stored->normals(), cells.normals()));
+    EXPECT_TRUE(SameBytes(stored->uv(), cells.uv()));
+    EXPECT_TRUE(SameBytes(stored->triangles(), cells.triangles()));
+    EXPECT_TRUE(stored->colors().empty());
+  }
+}
+
+TEST(MetaballImplicitSurface, ThresholdNudgeInTheCallersMap) {
+  StoredField f(Vector3(0.0f), Vector3(1.0f), 0.5f);  // 6 samples per axis
+  const size_t at = f.Index(2, 2, 2), near = f.Index(3, 2, 2), above = f.Index(2, 3, 2), below = f.Index(3, 3, 2);
+  f.power[at] = 0.5f;              // exactly the threshold: inside, raised
+  f.power[near] = 0.5f + 0.0005f;  // inside, raised
+  f.power[above] = 0.7f;           // well inside, kept
+  f.power[below] = 0.4999f;        // outside, kept
+  MB builder;
+  const auto mesh = f.Extract(builder, 0.5f);
+  EXPECT_EQ(f.power[at], 0.5f + 0.001f);
+  EXPECT_EQ(f.power[near], 0.5f + 0.001f);
+  EXPECT_EQ(f.power[above], 0.7f);
+  EXPECT_EQ(f.power[below], 0.4999f);
+  EXPECT_GT(mesh->vertexCount(), 3);
+  EXPECT_FALSE(mesh->triangles().empty());
+}
+
+TEST(MetaballImplicitSurface, SmallAndEmptyFields) {
+  struct Case {
+    const char* name;
+    std::vector<size_t> inside;  // samples set to 1 in a 2 x 2 x 2 grid
+    int vertices;
+    size_t indices;
+  };
+  const Case cases[] = {
+      {"all zero", {}, 0, 0},
+      {"one corner: three vertices, no triangle", {0}, 3, 0},
+      {"two corners", {0, 1}, 4, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoredField f(Vector3(0.0f), Vector3(0.0f), 1.0f);  // extent 0: 2 samples per axis
+    ASSERT_EQ(f.positions.size(), 8u);
+    for (size_t i : c.inside) f.power[i] = 1.0f;
+    MB builder;
+    const auto mesh = f.Extract(builder, 0.5f);
+    EXPECT_EQ(mesh->vertexCount(), c.vertices);
+    EXPECT_EQ(mesh->triangles().size(), c.indices);
+  }
+}
+
+TEST(MetaballImplicitSurface, ReverseFlipsNormalsAndTriangleOrder) {
+  StoredField f(Vector3(0.0f), Vector3(1.0f), 0.25f);
+  for (size_t i = 0; i < f.positions.size(); ++i) f.power[i] = MB::CalcPower(f.positions[i], 0.8f, 1.0f);
+  MB builder;
+  std::vector<float> copy = f.power;
+  const auto out = f.Extract(builder, 0.25f, false);
+  f.power = copy;
+  const auto in = f.Extract(builder, 0.25f, true);
+  ASSERT_GT(out->vertexCount(), 0);
+  ASSERT_TRUE(SameBytes(out->vertices(), in->vertices()));
+  for (int v = 0; v < out->vertexCount(); ++v) EXPECT_EQ(out->normals()[v], -in->normals()[v]);
+  std::vector<uint32_t> reversed = out->triangles();
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(in->triangles(), reversed);
+  // Outwards by default: a vertex on the +x side of the blob faces +x.
+  const auto& p = out->vertices();
+  const size_t right =
+      static_cast<size_t>(std::max_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.x < b.x; }) - p.begin());
+  EXPECT_GT(out->normals()[right].x, 0.9f);
+}
+
+TEST(MetaballImplicitSurface, MapsShorterThanTheGridGiveAnEmptyMesh) {
+  std::vector<Vector3> positions(7);
+  std::vector<float> power(7, 1.0f);
+  MB builder;
+  const auto mesh = builder.CreateImplicitSurfaceMesh(2, 2, 2, positions, power, false, 0.5f, Vector3(1, 0, 0),
+                                                      Vector3(0, 1, 0), Vector3(0.0f));
+  EXPECT_EQ(mesh->vertexCount(), 0);
+  EXPECT_TRUE(mesh->triangles().empty());
+}
+
+}  // namespace
+}  // namespace sg
