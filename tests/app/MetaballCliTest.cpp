@@ -3,8 +3,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/io/GltfValidation.h"
+#include "engine/graphics/MeshFilter.h"
+#include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/MetaballCellCluster.h"
 #include "metaball/model/SkinnedMetaballCell.h"
 
@@ -187,6 +190,39 @@ TEST_F(MetaballCli, SkinnedGlbPassesTheValidatorAndRepeatReportsTiming) {
   if (!result) GTEST_SKIP() << skip;
   EXPECT_EQ(result->status, 0) << result->report;
   EXPECT_NE(result->report.find("errors 0 warnings 0"), std::string::npos) << result->report;
+}
+
+// Sculpting through the tool gives the mesh of the same strokes drawn in a scene.
+TEST_F(MetaballCli, SculptDumpsTheSurfacesMesh) {
+  const fs::path strokes = Write("strokes.json", R"({"surface":{"size":[4,4,4],"gridSize":0.25,"threshold":0.5},
+    "strokes":[{"shape":"sphere","radius":1.2},
+               {"shape":"box","position":[1,0,0],"rotation":[0,0,30],"extents":[0.8,0.4,0.4],"fadeRadius":0.1},
+               {"shape":"sphere","position":[0,1,0],"radius":0.6,"subtract":true}]})");
+  const RunResult r = Run({"sculpt", strokes.string(), "-o", Path("surface.json").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json dump = nlohmann::json::parse(Read(Path("surface.json")));
+
+  World world;
+  World::Scope scope(world);
+  SceneObject& o = world.CreateObject("Surface");
+  IncrementalModeling& m = o.AddComponent<IncrementalModeling>();
+  m.meshFilter = &o.AddComponent<MeshFilter>();
+  m.fixedBounds = Bounds(Vector3(0.0f), Vector3(4.0f));
+  m.gridSize = 0.25f;
+  m.powerThreshold = 0.5f;
+  Transform& brush = world.CreateObject("Brush").transform();
+  m.CreateMesh();
+  m.AddSphere(brush, 1.2f, 1.0f, 0.2f);
+  brush.localPosition({1, 0, 0});
+  brush.localRotation(Rot::Euler(0, 0, 30));
+  m.AddBox(brush, {0.8f, 0.4f, 0.4f}, 1.0f, 0.1f);
+  brush.localPosition({0, 1, 0});
+  brush.localRotation(Quaternion(1, 0, 0, 0));
+  m.AddSphere(brush, 0.6f, -1.0f, 0.2f);
+  const MeshPtr mesh = m.Mesh();
+  ASSERT_GT(mesh->vertexCount(), 100);
+  EXPECT_EQ(dump["vertices"].size(), mesh->vertices().size());
+  EXPECT_EQ(dump["triangles"].get<std::vector<uint32_t>>(), mesh->triangles());
 }
 
 // The preview frames the mesh: its middle shows the mesh's own (lit) colour, from a cells file

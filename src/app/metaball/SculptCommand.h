@@ -3,6 +3,7 @@
 // order, the surface's mesh written in the format of OUT.
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 namespace sg {
@@ -11,7 +12,7 @@ class SculptCommand {
  public:
   std::string strokes;  ///< input: a strokes JSON file
   std::string output;   ///< output mesh file; the format follows its extension
-  int repeat = 1;       ///< runs of the whole sculpting, timed when above 1
+  std::optional<int> repeat;  ///< runs of the whole sculpting, timed and reported when given
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);
