@@ -1,0 +1,127 @@
+#include "app/metaball/RenderCommand.h"
+
+#include "app/metaball/BuildCommand.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/Material.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/math/Rotation.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "metaball/io/InputText.h"
+#include "metaball/io/MeshJsonReader.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace sg {
+namespace {
+
+std::string ParseSize(const std::string& text, int& width, int& height) {
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') || width < 1 ||
+      height < 1 || width > 8192 || height > 8192) {
+    return fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text);
+  }
+  return {};
+}
+
+}  // namespace
+
+CLI::App* RenderCommand::Register(CLI::App& app) {
+  CLI::App* cmd = app.add_subcommand("render", "Render a lit, vertex-coloured preview of a mesh or a cells file to PNG");
+  cmd->add_option("IN", input, "A cells .json file (built with the build defaults) or a mesh .json dump")->required();
+  cmd->add_option("-o,--output", output, "The PNG to write")->required();
+  cmd->add_option("--size", size, "Picture size WxH in pixels")->capture_default_str();
+  return cmd;
+}
+
+std::string RenderCommand::Run() const {
+  int width = 0, height = 0;
+  if (std::string message = ParseSize(size, width, height); !message.empty()) return message;
+
+  // A cells file has "cells"; anything else is read as a mesh dump.
+  std::string text;
+  if (std::string message = InputText::Read(input, text); !message.empty()) return message;
+  const nlohmann::json probe = nlohmann::json::parse(text, nullptr, false);
+  std::shared_ptr<Mesh> mesh;
+  if (probe.is_object() && probe.contains("cells")) {
+    BuildCommand build;
+    build.cells = input;
+    MeshSkeleton unused;
+    std::vector<double> timings;
+    if (std::string message = build.MakeMesh(mesh, unused, timings); !message.empty()) return message;
+  } else {
+    mesh = std::make_shared<Mesh>();
+    if (std::string message = MeshJsonReader::Parse(text, input, *mesh); !message.empty()) return message;
+  }
+  mesh->RecalculateBounds();
+
+  World world;
+  World::Scope scope(world);
+  SurfaceOptions options;
+  options.width = width;
+  options.height = height;
+  options.headless = true;
+  GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(options);
+  if (!renderer.ok()) return "cannot render: " + renderer.error();
+
+  SceneObject& object = world.CreateObject("Mesh");
+  object.AddComponent<MeshFilter>().sharedMesh(mesh);
+  object.AddComponent<MeshRenderer>().sharedMaterial(Material::Standard(Color::white()));
+
+  // Frame the bounds' sphere from the front, a little from above and the right, with the light
+  // coming from over the viewer's shoulder.
+  const Bounds& b = mesh->bounds();
+  const float radius = std::max(glm::length(b.extents), 0.01f);
+  SceneObject& cameraObject = world.CreateObject("Camera");
+  Camera& camera = cameraObject.AddComponent<Camera>();
+  camera.clearColor = Color(0.16f, 0.17f, 0.2f, 1.0f);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const float halfFov = 0.5f * camera.fieldOfView * 3.14159265f / 180.0f;
+  const float fit = std::min(std::tan(halfFov), std::tan(halfFov) * aspect);
+  const float distance = radius / std::sin(std::atan(fit)) * 1.05f;
+  const Quaternion view = Rot::Euler(20.0f, -30.0f, 0.0f);
+  cameraObject.transform().rotation(view);
+  cameraObject.transform().position(b.center - Rot::Rotate(view, Vector3(0, 0, 1)) * distance);
+  camera.nearClipPlane = std::max(distance - radius * 1.5f, distance * 0.01f);
+  camera.farClipPlane = distance + radius * 1.5f;
+  SceneObject& light = world.CreateObject("Light");
+  light.AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(35.0f, -50.0f, 0.0f));
+
+  world.Step(1.0f / 60.0f);
+  std::vector<std::uint8_t> rgba;
+  renderer.ReadPixels(rgba, width, height);
+
+  // Written beside the target and renamed, so a failure leaves no partial picture.
+  namespace fs = std::filesystem;
+  const fs::path target(output);
+  const fs::path temp = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
+                        fmt::format(".{}.{}.tmp.png", target.filename().string(), ::getpid());
+  std::string error;
+  if (!WritePng(temp.string(), width, height, rgba, error)) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return fmt::format("{}: cannot write the picture: {}", output, error);
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return fmt::format("{}: cannot replace the picture", output);
+  }
+  return {};
+}
+
+}  // namespace sg

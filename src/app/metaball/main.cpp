@@ -1,0 +1,49 @@
+// The metaball tool: builds, sculpts, exports and previews metaball meshes without the game.
+// Every failure prints one line "metaball <command>: <message>" and exits with status 1.
+#include "app/metaball/BuildCommand.h"
+#include "app/metaball/CasesCommand.h"
+#include "app/metaball/RenderCommand.h"
+#include "app/metaball/SculptCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  CLI::App app{"metaball: build, sculpt, export and preview metaball meshes"};
+  app.require_subcommand(1);
+  sg::BuildCommand build;
+  sg::SculptCommand sculpt;
+  sg::CasesCommand cases;
+  sg::RenderCommand render;
+  CLI::App* buildCmd = build.Register(app);
+  CLI::App* sculptCmd = sculpt.Register(app);
+  CLI::App* casesCmd = cases.Register(app);
+  CLI::App* renderCmd = render.Register(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    std::fprintf(stderr, "metaball: %s (see metaball --help)\n", e.what());
+    return 1;
+  }
+
+  std::string message;
+  const char* name = "";
+  try {
+    if (buildCmd->parsed()) name = "build", message = build.Run();
+    if (sculptCmd->parsed()) name = "sculpt", message = sculpt.Run();
+    if (casesCmd->parsed()) name = "cases", message = cases.Run();
+    if (renderCmd->parsed()) name = "render", message = render.Run();
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  if (!message.empty()) {
+    std::fprintf(stderr, "metaball %s: %s\n", name, message.c_str());
+    return 1;
+  }
+  return 0;
+}

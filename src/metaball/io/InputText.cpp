@@ -1,0 +1,24 @@
+#include "metaball/io/InputText.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace sg::InputText {
+
+std::string Read(const std::filesystem::path& path, std::string& out) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fmt::format("{}: is a folder, not a file", path.string());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return fmt::format("{}: cannot read", path.string());
+  out = std::move(text).str();
+  return {};
+}
+
+}  // namespace sg::InputText

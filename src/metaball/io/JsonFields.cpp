@@ -1,0 +1,106 @@
+#include "metaball/io/JsonFields.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace sg {
+namespace {
+
+// A JSON number as a float, or none when it is no number or not finite as a float.
+std::optional<float> ToFloat(const nlohmann::json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double d = value.get<double>();
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(d) || !std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+}  // namespace
+
+std::string JsonFields::Parse(std::string_view text, std::string_view name, nlohmann::json& out) {
+  try {
+    out = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {  // parse errors and number overflows
+    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
+    std::string_view what = e.what();
+    if (const size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string_view::npos) {
+      what.remove_prefix(tag + 2);
+    }
+    return fmt::format("{}: not valid JSON ({})", name, what);
+  }
+  return {};
+}
+
+JsonFields::JsonFields(const nlohmann::json& object, std::string where) : _object(object), _where(std::move(where)) {
+  if (!_object.is_object()) throw Error(fmt::format("{}: is not an object", _where));
+}
+
+void JsonFields::OnlyKeys(std::initializer_list<const char*> allowed) const {
+  for (const auto& [key, value] : _object.items()) {
+    bool known = false;
+    for (const char* a : allowed) known = known || key == a;
+    if (!known) throw Error(fmt::format("{}: unknown key \"{}\"", _where, key));
+  }
+}
+
+bool JsonFields::Has(const char* key) const { return Find(key) != nullptr; }
+
+const nlohmann::json* JsonFields::Find(const char* key) const {
+  const auto it = _object.find(key);
+  return it == _object.end() ? nullptr : &*it;
+}
+
+void JsonFields::Fail(const char* key, const std::string& what) const {
+  throw Error(fmt::format("{}: {} {}", _where, key, what));
+}
+
+float JsonFields::Float(const char* key, std::optional<float> fallback) const {
+  const nlohmann::json* value = Find(key);
+  if (value == nullptr) {
+    if (!fallback) Fail(key, "is missing");
+    return *fallback;
+  }
+  const std::optional<float> f = ToFloat(*value);
+  if (!f) Fail(key, fmt::format("is not a finite number ({})", value->dump()));
+  return *f;
+}
+
+Vector3 JsonFields::Vec3(const char* key, std::optional<Vector3> fallback) const {
+  const nlohmann::json* value = Find(key);
+  if (value == nullptr) {
+    if (!fallback) Fail(key, "is missing");
+    return *fallback;
+  }
+  if (!value->is_array() || value->size() != 3) Fail(key, fmt::format("is not a list of 3 numbers ({})", value->dump()));
+  Vector3 v;
+  for (int k = 0; k < 3; ++k) {
+    const std::optional<float> f = ToFloat((*value)[static_cast<size_t>(k)]);
+    if (!f) Fail(key, fmt::format("has a value that is not a finite number ({})", value->dump()));
+    v[k] = *f;
+  }
+  return v;
+}
+
+bool JsonFields::Bool(const char* key, bool fallback) const {
+  const nlohmann::json* value = Find(key);
+  if (value == nullptr) return fallback;
+  if (!value->is_boolean()) Fail(key, fmt::format("is not true or false ({})", value->dump()));
+  return value->get<bool>();
+}
+
+std::string JsonFields::String(const char* key, const std::string& fallback) const {
+  const nlohmann::json* value = Find(key);
+  if (value == nullptr) return fallback;
+  if (!value->is_string()) Fail(key, fmt::format("is not a string ({})", value->dump()));
+  return value->get<std::string>();
+}
+
+long long JsonFields::Integer(const char* key, long long fallback) const {
+  const nlohmann::json* value = Find(key);
+  if (value == nullptr || value->is_null()) return fallback;
+  if (!value->is_number_integer()) Fail(key, fmt::format("is not an integer ({})", value->dump()));
+  return value->get<long long>();
+}
+
+}  // namespace sg

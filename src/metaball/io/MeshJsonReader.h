@@ -1,0 +1,14 @@
+#pragma once
+// Reads back the exact mesh dump that MeshJsonEncoder writes (see there for the keys).
+#include "engine/graphics/Mesh.h"
+
+#include <string>
+#include <string_view>
+
+namespace sg::MeshJsonReader {
+
+/// Parses a mesh dump into mesh; name prefixes messages. Returns a message naming the key
+/// and the item, empty on success. Every key may be absent (an empty stream).
+std::string Parse(std::string_view text, std::string_view name, Mesh& mesh);
+
+}  // namespace sg::MeshJsonReader
