@@ -54,8 +54,10 @@ function(slimegate_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE SLIMEGATE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   slimegate_configure(${name})
+  # One variable per property: a list value would lose all but its first entry on the way
+  # through test discovery.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen" ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy")
 endfunction()
 
 # slimegate_benchmark(NAME SOURCES file... LINKS lib...)

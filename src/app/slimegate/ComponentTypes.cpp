@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
+#include "engine/fx/SoundFxComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "metaball/model/MetaballComponents.h"
@@ -12,6 +13,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   // One call per layer, lowest first.
   RegisterEngineCoreComponents(registry);
   RegisterGraphicsComponents(registry);
+  RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
 }

@@ -1,5 +1,6 @@
 #include "app/slimegate/RenderApp.h"
 
+#include "engine/audio/AudioMixerModule.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/GlRenderer.h"
@@ -16,6 +17,9 @@ namespace sg {
 
 bool RenderApp::Start(World& world, const Options& options) {
   _options = options;
+  // Sound: a headless run mixes into the dummy driver; a device that fails leaves it silent.
+  if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+  world.GetOrAddModule<AudioMixerModule>();
   const bool pictures = !options.screenshot.empty() || options.screenshotEvery > 0;
   if (options.headless && !pictures) return true;
   if (options.headless) {

@@ -13,6 +13,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
+#include "engine/sound/AudioClipLibrary.h"
 
 #include <cstdio>
 #include <memory>
@@ -37,6 +38,7 @@ int Run(const Options& options) {
     Debug::LogError(*error);
     return 1;
   }
+  world.GetOrAddModule<AudioClipLibrary>(*assets);
 
   if (!options.inputFile.empty()) {
     auto loaded = ScriptedInput::FromFile(options.inputFile);

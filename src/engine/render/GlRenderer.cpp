@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/Overlay.h"
@@ -49,7 +50,8 @@ bool GlRenderer::Init(const SurfaceOptions& options) {
   if (!build(_mesh, kMeshVertex, kMeshFragment, "mesh") ||
       !build(_metaball, kMeshVertex, kMetaballFragment, "metaball") ||
       !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
-      !build(_lines, kLineVertex, kLineFragment, "lines"))
+      !build(_lines, kLineVertex, kLineFragment, "lines") ||
+      !build(_particleProgram, kParticleVertex, kParticleFragment, "particles"))
     return false;
   glGenVertexArrays(1, &_dynamicVao);
   glGenBuffers(1, &_dynamicVbo);
@@ -82,9 +84,12 @@ void GlRenderer::Render(World& world) {
   std::vector<Camera*> cameras;
   std::vector<Renderer*> renderers;
   const Light* firstLight = nullptr;
+  _particleSystems.clear();
   world.ForEachActiveComponent([&](Component& c) {
     if (auto* cam = dynamic_cast<Camera*>(&c))
       cameras.push_back(cam);
+    else if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
+      _particleSystems.push_back(ps);
     else if (auto* r = dynamic_cast<Renderer*>(&c))
       renderers.push_back(r);
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
@@ -155,8 +160,51 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [d, rd] : transparent) DrawRenderer(*rd, viewProj, eye, light);
+  DrawParticles(camera, viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
+  // Two triangles per particle facing the camera: position, colour, corner in [-1, 1].
+  constexpr size_t kFloats = 9;
+  const Vector3 right = camera.transform().right(), up = camera.transform().up();
+  _vertices.clear();
+  for (const ParticleSystem* ps : _particleSystems)
+    for (const ParticleSystem::Particle& p : ps->particles()) {
+      const Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+      const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+      for (const auto& c : corners) {
+        const Vector3 at = p.position + r * c[0] + u * c[1];
+        _vertices.insert(_vertices.end(), {at.x, at.y, at.z, p.color.r, p.color.g, p.color.b, p.color.a, c[0], c[1]});
+      }
+    }
+  const GLsizei count = static_cast<GLsizei>(_vertices.size() / kFloats);
+  _stats.particles += count / 6;
+  if (count == 0) return;
+  glUseProgram(_particleProgram->id());
+  glUniformMatrix4fv(_particleProgram->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glBindVertexArray(_dynamicVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
+               GL_STREAM_DRAW);
+  const GLsizei stride = static_cast<GLsizei>(kFloats * sizeof(float));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(7 * sizeof(float)));
+  for (GLuint a = 3; a < 6; ++a) glDisableVertexAttribArray(a);
+  // See-through and unsorted: tested against depth, writing none.
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, count);
+  ++_stats.drawCalls;
+  glBindVertexArray(0);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The forward renderer on OpenGL 3.3 core. Each frame, in this order: the cameras (by
-// depth; opaque objects, then transparent ones farthest first), the screen overlay
+// depth; opaque objects, then transparent ones farthest first, then particles), the screen overlay
 // (canvases by sorting order), the gizmos, then the ImGui layer with the components'
 // debug text (OnGui) and the tool windows.
 #include "engine/core/World.h"
@@ -22,6 +22,7 @@ class Camera;
 class GlProgram;
 class ImGuiLayer;
 class Light;
+class ParticleSystem;
 class Renderer;
 
 class GlRenderer final : public WorldModule {
@@ -55,6 +56,7 @@ class GlRenderer final : public WorldModule {
     int triangles = 0;
     int gizmoLines = 0;
     int overlayQuads = 0;
+    int particles = 0;
   };
   const FrameStats& lastFrame() const { return _stats; }
 
@@ -62,6 +64,7 @@ class GlRenderer final : public WorldModule {
   struct SceneLight;
   bool Init(const SurfaceOptions& options);
   void DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light);
+  void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
   void DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, const Vector3& cameraPos, const SceneLight& light);
   void DrawOverlay(World& world);
   void DrawGizmos(Camera& camera);
@@ -73,6 +76,7 @@ class GlRenderer final : public WorldModule {
   std::unique_ptr<GlProgram> _metaball;
   std::unique_ptr<GlProgram> _overlay;
   std::unique_ptr<GlProgram> _lines;
+  std::unique_ptr<GlProgram> _particleProgram;
   std::unique_ptr<ImGuiLayer> _imgui;
   GpuCache _cache;
   unsigned _dynamicVao = 0;
@@ -83,6 +87,7 @@ class GlRenderer final : public WorldModule {
   std::vector<Vector3> _skinPositions;
   std::vector<Vector3> _skinNormals;
   std::vector<OverlayQuad> _quads;
+  std::vector<ParticleSystem*> _particleSystems;
   std::vector<float> _vertices;
   GizmoList _gizmoList;
   DebugLabelList _labels;

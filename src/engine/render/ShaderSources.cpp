@@ -209,4 +209,32 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Particles: camera-facing quads built on the CPU, each a soft round spot in its colour.
+const char* const kParticleVertex = R"(
+precision highp float;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vCorner;
+void main() {
+  vColor = aColor;
+  vCorner = aCorner;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+precision highp float;
+in vec4 vColor;
+in vec2 vCorner;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  if (r > 1.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
+}
+)";
+
 }  // namespace sg::ShaderSources

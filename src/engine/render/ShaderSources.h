@@ -15,5 +15,7 @@ extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
 extern const char* const kLineVertex;
 extern const char* const kLineFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
 
 }  // namespace sg::ShaderSources

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Writes the small sound clips of assets/sounds/ (mono, 16-bit, 22050 Hz) from formulas,
+so that every sound the project ships is made here. Run from the repository root."""
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050
+
+
+def write(name, seconds, sample):
+    frames = int(seconds * RATE)
+    data = b"".join(
+        struct.pack("<h", int(round(max(-1.0, min(1.0, sample(i / RATE, i / frames))) * 32767)))
+        for i in range(frames))
+    path = os.path.join("assets", "sounds", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(data)
+
+
+def fade(s):
+    # 2 ms ramps at both ends so that the clip starts and stops without a click
+    return min(1.0, s * 60.0, (1.0 - s) * 60.0)
+
+
+# A short beep that dies away: the shot.
+write("shot.wav", 0.12, lambda t, s: 0.6 * fade(s) * math.exp(-18.0 * t) * math.sin(2 * math.pi * 880.0 * t))
+
+# A rising chirp: the weapon coming up.
+write("equip.wav", 0.2, lambda t, s: 0.5 * fade(s) * math.sin(2 * math.pi * (300.0 * t + 1200.0 * t * t)))
+
+# A low thud with a little grit: something hitting the dungeon wall.
+rng = random.Random(7)
+noise = [rng.uniform(-1.0, 1.0) for _ in range(RATE)]
+write("thud.wav", 0.25, lambda t, s: fade(s) * math.exp(-14.0 * t) *
+      (0.7 * math.sin(2 * math.pi * (90.0 - 120.0 * t) * t) + 0.15 * noise[int(t * RATE)]))

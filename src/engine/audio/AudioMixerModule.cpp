@@ -1,0 +1,108 @@
+#include "engine/audio/AudioMixerModule.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sg {
+
+AudioMixerModule::AudioMixerModule(int channels) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    _error = SDL_GetError();
+  } else {
+    _ownsSubsystem = true;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      _error = Mix_GetError();
+    } else {
+      _open = true;
+      Mix_QuerySpec(&_frequency, &_format, &_deviceChannels);
+      _channelVoice.assign(static_cast<size_t>(Mix_AllocateChannels(std::max(1, channels))), 0);
+    }
+  }
+  if (!_open) {
+    Debug::LogError("the sound device could not open (" + _error + "); the game runs silent");
+    if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    _ownsSubsystem = false;
+  }
+}
+
+AudioMixerModule::~AudioMixerModule() {
+  if (_open) {
+    Mix_HaltChannel(-1);
+    for (auto& c : _converted) Mix_FreeChunk(c->chunk);
+    Mix_CloseAudio();
+  }
+  if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int AudioMixerModule::playingVoices() const { return _open ? Mix_Playing(-1) : 0; }
+
+AudioMixerModule::Converted* AudioMixerModule::Convert(const AudioClipPtr& clip) {
+  for (auto& c : _converted)
+    if (c->clip.lock() == clip) return c.get();
+  Sweep();
+  // Float samples at the clip's rate and layout, resampled to the device's by SDL.
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(clip->channels()), clip->frequency(),
+                                               _format, static_cast<Uint8>(_deviceChannels), _frequency);
+  if (stream == nullptr) {
+    Debug::LogError("AudioClip '" + clip->name() + "' cannot be converted for the device: " + SDL_GetError());
+    return nullptr;
+  }
+  auto out = std::make_unique<Converted>();
+  out->clip = clip;
+  const std::vector<float>& data = clip->data();
+  if (!data.empty()) SDL_AudioStreamPut(stream, data.data(), static_cast<int>(data.size() * sizeof(float)));
+  SDL_AudioStreamFlush(stream);
+  out->bytes.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
+  if (!out->bytes.empty()) SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
+  SDL_FreeAudioStream(stream);
+  if (out->bytes.empty()) return nullptr;
+  // The chunk borrows the bytes; freeing it leaves them to us.
+  out->chunk = Mix_QuickLoad_RAW(out->bytes.data(), static_cast<Uint32>(out->bytes.size()));
+  if (out->chunk == nullptr) return nullptr;
+  _converted.push_back(std::move(out));
+  return _converted.back().get();
+}
+
+void AudioMixerModule::Sweep() {
+  // Clips that no longer exist: stop what still plays their bytes, then let them go.
+  std::erase_if(_converted, [this](const std::unique_ptr<Converted>& c) {
+    if (!c->clip.expired()) return false;
+    for (int ch = 0; ch < static_cast<int>(_channelVoice.size()); ++ch)
+      if (Mix_Playing(ch) && Mix_GetChunk(ch) == c->chunk) Mix_HaltChannel(ch);
+    Mix_FreeChunk(c->chunk);
+    return true;
+  });
+}
+
+int AudioMixerModule::PlayVoice(const AudioClipPtr& clip, float volume, bool loop) {
+  if (!_open || !clip) return 0;
+  Converted* c = Convert(clip);
+  if (c == nullptr) return 0;
+  // A free channel gets its volume before the sound starts on it.
+  int channel = 0;
+  while (channel < static_cast<int>(_channelVoice.size()) && Mix_Playing(channel) != 0) ++channel;
+  if (channel == static_cast<int>(_channelVoice.size())) return 0;  // every channel busy
+  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (Mix_PlayChannel(channel, c->chunk, loop ? -1 : 0) < 0) return 0;
+  const int voice = _nextVoice++;
+  _channelVoice[static_cast<size_t>(channel)] = voice;
+  return voice;
+}
+
+void AudioMixerModule::StopVoice(int voice) {
+  if (!_open || voice == 0) return;
+  // A channel that has moved on to another voice keeps playing it.
+  for (size_t ch = 0; ch < _channelVoice.size(); ++ch)
+    if (_channelVoice[ch] == voice) {
+      _channelVoice[ch] = 0;
+      Mix_HaltChannel(static_cast<int>(ch));
+    }
+}
+
+}  // namespace sg
