@@ -18,7 +18,8 @@ void RunHeadless(World& world, int frames, float dt, const std::function<void(in
 void RunRealtime(World& world, const std::function<bool()>& keepRunning, const std::function<void(int)>& afterFrame) {
   using clock = std::chrono::steady_clock;
   constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a stall never turns into a jump
-  auto last = clock::now();
+  const auto start = clock::now();
+  auto last = start;
   int frame = 0;
   while (keepRunning()) {
     if (world.suspended) {
@@ -35,6 +36,7 @@ void RunRealtime(World& world, const std::function<bool()>& keepRunning, const s
     }
     const float dt = std::min(kMaxFrameTime, std::chrono::duration<float>(now - last).count());
     last = now;
+    world.SetRealtime(std::chrono::duration<double>(now - start).count());
     world.Step(dt);
     if (afterFrame) afterFrame(frame);
     ++frame;

@@ -293,7 +293,7 @@ void World::Step(float unscaledDeltaTime) {
   _clock.deltaTime = unscaledDeltaTime * _clock.timeScale;
   _clock.unscaledTime += unscaledDeltaTime;
   _clock.time += _clock.deltaTime;
-  _realtime += unscaledDeltaTime;
+  _realtime = _wallClock >= 0.0 ? _wallClock : _realtime + unscaledDeltaTime;
   _clock.realtimeSinceStartup = _realtime;
   _routines.frame = _clock.frameCount;
   _routines.time = _clock.time;

@@ -124,8 +124,10 @@ class World {
   const std::vector<std::unique_ptr<WorldModule>>& modules() const { return _modules; }
 
   // Frame loop.
-  /// Runs one frame of unscaledDeltaTime seconds.
+  /// Runs one frame of unscaledDeltaTime seconds. Real time advances by the same amount unless
+  /// the driver reports the wall clock with SetRealtime (frame times are capped, it is not).
   void Step(float unscaledDeltaTime);
+  void SetRealtime(double secondsSinceStart) { _wallClock = secondsSinceStart; }
   /// Calls fn for every enabled component on an active object of a loaded scene.
   void ForEachActiveComponent(const std::function<void(Component&)>& fn);
   /// True while the platform says the app is in the background (time stands still).
@@ -172,6 +174,7 @@ class World {
   std::vector<PendingDestroy> _destroyQueue;
   float _fixedAccumulator = 0.0f;
   double _realtime = 0.0;
+  double _wallClock = -1.0;  ///< set by a real-time driver; negative: none
 };
 
 }  // namespace sg
