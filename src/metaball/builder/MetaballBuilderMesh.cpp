@@ -6,6 +6,7 @@
 // triangles and their order are those of a sweep over whole-grid arrays.
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBitRows.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -15,16 +16,13 @@
 #include <bit>
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace sg {
 
 /// Buffers a builder keeps between builds.
 struct MetaballBuildScratch {
   MetaballFieldSlices field;
-  std::vector<std::int32_t> edges;  ///< vertex per grid edge: 2 slices x 3 axes x nx * ny
+  std::vector<std::int32_t> edges;  ///< vertices of a sample's x, y, z edges (and a pad): 2 slices x nx * ny x 4
   MetaballVertexBatch batch;
   std::vector<std::uint32_t> triangles;  ///< triangle list under construction, grown as needed
   size_t vertexHint = 0;            ///< vertices of the last build, to size the next one's lists
@@ -53,11 +51,8 @@ float MetaballBuilder::CalcPower(const Vector3& relativePos, float radius, float
 
 namespace {
 
-/// The case table reduced to what the triangle pass reads: entry count and segment numbers,
-/// the latter also as lane selectors for a permute of the cube's twelve edge vertices (the low
-/// three bits pick a lane, the sign bit picks vertices 8 to 11 over 0 to 7).
+/// The case table reduced to what the triangle pass reads: entry count and segment numbers.
 struct CaseTriangles {
-  alignas(32) std::int32_t lanes[16] = {};
   std::uint8_t count = 0;
   std::uint8_t segment[15] = {};
 };
@@ -72,7 +67,6 @@ const std::array<CaseTriangles, 256>& CompactCases() {
       for (size_t l = 0; l < count; ++l) {
         const int segment = p.IndexBuf[l];
         t[c].segment[l] = static_cast<std::uint8_t>(segment);
-        t[c].lanes[l] = static_cast<std::int32_t>((segment & 7) | (segment >= 8 ? 0x80000000u : 0u));
       }
     }
     return t;
@@ -80,41 +74,9 @@ const std::array<CaseTriangles, 256>& CompactCases() {
   return table;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define SG_STITCH_AVX2 1
-bool CpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
-// Writes the case's list of vertex indices (16 lanes, of which count are meaningful).
-__attribute__((target("avx2"))) void EmitCaseAvx2(const CaseTriangles& ct, const std::int32_t* vertex,
-                                                  std::uint32_t* out) {
-  const __m256 low = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertex)));
-  const __m256 high = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vertex + 8)));
-  for (int half = 0; half < 2; ++half) {
-    const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(ct.lanes + 8 * half));
-    const __m256 picked = _mm256_blendv_ps(_mm256_permutevar8x32_ps(low, lanes), _mm256_permutevar8x32_ps(high, lanes),
-                                           _mm256_castsi256_ps(lanes));
-    _mm256_storeu_ps(reinterpret_cast<float*>(out + 8 * half), picked);
-  }
-}
-#endif
-
-// Bits x of a 64-sample word that start an x edge (x <= nx - 2).
-std::uint64_t EdgeStartMask(int word, int nx) {
-  const int first = word * 64;
-  const int last = nx - 2;
-  if (last < first) return 0;
-  if (last - first >= 63) return ~std::uint64_t{0};
-  return (std::uint64_t{1} << (last - first + 1)) - 1;
-}
-
-// The word of a row shifted so that bit x holds sample x + 1.
-std::uint64_t NextSample(const std::uint64_t* row, int word, int words) {
-  const std::uint64_t carry = word + 1 < words ? row[word + 1] << 63 : 0;
-  return (row[word] >> 1) | carry;
-}
+using BitRows::EdgeStartMask;
+using BitRows::NextSample;
 
 /// One build's sweep over the field slices.
 class SurfaceBuilder {
@@ -155,15 +117,13 @@ class SurfaceBuilder {
   struct SliceView {
     int z = 0;
     const float* power[4] = {};  ///< slices z - 1, z, z + 1, z + 2 (null outside the grid)
-    const float* color[2][4] = {};
-    const float* weight[2][2] = {};
-    const std::int32_t* bone[2][2] = {};
-    const MetaballFieldSlices::RowRange* attributeRows[2] = {};  ///< where slices z, z + 1 hold attributes
+    const float* color[2] = {};  ///< colour sum records of slices z and z + 1
+    const MetaballFieldSlices::SampleBones* bones[2] = {};
   };
 
-  std::int32_t* EdgePlane(int z, int axis) {
-    return _edges.data() + (static_cast<size_t>(z & 1) * 3 + static_cast<size_t>(axis)) * _slice;
-  }
+  /// Vertices of the edges starting at the samples of slice z: four entries per sample, the
+  /// x, y and z edge and a pad.
+  std::int32_t* EdgeRecords(int z) { return _edges.data() + static_cast<size_t>(z & 1) * _slice * 4; }
   void Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const;
   void AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot);
   void Flush();
@@ -182,8 +142,7 @@ class SurfaceBuilder {
   bool _refused = false;  ///< some edge whose ends differ got no vertex
   int _batchFirst = 0;  ///< index of the batch's first vertex
   /// Bone weights of the stronger sample of each batched vertex.
-  float _w[2][MetaballVertexBatch::kCapacity] = {};
-  std::int32_t _b[2][MetaballVertexBatch::kCapacity] = {};
+  MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};
 };
 
 // Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
@@ -204,7 +163,7 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
   gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
 }
 
-void SurfaceBuilder::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
+[[gnu::noinline]] void SurfaceBuilder::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
   if (_count >= _cap) {
     slot = -1;
     _refused = true;
@@ -237,31 +196,24 @@ void SurfaceBuilder::AddVertex(const SliceView& view, int axis, int x, int y, st
   b.sj[2][l] = Z[view.z + dz];
   Differences(view, x, y, 0, i, b.gi[0], l);
   Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
-  // Colour sums and bone weights are 0 where no point reached.
-  const bool hasI = view.attributeRows[0] && view.attributeRows[0][y].Contains(x);
-  const bool hasJ = view.attributeRows[dz] && view.attributeRows[dz][y + dy].Contains(x + dx);
+  // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
   if (_params.withColor) {
+    const float* ci = view.color[0] + 4 * i;
+    const float* cj = view.color[dz] + 4 * j;
     for (int c = 0; c < 4; ++c) {
-      b.ci[c][l] = hasI ? view.color[0][c][i] : 0.0f;
-      b.cj[c][l] = hasJ ? view.color[dz][c][j] : 0.0f;
+      b.ci[c][l] = ci[c];
+      b.cj[c][l] = cj[c];
     }
   }
   if (_withSkin) {
     // The bone weights of the sample with the greater power.
-    const bool fromI = pi > pj;
-    const int side = fromI ? 0 : dz;
-    const size_t s = fromI ? i : j;
-    const bool has = fromI ? hasI : hasJ;
-    for (int k = 0; k < 2; ++k) {
-      _w[k][l] = has ? view.weight[side][k][s] : 0.0f;
-      _b[k][l] = has ? view.bone[side][k][s] : 0;
-    }
+    _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
   }
   slot = _count++;
   if (b.count == MetaballVertexBatch::kCapacity) Flush();
 }
 
-void SurfaceBuilder::Flush() {
+[[gnu::noinline]] void SurfaceBuilder::Flush() {
   MetaballVertexBatch& b = _batch;
   if (b.count == 0) return;
   b.Compute(_params);
@@ -282,7 +234,8 @@ void SurfaceBuilder::Flush() {
   if (_withSkin) {
     weights.resize(first + n);
     for (size_t l = 0; l < n; ++l) {
-      const float w0 = _w[0][l], w1 = _w[1][l];
+      const MetaballFieldSlices::SampleBones& sb = _bones[l];
+      const float w0 = sb.weight0, w1 = sb.weight1;
       const float sum = w0 + w1;
       BoneWeight& bw = weights[first + l];
       bw = BoneWeight();
@@ -291,14 +244,14 @@ void SurfaceBuilder::Flush() {
       } else if (w0 > w1) {
         // The heavier bone comes first.
         bw.weight0 = w0 / sum;
-        bw.boneIndex0 = _b[0][l];
+        bw.boneIndex0 = sb.bone0;
         bw.weight1 = w1 / sum;
-        bw.boneIndex1 = _b[1][l];
+        bw.boneIndex1 = sb.bone1;
       } else {
         bw.weight0 = w1 / sum;
-        bw.boneIndex0 = _b[1][l];
+        bw.boneIndex0 = sb.bone1;
         bw.weight1 = w0 / sum;
-        bw.boneIndex1 = _b[0][l];
+        bw.boneIndex1 = sb.bone0;
       }
     }
   }
@@ -306,7 +259,7 @@ void SurfaceBuilder::Flush() {
   b.count = 0;
 }
 
-void SurfaceBuilder::SweepSlice(int z) {
+[[gnu::noinline]] void SurfaceBuilder::SweepSlice(int z) {
   SliceView view;
   view.z = z;
   for (int k = 0; k < 4; ++k) {
@@ -316,19 +269,12 @@ void SurfaceBuilder::SweepSlice(int z) {
   for (int side = 0; side < 2; ++side) {
     const int sz = z + side;
     if (sz >= _nz) break;
-    if (_params.withColor)
-      for (int c = 0; c < 4; ++c) view.color[side][c] = _field.ColorSum(sz, c);
-    if (_withSkin) {
-      for (int k = 0; k < 2; ++k) {
-        view.weight[side][k] = _field.Weight(sz, k);
-        view.bone[side][k] = _field.Bone(sz, k);
-      }
-    }
-    if (_params.withColor || _withSkin) view.attributeRows[side] = _field.AttributeRows(sz);
+    if (_params.withColor) view.color[side] = _field.ColorSums(sz);
+    if (_withSkin) view.bones[side] = _field.Bones(sz);
   }
   const std::uint64_t* bits = _field.Bits(z);
   const std::uint64_t* above = z + 1 < _nz ? _field.Bits(z + 1) : nullptr;
-  std::int32_t* planes[3] = {EdgePlane(z, 0), EdgePlane(z, 1), EdgePlane(z, 2)};
+  std::int32_t* records = EdgeRecords(z);
   const size_t words = static_cast<size_t>(_words);
   for (int y = 0; y < _ny; ++y) {
     const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
@@ -345,7 +291,7 @@ void SurfaceBuilder::SweepSlice(int z) {
         any &= any - 1;
         const int x = w * 64 + b;
         for (int a = 0; a < 3; ++a) {
-          if ((crossing[a] >> b) & 1) AddVertex(view, a, x, y, planes[a][rowStart + static_cast<size_t>(x)]);
+          if ((crossing[a] >> b) & 1) AddVertex(view, a, x, y, records[4 * (rowStart + static_cast<size_t>(x)) + static_cast<size_t>(a)]);
         }
       }
     }
@@ -353,15 +299,12 @@ void SurfaceBuilder::SweepSlice(int z) {
   Flush();
 }
 
-void SurfaceBuilder::StitchLayer(int z) {
+[[gnu::noinline]] void SurfaceBuilder::StitchLayer(int z) {
   const std::array<CaseTriangles, 256>& cases = CompactCases();
   const std::uint64_t* lower = _field.Bits(z);
   const std::uint64_t* upper = _field.Bits(z + 1);
   const size_t words = static_cast<size_t>(_words);
   const size_t nx = static_cast<size_t>(_nx);
-#if defined(SG_STITCH_AVX2)
-  const bool vector = CpuHasAvx2();
-#endif
   // An edge may lack its vertex only once a vertex was refused (budget or a product that is
   // not negative); until then every named edge has one and cubes copy their lists unchecked.
   const bool check = _refused;
@@ -373,7 +316,9 @@ void SurfaceBuilder::StitchLayer(int z) {
     int offset[3] = {0, 0, 0};
     offset[(a + 1) % 3] = s % 2;
     offset[(a + 2) % 3] = (s / 2) % 2;
-    segmentBase[s] = EdgePlane(z + offset[2], a) + static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0]);
+    segmentBase[s] =
+        EdgeRecords(z + offset[2]) + 4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
+        static_cast<size_t>(a);
   }
   alignas(32) std::int32_t vertex[16] = {};
   for (int y = 0; y + 1 < _ny; ++y) {
@@ -405,7 +350,7 @@ void SurfaceBuilder::StitchLayer(int z) {
         unsigned caseNumber = 0;
         for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
         const CaseTriangles& ct = cases[caseNumber];
-        for (int s = 0; s < 12; ++s) vertex[s] = segmentBase[s][x];
+        for (int s = 0; s < 12; ++s) vertex[s] = segmentBase[s][4 * x];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {
             const std::int32_t i0 = vertex[ct.segment[l]], i1 = vertex[ct.segment[l + 1]], i2 = vertex[ct.segment[l + 2]];
@@ -417,14 +362,8 @@ void SurfaceBuilder::StitchLayer(int z) {
           }
           continue;
         }
-#if defined(SG_STITCH_AVX2)
-        if (vector) {
-          EmitCaseAvx2(ct, vertex, out);
-          out += ct.count;
-          continue;
-        }
-#endif
-        for (int l = 0; l < ct.count; ++l) out[l] = static_cast<std::uint32_t>(vertex[ct.segment[l]]);
+        // All 15 entries, whatever the count: a fixed copy beats a loop of varying length.
+        for (int l = 0; l < 15; ++l) out[l] = static_cast<std::uint32_t>(vertex[ct.segment[l]]);
         out += ct.count;
       }
       _triangleCount = static_cast<size_t>(out - _triangles.data());
@@ -447,7 +386,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   const bool sampled = grid.SampleCount() > 0;
   if (sampled) {
     scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
-    scratch.edges.resize(static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) * 6);
+    scratch.edges.resize(static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) * 8);
   }
   MetaballVertexBatch::Params params;
   params.threshold = powerThreshold;
@@ -466,13 +405,15 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (withSkin) surface.weights.reserve(vertexHint);
 
   if (sampled) {
-    // Slice k is summed, then the edges of slice k - 2 get their vertices, then the cubes of
-    // layer k - 3 their triangles. Once the vertex budget is spent, the slice after the last
-    // vertex marks its edges empty and the cubes that could still use earlier vertices are
-    // stitched; no later cube can.
+    // Slice k is summed; then the colours and weights of slice k - 1 (which need k's inside
+    // bits); then the edges of slice k - 2 get their vertices and the cubes of layer k - 3
+    // their triangles. Once the vertex budget is spent, the slice after the last vertex marks
+    // its edges empty and the cubes that could still use earlier vertices are stitched; no
+    // later cube can.
     int cappedSlice = -1;
     for (int k = 0; k < nz + 2; ++k) {
       if (k < nz && cappedSlice < 0) scratch.field.Produce(k);
+      if (k >= 1 && k <= nz && cappedSlice < 0) scratch.field.ProduceAttributes(k - 1);
       const int v = k - 2;
       if (v >= 0 && v < nz && (cappedSlice < 0 || v == cappedSlice + 1)) surface.SweepSlice(v);
       const int layer = v - 1;
