@@ -55,6 +55,7 @@ namespace {
 struct CaseTriangles {
   std::uint8_t count = 0;
   std::uint8_t segment[15] = {};
+  std::uint16_t segments = 0;  ///< bit s set when the list names segment s
 };
 
 const std::array<CaseTriangles, 256>& CompactCases() {
@@ -67,6 +68,7 @@ const std::array<CaseTriangles, 256>& CompactCases() {
       for (size_t l = 0; l < count; ++l) {
         const int segment = p.IndexBuf[l];
         t[c].segment[l] = static_cast<std::uint8_t>(segment);
+        t[c].segments = static_cast<std::uint16_t>(t[c].segments | (1u << segment));
       }
     }
     return t;
@@ -141,13 +143,18 @@ class SurfaceBuilder {
   size_t _triangleCount = 0;
   bool _refused = false;  ///< some edge whose ends differ got no vertex
   int _batchFirst = 0;  ///< index of the batch's first vertex
+  /// A grid edge whose ends lie on both sides of the threshold.
+  struct EdgeCrossing {
+    int x = 0, y = 0, axis = 0;
+  };
+  std::vector<EdgeCrossing> _crossings;  ///< of the slice being swept
   /// Bone weights of the stronger sample of each batched vertex.
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};
 };
 
 // Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
 // spacing; the outer layer of samples has none.
-void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const {
+[[gnu::always_inline]] inline void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const {
   const int z = view.z + dz;
   float* gx = out;
   float* gy = out + MetaballVertexBatch::kCapacity;
@@ -163,7 +170,7 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
   gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
 }
 
-[[gnu::noinline]] void SurfaceBuilder::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
+[[gnu::always_inline]] inline void SurfaceBuilder::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
   if (_count >= _cap) {
     slot = -1;
     _refused = true;
@@ -213,7 +220,7 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
   if (b.count == MetaballVertexBatch::kCapacity) Flush();
 }
 
-[[gnu::noinline]] void SurfaceBuilder::Flush() {
+void SurfaceBuilder::Flush() {
   MetaballVertexBatch& b = _batch;
   if (b.count == 0) return;
   b.Compute(_params);
@@ -259,7 +266,7 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
   b.count = 0;
 }
 
-[[gnu::noinline]] void SurfaceBuilder::SweepSlice(int z) {
+void SurfaceBuilder::SweepSlice(int z) {
   SliceView view;
   view.z = z;
   for (int k = 0; k < 4; ++k) {
@@ -276,30 +283,41 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
   const std::uint64_t* above = z + 1 < _nz ? _field.Bits(z + 1) : nullptr;
   std::int32_t* records = EdgeRecords(z);
   const size_t words = static_cast<size_t>(_words);
+  // First the slice's crossing edges in sweep order (y, x, axis), then their vertices: the
+  // vertex loop then runs without the bit scan's branches in between.
+  std::vector<EdgeCrossing>& crossings = _crossings;
+  size_t n = 0;
   for (int y = 0; y < _ny; ++y) {
     const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
     const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
     const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
-    const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(_nx);
     for (int w = 0; w < _words; ++w) {
       const std::uint64_t cur = row[w];
       const std::uint64_t crossing[3] = {(cur ^ NextSample(row, w, _words)) & EdgeStartMask(w, _nx),
                                          rowY ? cur ^ rowY[w] : 0, rowZ ? cur ^ rowZ[w] : 0};
       std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      if (!any) continue;
+      if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
       while (any) {
         const int b = std::countr_zero(any);
         any &= any - 1;
         const int x = w * 64 + b;
         for (int a = 0; a < 3; ++a) {
-          if ((crossing[a] >> b) & 1) AddVertex(view, a, x, y, records[4 * (rowStart + static_cast<size_t>(x)) + static_cast<size_t>(a)]);
+          crossings[n] = {x, y, a};
+          n += (crossing[a] >> b) & 1;
         }
       }
     }
   }
+  for (size_t k = 0; k < n; ++k) {
+    const EdgeCrossing& c = crossings[k];
+    const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
+    AddVertex(view, c.axis, c.x, c.y, records[4 * i + static_cast<size_t>(c.axis)]);
+  }
   Flush();
 }
 
-[[gnu::noinline]] void SurfaceBuilder::StitchLayer(int z) {
+void SurfaceBuilder::StitchLayer(int z) {
   const std::array<CaseTriangles, 256>& cases = CompactCases();
   const std::uint64_t* lower = _field.Bits(z);
   const std::uint64_t* upper = _field.Bits(z + 1);
@@ -320,7 +338,6 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
         EdgeRecords(z + offset[2]) + 4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
         static_cast<size_t>(a);
   }
-  alignas(32) std::int32_t vertex[16] = {};
   for (int y = 0; y + 1 < _ny; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
@@ -339,8 +356,8 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
       }
       std::uint64_t mixed = any & ~all & EdgeStartMask(w, _nx);
       if (!mixed) continue;
-      // Room for every mixed cube's full list plus the lanes a vector store writes past it.
-      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15 + 16;
+      // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
+      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
       if (_triangles.size() < need) _triangles.resize(std::max(need, 2 * _triangles.size()));
       std::uint32_t* out = _triangles.data() + _triangleCount;
       while (mixed) {
@@ -350,10 +367,11 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
         unsigned caseNumber = 0;
         for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
         const CaseTriangles& ct = cases[caseNumber];
-        for (int s = 0; s < 12; ++s) vertex[s] = segmentBase[s][4 * x];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {
-            const std::int32_t i0 = vertex[ct.segment[l]], i1 = vertex[ct.segment[l + 1]], i2 = vertex[ct.segment[l + 2]];
+            const std::int32_t i0 = segmentBase[ct.segment[l]][4 * x];
+            const std::int32_t i1 = segmentBase[ct.segment[l + 1]][4 * x];
+            const std::int32_t i2 = segmentBase[ct.segment[l + 2]][4 * x];
             // An edge left without a vertex drops the triangles that would use it.
             if ((i0 | i1 | i2) < 0) continue;
             *out++ = static_cast<std::uint32_t>(i0);
@@ -362,8 +380,9 @@ void SurfaceBuilder::Differences(const SliceView& view, int x, int y, int dz, si
           }
           continue;
         }
-        // All 15 entries, whatever the count: a fixed copy beats a loop of varying length.
-        for (int l = 0; l < 15; ++l) out[l] = static_cast<std::uint32_t>(vertex[ct.segment[l]]);
+        // All 15 entries, whatever the count: a fixed copy beats a loop of varying length. The
+        // entries past the count name segment 0, whose record is at hand too.
+        for (int l = 0; l < 15; ++l) out[l] = static_cast<std::uint32_t>(segmentBase[ct.segment[l]][4 * x]);
         out += ct.count;
       }
       _triangleCount = static_cast<size_t>(out - _triangles.data());
@@ -395,7 +414,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
   params.withColor = withColor;
-  SurfaceBuilder surface(scratch.field, scratch.edges, scratch.triangles, scratch.batch, grid, params, withSkin, _maxVertexCount - 1);
+  SurfaceBuilder surface(scratch.field, scratch.edges, scratch.triangles, scratch.batch, grid, params, withSkin,
+                         _maxVertexCount - 1);
   // Size the lists like the last build's (a blob rebuilt every frame changes little).
   const size_t vertexHint = scratch.vertexHint + scratch.vertexHint / 8;
   surface.positions.reserve(vertexHint);
@@ -422,7 +442,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
       if (cappedSlice < 0 && v >= 0 && surface.capped()) cappedSlice = v;
     }
   }
-  // Triangles only once there are four vertices; reversed for an inside-out surface.
+  // Triangles only once there are four vertices; reversed for an inside-out surface. The list
+  // is copied out of the kept buffer at its exact size.
   const size_t indexCount = surface.vertexCount() < 4 ? 0 : surface.triangleCount();
   const std::uint32_t* first = scratch.triangles.data();
   std::vector<std::uint32_t> triangles;
