@@ -1,0 +1,344 @@
+#include "metaball/builder/MetaballSurfaceSweep.h"
+
+#include "engine/core/Log.h"
+#include "metaball/builder/MetaballBitRows.h"
+#include "metaball/builder/MetaballBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace sg {
+
+namespace {
+
+/// The case table reduced to what the triangle pass reads: entry count and segment numbers.
+struct CaseTriangles {
+  std::uint8_t count = 0;
+  std::uint8_t segment[15] = {};
+  std::uint16_t segments = 0;  ///< bit s set when the list names segment s
+};
+
+const std::array<CaseTriangles, 256>& CompactCases() {
+  static const std::array<CaseTriangles, 256> table = [] {
+    std::array<CaseTriangles, 256> t{};
+    for (size_t c = 0; c < 256; ++c) {
+      const MetaballBuilder::MB3DCubePattern& p = MetaballBuilder::__cubePatterns[c];
+      const size_t count = p.MatchingInfo.GetTargetPrimitiveIndexBuffer().size();
+      t[c].count = static_cast<std::uint8_t>(count);
+      for (size_t l = 0; l < count; ++l) {
+        const int segment = p.IndexBuf[l];
+        t[c].segment[l] = static_cast<std::uint8_t>(segment);
+        t[c].segments = static_cast<std::uint16_t>(t[c].segments | (1u << segment));
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+
+using BitRows::EdgeStartMask;
+using BitRows::NextSample;
+
+// Makes a list at least need long, growing it in steps within its capacity where possible
+// (fewer, larger resizes than one per batch of vertices).
+template <class T>
+void Grow(std::vector<T>& v, size_t need) {
+  if (v.size() >= need) return;
+  v.resize(std::max(need, std::min(v.capacity(), v.size() + 4096)));
+}
+
+}  // namespace
+
+void MetaballSurfaceSweep::Begin(const MetaballFieldSlices& field, const MetaballSampleGrid& grid,
+                                 const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap) {
+  _field = &field;
+  _params = params;
+  _nx = grid.n[0];
+  _ny = grid.n[1];
+  _nz = grid.n[2];
+  _words = field.wordsPerRow();
+  _slice = static_cast<size_t>(_nx) * static_cast<size_t>(_ny);
+  _withSkin = withSkin;
+  _cap = vertexCap;
+  _count = 0;
+  _batchFirst = 0;
+  _triangleCount = 0;
+  _refused = false;
+  _batch.count = 0;
+  _edges.resize(_slice * 8);
+  // Lists sized like the last build's (a blob rebuilt every frame changes little).
+  _out = Output{};
+  const size_t hint = _vertexHint + _vertexHint / 8;
+  _out.positions.reserve(hint);
+  _out.uvs.reserve(hint);
+  _out.normals.reserve(hint);
+  if (params.withColor) _out.colors.reserve(hint);
+  if (withSkin) _out.weights.reserve(hint);
+}
+
+// Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
+// spacing; the outer layer of samples has none.
+[[gnu::always_inline]] inline void MetaballSurfaceSweep::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const {
+  const int z = view.z + dz;
+  float* gx = out;
+  float* gy = out + MetaballVertexBatch::kCapacity;
+  float* gz = out + 2 * MetaballVertexBatch::kCapacity;
+  if (x < 1 || y < 1 || z < 1 || x > _nx - 2 || y > _ny - 2 || z > _nz - 2) {
+    gx[lane] = gy[lane] = gz[lane] = 0.0f;
+    return;
+  }
+  const size_t nx = static_cast<size_t>(_nx);
+  const float* p = view.power[1 + dz];
+  gx[lane] = p[i + 1] - p[i - 1];
+  gy[lane] = p[i + nx] - p[i - nx];
+  gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
+}
+
+[[gnu::always_inline]] inline void MetaballSurfaceSweep::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
+  if (_count >= _cap) {
+    slot = -1;
+    _refused = true;
+    return;
+  }
+  const size_t nx = static_cast<size_t>(_nx);
+  const size_t i = static_cast<size_t>(y) * nx + static_cast<size_t>(x);
+  const int dx = axis == 0, dy = axis == 1, dz = axis == 2;
+  const size_t j = i + static_cast<size_t>(dx) + static_cast<size_t>(dy) * nx;
+  const float t0 = _params.threshold;
+  const float pi = view.power[1][i];
+  const float pj = view.power[1 + dz][j];
+  if (!((pi - t0) * (pj - t0) < 0.0f)) {
+    slot = -1;
+    _refused = true;
+    return;
+  }
+  MetaballVertexBatch& b = _batch;
+  const int l = b.count++;
+  b.pi[l] = pi;
+  b.pj[l] = pj;
+  const float* X = _field->Coordinates(0);
+  const float* Y = _field->Coordinates(1);
+  const float* Z = _field->Coordinates(2);
+  b.si[0][l] = X[x];
+  b.si[1][l] = Y[y];
+  b.si[2][l] = Z[view.z];
+  b.sj[0][l] = X[x + dx];
+  b.sj[1][l] = Y[y + dy];
+  b.sj[2][l] = Z[view.z + dz];
+  Differences(view, x, y, 0, i, b.gi[0], l);
+  Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
+  // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
+  if (_params.withColor) {
+    const float* ci = view.color[0] + 4 * i;
+    const float* cj = view.color[dz] + 4 * j;
+    for (int c = 0; c < 4; ++c) {
+      b.ci[c][l] = ci[c];
+      b.cj[c][l] = cj[c];
+    }
+  }
+  if (_withSkin) {
+    // The bone weights of the sample with the greater power.
+    _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
+  }
+  slot = _count++;
+  if (b.count == MetaballVertexBatch::kCapacity) Flush();
+}
+
+void MetaballSurfaceSweep::Flush() {
+  MetaballVertexBatch& b = _batch;
+  if (b.count == 0) return;
+  b.Compute(_params);
+  const size_t first = static_cast<size_t>(_batchFirst);
+  const size_t n = static_cast<size_t>(b.count);
+  Grow(_out.positions, first + n);
+  Grow(_out.uvs, first + n);
+  Grow(_out.normals, first + n);
+  for (size_t l = 0; l < n; ++l) {
+    _out.positions[first + l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
+    _out.uvs[first + l] = Vector2(b.uv[0][l], b.uv[1][l]);
+    _out.normals[first + l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
+  }
+  if (_params.withColor) {
+    Grow(_out.colors, first + n);
+    for (size_t l = 0; l < n; ++l) _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
+  }
+  if (_withSkin) {
+    Grow(_out.weights, first + n);
+    for (size_t l = 0; l < n; ++l) {
+      const MetaballFieldSlices::SampleBones& sb = _bones[l];
+      const float w0 = sb.weight0, w1 = sb.weight1;
+      const float sum = w0 + w1;
+      BoneWeight& bw = _out.weights[first + l];
+      bw = BoneWeight();
+      if (sum <= 0.0f) {
+        Debug::LogError("invalid boneweight");
+      } else if (w0 > w1) {
+        // The heavier bone comes first.
+        bw.weight0 = w0 / sum;
+        bw.boneIndex0 = sb.bone0;
+        bw.weight1 = w1 / sum;
+        bw.boneIndex1 = sb.bone1;
+      } else {
+        bw.weight0 = w1 / sum;
+        bw.boneIndex0 = sb.bone1;
+        bw.weight1 = w0 / sum;
+        bw.boneIndex1 = sb.bone0;
+      }
+    }
+  }
+  _batchFirst = _count;
+  b.count = 0;
+}
+
+void MetaballSurfaceSweep::SweepSlice(int z) {
+  SliceView view;
+  view.z = z;
+  for (int k = 0; k < 4; ++k) {
+    const int sz = z - 1 + k;
+    view.power[k] = sz >= 0 && sz < _nz && sz <= z + 2 ? _field->Power(sz) : nullptr;
+  }
+  for (int side = 0; side < 2; ++side) {
+    const int sz = z + side;
+    if (sz >= _nz) break;
+    if (_params.withColor) view.color[side] = _field->ColorSums(sz);
+    if (_withSkin) view.bones[side] = _field->Bones(sz);
+  }
+  const std::uint64_t* bits = _field->Bits(z);
+  const std::uint64_t* above = z + 1 < _nz ? _field->Bits(z + 1) : nullptr;
+  std::int32_t* records = EdgeRecords(z);
+  const size_t words = static_cast<size_t>(_words);
+  // First the slice's crossing edges in sweep order (y, x, axis), then their vertices: the
+  // vertex loop then runs without the bit scan's branches in between.
+  std::vector<EdgeCrossing>& crossings = _crossings;
+  size_t n = 0;
+  for (int y = 0; y < _ny; ++y) {
+    const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
+    const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
+    const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
+    for (int w = 0; w < _words; ++w) {
+      const std::uint64_t cur = row[w];
+      const std::uint64_t crossing[3] = {(cur ^ NextSample(row, w, _words)) & EdgeStartMask(w, _nx),
+                                         rowY ? cur ^ rowY[w] : 0, rowZ ? cur ^ rowZ[w] : 0};
+      std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      if (!any) continue;
+      if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
+      while (any) {
+        const int b = std::countr_zero(any);
+        any &= any - 1;
+        const int x = w * 64 + b;
+        for (int a = 0; a < 3; ++a) {
+          crossings[n] = {x, y, a};
+          n += (crossing[a] >> b) & 1;
+        }
+      }
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const EdgeCrossing& c = crossings[k];
+    const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
+    AddVertex(view, c.axis, c.x, c.y, records[4 * i + static_cast<size_t>(c.axis)]);
+  }
+  Flush();
+}
+
+void MetaballSurfaceSweep::StitchLayer(int z) {
+  const std::array<CaseTriangles, 256>& cases = CompactCases();
+  const std::uint64_t* lower = _field->Bits(z);
+  const std::uint64_t* upper = _field->Bits(z + 1);
+  const size_t words = static_cast<size_t>(_words);
+  const size_t nx = static_cast<size_t>(_nx);
+  // An edge may lack its vertex only once a vertex was refused (budget or a product that is
+  // not negative); until then every named edge has one and cubes copy their lists unchecked.
+  const bool check = _refused;
+  // Segment s starts at the cube's corner offset by o1 on axis (a + 1) mod 3 and o2 on axis
+  // (a + 2) mod 3; its vertices for the cube row y = 0 of this layer.
+  const std::int32_t* segmentBase[12];
+  for (int s = 0; s < 12; ++s) {
+    const int a = s / 4;
+    int offset[3] = {0, 0, 0};
+    offset[(a + 1) % 3] = s % 2;
+    offset[(a + 2) % 3] = (s / 2) % 2;
+    segmentBase[s] =
+        EdgeRecords(z + offset[2]) + 4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
+        static_cast<size_t>(a);
+  }
+  for (int y = 0; y + 1 < _ny; ++y) {
+    // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
+    const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
+                                    upper + static_cast<size_t>(y) * words, upper + static_cast<size_t>(y + 1) * words};
+    const size_t rowOffset = static_cast<size_t>(y) * nx;
+    for (int w = 0; w < _words; ++w) {
+      std::uint64_t corner[8];
+      for (int r = 0; r < 4; ++r) {
+        corner[2 * r] = rows[r][w];
+        corner[2 * r + 1] = NextSample(rows[r], w, _words);
+      }
+      std::uint64_t all = corner[0], any = corner[0];
+      for (int c = 1; c < 8; ++c) {
+        all &= corner[c];
+        any |= corner[c];
+      }
+      std::uint64_t mixed = any & ~all & EdgeStartMask(w, _nx);
+      if (!mixed) continue;
+      // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
+      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
+      if (_triangles.size() < need) _triangles.resize(std::max(need, 2 * _triangles.size()));
+      std::uint32_t* out = _triangles.data() + _triangleCount;
+      while (mixed) {
+        const int b = std::countr_zero(mixed);
+        mixed &= mixed - 1;
+        const size_t x = rowOffset + static_cast<size_t>(w) * 64 + static_cast<size_t>(b);
+        unsigned caseNumber = 0;
+        for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
+        const CaseTriangles& ct = cases[caseNumber];
+        if (check) {
+          for (int l = 0; l < ct.count; l += 3) {
+            const std::int32_t i0 = segmentBase[ct.segment[l]][4 * x];
+            const std::int32_t i1 = segmentBase[ct.segment[l + 1]][4 * x];
+            const std::int32_t i2 = segmentBase[ct.segment[l + 2]][4 * x];
+            // An edge left without a vertex drops the triangles that would use it.
+            if ((i0 | i1 | i2) < 0) continue;
+            *out++ = static_cast<std::uint32_t>(i0);
+            *out++ = static_cast<std::uint32_t>(i1);
+            *out++ = static_cast<std::uint32_t>(i2);
+          }
+          continue;
+        }
+        // All 15 entries, whatever the count: a fixed copy beats a loop of varying length. The
+        // entries past the count name segment 0, whose record is at hand too.
+        for (int l = 0; l < 15; ++l) out[l] = static_cast<std::uint32_t>(segmentBase[ct.segment[l]][4 * x]);
+        out += ct.count;
+      }
+      _triangleCount = static_cast<size_t>(out - _triangles.data());
+    }
+  }
+}
+
+MetaballSurfaceSweep::Output MetaballSurfaceSweep::Finish(bool bReverse) {
+  const size_t n = static_cast<size_t>(_count);
+  _out.positions.resize(n);
+  _out.uvs.resize(n);
+  _out.normals.resize(n);
+  if (_params.withColor) _out.colors.resize(n);
+  if (_withSkin) _out.weights.resize(n);
+  // The list leaves the kept buffer at its exact size.
+  const size_t indexCount = _count < 4 ? 0 : _triangleCount;
+  const std::uint32_t* first = _triangles.data();
+  if (bReverse) {
+    _out.triangles.assign(std::reverse_iterator<const std::uint32_t*>(first + indexCount),
+                          std::reverse_iterator<const std::uint32_t*>(first));
+  } else {
+    _out.triangles.assign(first, first + indexCount);
+  }
+  _vertexHint = n;
+  return std::move(_out);
+}
+
+std::size_t MetaballSurfaceSweep::ByteCount() const {
+  return _edges.capacity() * sizeof(std::int32_t) + _crossings.capacity() * sizeof(EdgeCrossing) +
+         _triangles.capacity() * sizeof(std::uint32_t) + sizeof(_batch) + sizeof(_bones);
+}
+
+}  // namespace sg
