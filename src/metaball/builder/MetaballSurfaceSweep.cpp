@@ -68,6 +68,7 @@ void MetaballSurfaceSweep::Begin(const MetaballFieldSlices& field, const Metabal
   _refused = false;
   _batch.count = 0;
   _edges.resize(_slice * 8);
+  _caseOffsetsFor[0] = _caseOffsetsFor[1] = -1;
   // Lists sized like the last build's (a blob rebuilt every frame changes little).
   _out = Output{};
   const size_t hint = _vertexHint + _vertexHint / 8;
@@ -264,6 +265,16 @@ void MetaballSurfaceSweep::StitchLayer(int z) {
         EdgeRecords(z + offset[2]) + 4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
         static_cast<size_t>(a);
   }
+  // Each case's entries as offsets from segment 0's record; they depend only on which of the
+  // two kept slices is the lower one.
+  std::int32_t* caseOffsets = _caseOffsets[z & 1].data();
+  if (_caseOffsetsFor[z & 1] != _nx) {
+    _caseOffsetsFor[z & 1] = _nx;
+    for (size_t c = 0; c < 256; ++c)
+      for (int l = 0; l < 16; ++l)
+        caseOffsets[16 * c + static_cast<size_t>(l)] =
+            static_cast<std::int32_t>(segmentBase[l < 15 ? cases[c].segment[l] : 0] - segmentBase[0]);
+  }
   for (int y = 0; y + 1 < _ny; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
@@ -306,9 +317,14 @@ void MetaballSurfaceSweep::StitchLayer(int z) {
           }
           continue;
         }
-        // All 15 entries, whatever the count: a fixed copy beats a loop of varying length. The
-        // entries past the count name segment 0, whose record is at hand too.
-        for (int l = 0; l < 15; ++l) out[l] = static_cast<std::uint32_t>(segmentBase[ct.segment[l]][4 * x]);
+        // Fixed copies rather than a loop of varying length: six entries (most surface cubes
+        // have one or two triangles), then the other nine when the case has more. Entries past
+        // the count name segment 0, whose record is at hand too.
+        const std::int32_t* base = segmentBase[0] + 4 * x;
+        const std::int32_t* offsets = caseOffsets + 16 * static_cast<size_t>(caseNumber);
+        for (int l = 0; l < 6; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
+        if (ct.count > 6)
+          for (int l = 6; l < 15; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
         out += ct.count;
       }
       _triangleCount = static_cast<size_t>(out - _triangles.data());

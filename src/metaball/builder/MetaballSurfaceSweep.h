@@ -10,6 +10,7 @@
 #include "metaball/builder/MetaballSampleGrid.h"
 #include "metaball/builder/MetaballVertexBatch.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,11 @@ class MetaballSurfaceSweep {
   std::vector<EdgeCrossing> _crossings;     ///< of the slice being swept
   std::vector<std::uint32_t> _triangles;    ///< the triangle list, grown ahead of its length
   MetaballVertexBatch _batch;
+  /// Per case, its 16 entries' edge records as offsets from the cube's segment 0 record, for
+  /// a lower slice in edge slot 0 and in slot 1; valid for rows of _caseOffsetsFor samples.
+  std::array<std::vector<std::int32_t>, 2> _caseOffsets{std::vector<std::int32_t>(256 * 16),
+                                                        std::vector<std::int32_t>(256 * 16)};
+  int _caseOffsetsFor[2] = {-1, -1};
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
   size_t _vertexHint = 0;                   ///< vertices of the last build, to size the next one's lists
 
