@@ -72,7 +72,7 @@ class MetaballFieldSlices {
   /// The two strongest points of each sample of slice z, valid like ColorSums.
   const SampleBones* Bones(int z) const { return _bones.data() + Slot(z, kAttributeSlots) * _sliceStride; }
 
-  /// Bytes of scratch held.
+  /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const;
 
   /// A point's box of influence and what its rows need.

@@ -353,8 +353,8 @@ MetaballSurfaceSweep::Output MetaballSurfaceSweep::Finish(bool bReverse) {
 }
 
 std::size_t MetaballSurfaceSweep::ByteCount() const {
-  return _edges.capacity() * sizeof(std::int32_t) + _crossings.capacity() * sizeof(EdgeCrossing) +
-         _triangles.capacity() * sizeof(std::uint32_t) + sizeof(_batch) + sizeof(_bones);
+  return (_edges.capacity() + _caseOffsets[0].capacity() + _caseOffsets[1].capacity()) * sizeof(std::int32_t) +
+         _crossings.capacity() * sizeof(EdgeCrossing) + _triangles.capacity() * sizeof(std::uint32_t);
 }
 
 }  // namespace sg

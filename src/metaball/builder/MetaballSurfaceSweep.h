@@ -46,7 +46,7 @@ class MetaballSurfaceSweep {
   /// reverse order for an inside-out surface.
   Output Finish(bool bReverse);
 
-  /// Bytes of scratch held between builds.
+  /// Bytes of heap scratch held between builds (the object itself aside).
   std::size_t ByteCount() const;
 
  private:

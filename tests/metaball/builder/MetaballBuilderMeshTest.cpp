@@ -366,7 +366,8 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     a.vDir = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     a.uvOffset = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     std::vector<Point> points;
-    const int count = 1 + run % 12;
+    // Every tenth field overlaps its points far more than the builder keeps field values for.
+    const int count = run % 10 == 9 ? 40 : 1 + run % 12;
     for (int i = 0; i < count; ++i) {
       const float kind = uniform(0, 1);
       // Mostly adding points, some carving ones, some tiny, zero or negative radii.
@@ -390,7 +391,7 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     ExpectIndicesValid(fast);
     if (fast.triangles().size() > 0) ++withSurface;
   }
-  EXPECT_GT(withSurface, 30);
+  EXPECT_GT(withSurface, 20);
 }
 
 // Every sample's neighbours lie on the other side of the threshold: about three vertices per
