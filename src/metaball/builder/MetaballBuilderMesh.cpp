@@ -30,9 +30,8 @@ std::size_t MetaballBuilder::ScratchByteCount() const {
 }
 
 float MetaballBuilder::CalcPower(const Vector3& relativePos, float radius, float density) {
-  const float d = std::sqrt(relativePos.x * relativePos.x + relativePos.y * relativePos.y +
-                            relativePos.z * relativePos.z) /
-                  radius;
+  const float d =
+      std::sqrt(relativePos.x * relativePos.x + relativePos.y * relativePos.y + relativePos.z * relativePos.z) / radius;
   if (d > 1.0f) return 0.0f;
   float t = 1.0f - d;
   t = t * t;
@@ -41,9 +40,9 @@ float MetaballBuilder::CalcPower(const Vector3& relativePos, float radius, float
 }
 
 void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& extent, float cellSize,
-                                        std::span<const MetaballPointInfo> points, float powerThreshold,
-                                        bool bReverse, const Vector3& uDir, const Vector3& vDir,
-                                        const Vector3& uvOffset, bool withSkin, bool withColor) {
+                                        std::span<const MetaballPointInfo> points, float powerThreshold, bool bReverse,
+                                        const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+                                        bool withSkin, bool withColor) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballFieldSlices& field = _scratch->field;

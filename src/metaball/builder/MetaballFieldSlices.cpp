@@ -6,6 +6,7 @@
 #include "metaball/builder/MetaballFieldSlices.h"
 
 #include "metaball/builder/MetaballBitRows.h"
+#include "metaball/builder/MetaballCpu.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,10 +134,6 @@ void AccumulateDiscScalar(DiscJob& job) {
 }
 
 #if defined(SG_FIELD_AVX2)
-bool CpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // Eight samples at a time, the same operations lane by lane as AccumulateDiscScalar (no fused
 // multiply-add: the target adds AVX2 only). Lanes past the row's last sample are left as
@@ -224,7 +221,7 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   _withColor = withColor;
   _withSkin = withSkin;
 #if defined(SG_FIELD_AVX2)
-  _vector = useVectorKernel && CpuHasAvx2();
+  _vector = useVectorKernel && MetaballCpu::HasAvx2();
 #endif
   const size_t slice = static_cast<size_t>(_nx) * static_cast<size_t>(_ny);
   // Padding lets vector loops run a few lanes past the last sample of the last row.
@@ -276,8 +273,8 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
     span.trimRadius2 = pt.radius * pt.radius * 1.001f;
     span.gridX = (pt.center.x - _coord[0][0]) / s;
     span.trim = std::isfinite(pt.center.x) && std::isfinite(pt.center.y) && std::isfinite(pt.center.z) &&
-                pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f &&
-                std::isfinite(span.gridX) && std::fabs(span.gridX) < 1.0e6f;
+                pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f && std::isfinite(span.gridX) &&
+                std::fabs(span.gridX) < 1.0e6f;
     _spans.push_back(span);
   }
 }
@@ -413,8 +410,7 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   }
 }
 
-void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows,
-                                       const RowRange* stale) const {
+void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const {
   const float t0 = _threshold;
   const float raised = t0 + 0.001f;
   std::memset(bits, 0, _bitsStride * sizeof(std::uint64_t));

@@ -91,11 +91,11 @@ class MetaballFieldSlices {
 
   /// One point's samples of one row in one slice, in the order they were summed.
   struct RowVisit {
-    std::int32_t span = 0;     ///< index into the build's spans
-    std::int32_t y = 0;        ///< the row
-    std::int32_t xa = 0;       ///< first sample
-    std::int32_t xb = -1;      ///< last sample
-    std::int32_t field = -1;   ///< where the samples' field values start, or -1 when not kept
+    std::int32_t span = 0;    ///< index into the build's spans
+    std::int32_t y = 0;       ///< the row
+    std::int32_t xa = 0;      ///< first sample
+    std::int32_t xb = -1;     ///< last sample
+    std::int32_t field = -1;  ///< where the samples' field values start, or -1 when not kept
   };
 
  private:
@@ -115,13 +115,13 @@ class MetaballFieldSlices {
   std::vector<PointSpan> _spans;
   std::vector<float> _power;
   std::vector<std::uint64_t> _bits;
-  std::vector<std::uint64_t> _ends;     ///< samples of one slice that end a crossing edge
-  std::vector<float> _color;            ///< four floats per sample
+  std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
+  std::vector<float> _color;         ///< four floats per sample
   std::vector<SampleBones> _bones;
   std::vector<RowVisit> _visits[kFieldSlots];
   std::vector<float> _fields[kFieldSlots];  ///< single-point field values of the visits
-  std::vector<RowRange> _powerRows;  ///< valid power samples, per power slot and row
-  std::vector<RowRange> _staleRows;  ///< the slot's previous ranges while a slice is summed
+  std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
+  std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed
 };
 
 }  // namespace sg

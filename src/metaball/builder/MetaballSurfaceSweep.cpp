@@ -16,7 +16,6 @@ namespace {
 struct CaseTriangles {
   std::uint8_t count = 0;
   std::uint8_t segment[15] = {};
-  std::uint16_t segments = 0;  ///< bit s set when the list names segment s
 };
 
 const std::array<CaseTriangles, 256>& CompactCases() {
@@ -29,14 +28,12 @@ const std::array<CaseTriangles, 256>& CompactCases() {
       for (size_t l = 0; l < count; ++l) {
         const int segment = p.IndexBuf[l];
         t[c].segment[l] = static_cast<std::uint8_t>(segment);
-        t[c].segments = static_cast<std::uint16_t>(t[c].segments | (1u << segment));
       }
     }
     return t;
   }();
   return table;
 }
-
 
 using BitRows::EdgeStartMask;
 using BitRows::NextSample;
@@ -68,7 +65,7 @@ void MetaballSurfaceSweep::Begin(const MetaballFieldSlices& field, const Metabal
   _refused = false;
   _batch.count = 0;
   _edges.resize(_slice * 8);
-  _caseOffsetsFor[0] = _caseOffsetsFor[1] = -1;
+  _caseOffsetsReady[0] = _caseOffsetsReady[1] = false;
   // Lists sized like the last build's (a blob rebuilt every frame changes little).
   _out = Output{};
   const size_t hint = _vertexHint + _vertexHint / 8;
@@ -81,7 +78,8 @@ void MetaballSurfaceSweep::Begin(const MetaballFieldSlices& field, const Metabal
 
 // Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
 // spacing; the outer layer of samples has none.
-[[gnu::always_inline]] inline void MetaballSurfaceSweep::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const {
+[[gnu::always_inline]] inline void MetaballSurfaceSweep::Differences(const SliceView& view, int x, int y, int dz,
+                                                                     size_t i, float* out, int lane) const {
   const int z = view.z + dz;
   float* gx = out;
   float* gy = out + MetaballVertexBatch::kCapacity;
@@ -97,7 +95,8 @@ void MetaballSurfaceSweep::Begin(const MetaballFieldSlices& field, const Metabal
   gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
 }
 
-[[gnu::always_inline]] inline void MetaballSurfaceSweep::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
+[[gnu::always_inline]] inline void MetaballSurfaceSweep::AddVertex(const SliceView& view, int axis, int x, int y,
+                                                                   std::int32_t& slot) {
   if (_count >= _cap) {
     slot = -1;
     _refused = true;
@@ -163,7 +162,8 @@ void MetaballSurfaceSweep::Flush() {
   }
   if (_params.withColor) {
     Grow(_out.colors, first + n);
-    for (size_t l = 0; l < n; ++l) _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
+    for (size_t l = 0; l < n; ++l)
+      _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
   }
   if (_withSkin) {
     Grow(_out.weights, first + n);
@@ -198,7 +198,7 @@ void MetaballSurfaceSweep::SweepSlice(int z) {
   view.z = z;
   for (int k = 0; k < 4; ++k) {
     const int sz = z - 1 + k;
-    view.power[k] = sz >= 0 && sz < _nz && sz <= z + 2 ? _field->Power(sz) : nullptr;
+    view.power[k] = sz >= 0 && sz < _nz ? _field->Power(sz) : nullptr;
   }
   for (int side = 0; side < 2; ++side) {
     const int sz = z + side;
@@ -261,15 +261,15 @@ void MetaballSurfaceSweep::StitchLayer(int z) {
     int offset[3] = {0, 0, 0};
     offset[(a + 1) % 3] = s % 2;
     offset[(a + 2) % 3] = (s / 2) % 2;
-    segmentBase[s] =
-        EdgeRecords(z + offset[2]) + 4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
-        static_cast<size_t>(a);
+    segmentBase[s] = EdgeRecords(z + offset[2]) +
+                     4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
+                     static_cast<size_t>(a);
   }
-  // Each case's entries as offsets from segment 0's record; they depend only on which of the
-  // two kept slices is the lower one.
+  // Each case's entries as offsets from segment 0's record; within a build they depend only
+  // on which of the two kept slices is the lower one.
   std::int32_t* caseOffsets = _caseOffsets[z & 1].data();
-  if (_caseOffsetsFor[z & 1] != _nx) {
-    _caseOffsetsFor[z & 1] = _nx;
+  if (!_caseOffsetsReady[z & 1]) {
+    _caseOffsetsReady[z & 1] = true;
     for (size_t c = 0; c < 256; ++c)
       for (int l = 0; l < 16; ++l)
         caseOffsets[16 * c + static_cast<size_t>(l)] =

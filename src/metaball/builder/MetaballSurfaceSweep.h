@@ -70,17 +70,17 @@ class MetaballSurfaceSweep {
   void Flush();
 
   // Kept between builds.
-  std::vector<std::int32_t> _edges;         ///< two slices of edge records
-  std::vector<EdgeCrossing> _crossings;     ///< of the slice being swept
-  std::vector<std::uint32_t> _triangles;    ///< the triangle list, grown ahead of its length
+  std::vector<std::int32_t> _edges;       ///< two slices of edge records
+  std::vector<EdgeCrossing> _crossings;   ///< of the slice being swept
+  std::vector<std::uint32_t> _triangles;  ///< the triangle list, grown ahead of its length
   MetaballVertexBatch _batch;
   /// Per case, its 16 entries' edge records as offsets from the cube's segment 0 record, for
-  /// a lower slice in edge slot 0 and in slot 1; valid for rows of _caseOffsetsFor samples.
+  /// a lower slice in edge slot 0 and in slot 1; made once per build.
   std::array<std::vector<std::int32_t>, 2> _caseOffsets{std::vector<std::int32_t>(256 * 16),
                                                         std::vector<std::int32_t>(256 * 16)};
-  int _caseOffsetsFor[2] = {-1, -1};
+  bool _caseOffsetsReady[2] = {false, false};
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
-  size_t _vertexHint = 0;                   ///< vertices of the last build, to size the next one's lists
+  size_t _vertexHint = 0;  ///< vertices of the last build, to size the next one's lists
 
   // The build in hand.
   const MetaballFieldSlices* _field = nullptr;
@@ -91,9 +91,9 @@ class MetaballSurfaceSweep {
   bool _withSkin = false;
   int _cap = 0;
   int _count = 0;
-  int _batchFirst = 0;      ///< index of the batch's first vertex
+  int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
-  bool _refused = false;    ///< some edge whose ends differ got no vertex
+  bool _refused = false;  ///< some edge whose ends differ got no vertex
 };
 
 }  // namespace sg
