@@ -10,6 +10,7 @@
 #include "engine/math/Vector.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -154,7 +155,9 @@ class MetaballBuilder {
   /// and fills mesh with the surface at powerThreshold: positions, texture coordinates
   /// ((position + uvOffset) projected on uDir and vDir), colours (withColor), normals,
   /// triangles and two-bone weights (withSkin, bone index = point index). bReverse turns
-  /// the surface inside out. Scratch buffers are kept for the next call.
+  /// the surface inside out. At most 299,999 vertices are made; a triangle that would use an
+  /// edge left without a vertex is left out, so every index names a vertex. Scratch buffers
+  /// are kept for the next call.
   void BuildMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& extent, float cellSize,
                          std::span<const MetaballPointInfo> points, float powerThreshold, bool bReverse,
                          const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, bool withSkin,
