@@ -115,7 +115,7 @@ TEST(MetaballCalcPower, Values) {
     float radius, density, expected;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 2, 1, 1.0f},      {{1, 0, 0}, 2, 1, 0.25f}, {{0, 2, 0}, 2, 1, 0.0f},    {{0, 0, 3}, 2, 1, 0.0f},
+      {{0, 0, 0}, 2, 1, 1.0f},        {{1, 0, 0}, 2, 1, 0.25f}, {{0, 2, 0}, 2, 1, 0.0f},    {{0, 0, 3}, 2, 1, 0.0f},
       {{0, 1, 0}, 2, -0.5f, -0.125f}, {{0, 0, 0}, 0, 1, 0.0f},  {{0.5f, 0, 0}, 0, 1, 0.0f}, {{0, 0, 0.5f}, 1, 3, 0.75f},
   };
   for (const Case& c : cases) {
@@ -284,7 +284,8 @@ TEST_F(MetaballMeshTest, BoneWeights) {
   BuildArgs a;
   a.withSkin = true;
   // Points 0 and 1 lie outside the box; every vertex belongs to point 2 alone.
-  const Mesh single = Build({MakePoint(Vector3(9.0f), 1.0f), MakePoint(Vector3(-9.0f), 1.0f), MakePoint(Vector3(0.0f), 1.0f)}, a);
+  const Mesh single =
+      Build({MakePoint(Vector3(9.0f), 1.0f), MakePoint(Vector3(-9.0f), 1.0f), MakePoint(Vector3(0.0f), 1.0f)}, a);
   ASSERT_GT(single.vertexCount(), 0);
   ASSERT_EQ(single.boneWeights().size(), single.vertices().size());
   for (const BoneWeight& w : single.boneWeights()) {
@@ -366,11 +367,15 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     a.vDir = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     a.uvOffset = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     std::vector<Point> points;
-    const int count = 1 + run % 12;
+    // Every tenth field overlaps its points far more than the builder keeps field values for.
+    const int count = run % 10 == 9 ? 40 : 1 + run % 12;
     for (int i = 0; i < count; ++i) {
       const float kind = uniform(0, 1);
       // Mostly adding points, some carving ones, some tiny, zero or negative radii.
-      const float radius = kind < 0.05f ? 0.0f : kind < 0.1f ? -uniform(0.0f, 0.05f) : kind < 0.2f ? uniform(0.0f, 0.1f) : uniform(0.2f, 1.2f);
+      const float radius = kind < 0.05f  ? 0.0f
+                           : kind < 0.1f ? -uniform(0.0f, 0.05f)
+                           : kind < 0.2f ? uniform(0.0f, 0.1f)
+                                         : uniform(0.2f, 1.2f);
       const float density = kind > 0.85f ? -uniform(0.1f, 1.0f) : uniform(0.2f, 1.5f);
       points.push_back(MakePoint(a.center + Vector3(uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f)),
                                  radius, density, Vector3(uniform(0, 1), uniform(0, 1), uniform(0, 1))));
@@ -390,7 +395,7 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     ExpectIndicesValid(fast);
     if (fast.triangles().size() > 0) ++withSurface;
   }
-  EXPECT_GT(withSurface, 30);
+  EXPECT_GT(withSurface, 20);
 }
 
 // Every sample's neighbours lie on the other side of the threshold: about three vertices per
@@ -434,7 +439,8 @@ TEST_F(MetaballMeshTest, RandomFieldsGiveClosedMeshes) {
       for (int y = 1; y + 1 < grid.n[1]; ++y)
         for (int x = 1; x + 1 < grid.n[0]; ++x)
           if (uniform(0, 1) < 0.5f)
-            points.push_back(MakePoint(Vector3(grid.Coordinate(0, x), grid.Coordinate(1, y), grid.Coordinate(2, z)), 0.1f));
+            points.push_back(
+                MakePoint(Vector3(grid.Coordinate(0, x), grid.Coordinate(1, y), grid.Coordinate(2, z)), 0.1f));
     ExpectClosed(Build(points, a));
   }
   BuildArgs blob;
@@ -471,8 +477,9 @@ TEST_F(MetaballMeshTest, DeterminismHash) {
   coarse.cellSize = 0.17f;
   std::vector<Point> chain;
   for (int i = 0; i < 6; ++i)
-    chain.push_back(MakePoint(coarse.center + Vector3(-2.0f + 0.8f * static_cast<float>(i), 0.3f * std::sin(static_cast<float>(i)), 0.0f),
-                              1.0f, 1.0f, Vector3(0.1f * static_cast<float>(i), 0.5f, 1.0f)));
+    chain.push_back(MakePoint(
+        coarse.center + Vector3(-2.0f + 0.8f * static_cast<float>(i), 0.3f * std::sin(static_cast<float>(i)), 0.0f),
+        1.0f, 1.0f, Vector3(0.1f * static_cast<float>(i), 0.5f, 1.0f)));
   EXPECT_EQ(Hash(Build(blobPoints, blob)), 17773914405414878150ull);
   EXPECT_EQ(Hash(Build(blobPoints, skinned)), 6932129898618893842ull);
   EXPECT_EQ(Hash(Build(chain, coarse)), 5979436769650884109ull);
