@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -396,6 +397,58 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     if (fast.triangles().size() > 0) ++withSurface;
   }
   EXPECT_GT(withSurface, 20);
+}
+
+// Grids and thresholds at the edges of the arithmetic, still equal to the plain build: a box of
+// no extent (two samples per axis), a flat box, and a threshold so large that adding 0.001 to
+// it changes nothing, so that edges whose ends differ get no vertex.
+TEST_F(MetaballMeshTest, EdgeGridsSameAsThePlainBuild) {
+  struct Case {
+    Vector3 extent;
+    float cellSize, threshold, density;
+  };
+  const Case cases[] = {{Vector3(0.0f), 0.1f, 0.25f, 1.0f},
+                        {Vector3(1.0f, 0.0f, 1.0f), 0.1f, 0.25f, 1.0f},
+                        {Vector3(1.0f), 0.1f, 1.0e6f, 2.0e6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    BuildArgs a;
+    a.extent = c.extent;
+    a.cellSize = c.cellSize;
+    a.threshold = c.threshold;
+    a.withSkin = true;
+    // Two points that keep away from the box centre and its neighbours.
+    std::vector<Point> points = {MakePoint(Vector3(0.6f, 0.02f, 0.0f), 0.35f, c.density),
+                                 MakePoint(Vector3(0.6f, 0.3f, 0.2f), 0.3f, c.density)};
+    // A sample (the box centre) whose power is the threshold itself: raised by 0.001, which
+    // a threshold of a million does not notice.
+    points.push_back(MakePoint(Vector3(0.0f), 0.05f, c.threshold));
+    const Mesh fast = Build(points, a);
+    ExpectSameBuffers(fast, Reference(points, a));
+    ExpectIndicesValid(fast);
+    if (c.threshold > 1.0f) {
+      EXPECT_GT(fast.vertexCount(), 0);
+      // The lone sample's six edges got no vertex: all vertices lie away from the centre.
+      for (const Vector3& v : fast.vertices()) EXPECT_GT(glm::length(v), 0.1f);
+    }
+  }
+}
+
+// Points with NaN or infinite fields build without a fault and name only existing vertices.
+TEST_F(MetaballMeshTest, NonFinitePointsAreHarmless) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  BuildArgs a;
+  a.withSkin = true;
+  LogCapture log;
+  Debug::SetEcho(false);
+  for (const Point& odd : {MakePoint(Vector3(nan, 0, 0), 0.5f), MakePoint(Vector3(0.0f), nan),
+                           MakePoint(Vector3(0.0f), inf), MakePoint(Vector3(0.0f), 0.5f, inf),
+                           MakePoint(Vector3(inf, 0, 0), 0.5f)}) {
+    const Mesh m = Build({MakePoint(Vector3(0.2f), 0.7f), odd}, a);
+    ExpectIndicesValid(m);
+    EXPECT_EQ(m.normals().size(), m.vertices().size());
+  }
+  Debug::SetEcho(true);
 }
 
 // Every sample's neighbours lie on the other side of the threshold: about three vertices per
