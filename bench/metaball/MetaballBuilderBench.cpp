@@ -1,7 +1,7 @@
 // Whole metaball builds (sampling, vertices with colours and texture coordinates, triangles)
-// of a dragged blob at two grid sizes and of a sparse dungeon. Counters: scratch bytes the
-// builder keeps per sample, and the peak of heap bytes a build allocates per sample (its
-// output mesh included).
+// of a dragged blob at two grid sizes and of a sparse dungeon, each into a new mesh as a seed
+// does. Counters per grid sample: scratch_B, the bytes the builder keeps between builds;
+// build_peak_B, the peak of the bytes a build allocates on top (its output mesh included).
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -105,8 +105,8 @@ void RunBuild(benchmark::State& state, const Workload& w, bool withSkin) {
   state.counters["samples"] = n;
   state.counters["vertices"] = static_cast<double>(vertices);
   state.counters["triangles"] = static_cast<double>(indices / 3);
-  state.counters["scratch_B_per_sample"] = static_cast<double>(builder.ScratchByteCount()) / n;
-  state.counters["peak_heap_B_per_sample"] = static_cast<double>(gPeak - before) / n;
+  state.counters["scratch_B"] = static_cast<double>(builder.ScratchByteCount()) / n;
+  state.counters["build_peak_B"] = static_cast<double>(gPeak - before) / n;
 }
 
 // 20 points of radius 1 in a 4-unit box: 50^3 = 125,000 samples.

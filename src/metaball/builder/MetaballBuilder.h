@@ -12,6 +12,7 @@
 #include "engine/math/Vector.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ class MetaballBuilder {
   class MB3DCubeVector {
    public:
     std::array<std::int8_t, 3> e{0, 0, 0};  ///< components x, y, z
-    std::int8_t axisIdx = -1;  ///< axis of the only non-zero component, -1 otherwise
+    std::int8_t axisIdx = -1;               ///< axis of the only non-zero component, -1 otherwise
 
     /// The vector (0, 0, 0) with no axis.
     constexpr MB3DCubeVector() = default;
@@ -76,8 +77,8 @@ class MetaballBuilder {
     }
 
     /// Stores the flags of corners 0 to 7 and counts the inside ones.
-    constexpr void Init(std::int8_t a0, std::int8_t a1, std::int8_t a2, std::int8_t a3, std::int8_t a4,
-                        std::int8_t a5, std::int8_t a6, std::int8_t a7) {
+    constexpr void Init(std::int8_t a0, std::int8_t a1, std::int8_t a2, std::int8_t a3, std::int8_t a4, std::int8_t a5,
+                        std::int8_t a6, std::int8_t a7) {
       const std::int8_t a[8] = {a0, a1, a2, a3, a4, a5, a6, a7};
       int count = 0;
       for (int n = 0; n < 8; ++n) {
@@ -92,8 +93,8 @@ class MetaballBuilder {
 
   /// One of the 15 primitive corner configurations with its triangles.
   struct MB3DCubePrimitivePattern {
-    MB3DCubeInOut InOut;              ///< the primitive's corners
-    std::span<const int> IndexBuf;    ///< triangles as segment numbers, three per triangle
+    MB3DCubeInOut InOut;            ///< the primitive's corners
+    std::span<const int> IndexBuf;  ///< triangles as segment numbers, three per triangle
     /// Triangulation used instead of IndexBuf for a match with inside and outside swapped;
     /// empty when the primitive has none.
     std::span<const int> IndexBufAlter;
@@ -105,9 +106,9 @@ class MetaballBuilder {
   /// Which primitive, inversion and rotation of the cube give one case.
   class MB3DPatternMatchingInfo {
    public:
-    int PrimaryPatternIndex = 0;  ///< matched primitive, -1 while none matches
-    bool bFlipInOut = false;      ///< matched with inside and outside swapped
-    MB3DCubeVector Origin;        ///< case corner holding the primitive's corner (0, 0, 0)
+    int PrimaryPatternIndex = 0;           ///< matched primitive, -1 while none matches
+    bool bFlipInOut = false;               ///< matched with inside and outside swapped
+    MB3DCubeVector Origin;                 ///< case corner holding the primitive's corner (0, 0, 0)
     std::array<MB3DCubeVector, 3> Axis{};  ///< case directions of the primitive's x, y, z axes
 
     /// Finds the first primitive and the first of the 24 rotations that give src.
@@ -124,9 +125,9 @@ class MetaballBuilder {
   /// One of the 256 cube cases: its triangles as case segment numbers.
   class MB3DCubePattern {
    public:
-    int PatternIdx = 0;                       ///< the case number
-    MB3DPatternMatchingInfo MatchingInfo;     ///< how the case was derived
-    std::array<int, 15> IndexBuf{};           ///< segment numbers, three per triangle; the rest 0
+    int PatternIdx = 0;                    ///< the case number
+    MB3DPatternMatchingInfo MatchingInfo;  ///< how the case was derived
+    std::array<int, 15> IndexBuf{};        ///< segment numbers, three per triangle; the rest 0
 
     /// Matches the case and writes its triangles (reversed for a swapped match).
     void Init(int patternIdx);
@@ -163,7 +164,9 @@ class MetaballBuilder {
   /// and fills mesh with the surface at powerThreshold: positions, texture coordinates
   /// ((position + uvOffset) projected on uDir and vDir), colours (withColor), normals,
   /// triangles and two-bone weights (withSkin, bone index = point index). bReverse turns
-  /// the surface inside out. Scratch buffers are kept for the next call.
+  /// the surface inside out. At most 299,999 vertices are made; a triangle that would use an
+  /// edge left without a vertex is left out, so every index names a vertex. Scratch buffers
+  /// are kept for the next call.
   void BuildMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& extent, float cellSize,
                          std::span<const MetaballPointInfo> points, float powerThreshold, bool bReverse,
                          const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, bool withSkin,

@@ -31,19 +31,17 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
   params.vDir = vDir;
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
-  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.edges, scratch.triangles, scratch.batch,
-                                                    countX, countY, countZ, params, false, _maxVertexCount - 1);
-  const size_t vertexHint = scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8;
-  surface.positions.reserve(vertexHint);
-  surface.uvs.reserve(vertexHint);
-  surface.normals.reserve(vertexHint);
+  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, countX, countY, countZ, params,
+                                                    false, _maxVertexCount - 1,
+                                                    scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
   surface.Run();
   scratch.surfaceVertexHint = static_cast<size_t>(surface.vertexCount());
 
-  mesh->vertices(std::move(surface.positions));
-  mesh->uv(std::move(surface.uvs));
-  mesh->normals(std::move(surface.normals));
-  mesh->triangles(surface.Triangles());
+  auto out = surface.Finish();
+  mesh->vertices(std::move(out.positions));
+  mesh->uv(std::move(out.uvs));
+  mesh->normals(std::move(out.normals));
+  mesh->triangles(std::move(out.triangles));
   return mesh;
 }
 

@@ -59,8 +59,7 @@ MB::MB3DCubeInOut::MB3DCubeInOut(std::int8_t patternIdx) {
 }
 
 std::int8_t MB::MB3DCubeInOut::At(const MB3DCubeVector& point) const {
-  SG_ASSERT(point.x() >= 0 && point.x() <= 1 && point.y() >= 0 && point.y() <= 1 && point.z() >= 0 &&
-                point.z() <= 1,
+  SG_ASSERT(point.x() >= 0 && point.x() <= 1 && point.y() >= 0 && point.y() <= 1 && point.z() >= 0 && point.z() <= 1,
             "cube corner out of range");
   return bFill[point.z()][point.y()][point.x()];
 }
@@ -183,7 +182,7 @@ MB::MB3DCubeVector MB::MB3DPatternMatchingInfo::SampleVertex(const MB3DCubeVecto
 }
 
 void MB::MB3DPatternMatchingInfo::SampleSegment(std::int8_t primarySegmentID, std::int8_t& out_axis,
-                                                 std::int8_t& out_a_1, std::int8_t& out_a_2) const {
+                                                std::int8_t& out_a_1, std::int8_t& out_a_2) const {
   const auto s = primarySegmentID;
   const auto a = static_cast<std::int8_t>(s / 4);
   out_axis = Axis[static_cast<size_t>(a)].axisIdx;

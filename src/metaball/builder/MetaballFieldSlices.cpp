@@ -1,15 +1,21 @@
 // Slice-by-slice field accumulation. Each point visits only the rows of its box of influence
 // that meet its sphere; samples it skips are those whose field is exactly 0, so the sums are
-// the same as those of a pass over the whole box.
+// the same as those of a pass over the whole box. Powers are never cleared between slices:
+// each row keeps the range of samples that hold this slice's sums, and a sample that a point
+// reaches first starts from 0 in the register instead of from memory.
 #include "metaball/builder/MetaballFieldSlices.h"
 
+#include "metaball/builder/MetaballBitRows.h"
+#include "metaball/builder/MetaballCpu.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#define SG_FIELD_AVX2 1
 #endif
 
 namespace sg {
@@ -22,23 +28,26 @@ using PointSpan = MetaballFieldSlices::PointSpan;
 /// One point's rows within one slice, with what the field needs there.
 struct DiscJob {
   const PointSpan* span = nullptr;
+  std::int32_t spanIndex = 0;
   const float* X = nullptr;  ///< sample x coordinates
   const float* Y = nullptr;  ///< sample y coordinates
   float rz2 = 0.0f;          ///< squared z offset of the slice from the centre
   float invSpacing = 0.0f;
   size_t nx = 0;
-  float* power = nullptr;  ///< the slice
-  float* color[4] = {};    ///< colour sum planes, or null
-  float* weight[2] = {};   ///< bone weight planes, or null
-  std::int32_t* bone[2] = {};
-  RowRange* powerRows = nullptr;      ///< valid samples per row, grown here
-  RowRange* attributeRows = nullptr;  ///< the same for the attribute planes, or null
+  float* power = nullptr;         ///< the slice
+  RowRange* powerRows = nullptr;  ///< valid samples per row, grown here
+  /// Where the visited rows are listed and their field values kept (null: not wanted).
+  std::vector<MetaballFieldSlices::RowVisit>* visits = nullptr;
+  float* fields = nullptr;
+  size_t fieldUsed = 0;
+  size_t fieldLimit = 0;
 };
 
 // Samples of row y that the point may reach: its box, cut to the sphere where that is safe.
 // The cut keeps every sample whose single-precision d can be at most 1 (a widened radius and
-// two spare samples on each side), so the samples it drops all get exactly 0.
-bool RowSpan(const DiscJob& job, float ry, int& xa, int& xb) {
+// spare samples on each side, enough to cover truncation instead of floor and ceil), so the
+// samples it drops all get exactly 0.
+[[gnu::always_inline]] inline bool RowSpan(const DiscJob& job, float ry, int& xa, int& xb) {
   const PointSpan& p = *job.span;
   xa = p.lo[0];
   xb = p.hi[0];
@@ -46,120 +55,94 @@ bool RowSpan(const DiscJob& job, float ry, int& xa, int& xb) {
   const float rest = p.trimRadius2 - (ry * ry + job.rz2);
   if (!(rest >= 0.0f)) return false;
   const float half = std::sqrt(rest) * job.invSpacing;
-  const float first = std::floor(p.gridX - half) - 2.0f;
-  const float last = std::ceil(p.gridX + half) + 2.0f;
+  const float first = p.gridX - half - 3.0f;
+  const float last = p.gridX + half + 3.0f;
   if (first > static_cast<float>(xb) || last < static_cast<float>(xa)) return false;
   if (first > static_cast<float>(xa)) xa = static_cast<int>(first);
   if (last < static_cast<float>(xb)) xb = static_cast<int>(last);
   return true;
 }
 
-void ZeroSamples(const DiscJob& job, size_t row, int from, int to) {
-  const size_t offset = row + static_cast<size_t>(from);
-  const size_t count = static_cast<size_t>(to - from + 1);
-  std::memset(job.power + offset, 0, count * sizeof(float));
-  for (float* c : job.color)
-    if (c) std::memset(c + offset, 0, count * sizeof(float));
-  for (int k = 0; k < 2; ++k) {
-    if (!job.weight[k]) continue;
-    std::memset(job.weight[k] + offset, 0, count * sizeof(float));
-    std::memset(job.bone[k] + offset, 0, count * sizeof(std::int32_t));
-  }
+void ZeroRange(float* row, int from, int to) {
+  if (from <= to) std::memset(row + from, 0, static_cast<size_t>(to - from + 1) * sizeof(float));
 }
 
 // Grows row y's valid range by [xa, xb] and returns the range valid before: samples outside
 // it start from 0 instead of their old contents. A gap between the two is zeroed, so that the
 // range stays one piece.
-RowRange Cover(const DiscJob& job, size_t row, int y, int xa, int xb) {
+[[gnu::always_inline]] inline RowRange Cover(const DiscJob& job, size_t row, int y, int xa, int xb) {
   RowRange& r = job.powerRows[y];
   const RowRange before = r;
   if (r.empty()) {
     r = {xa, xb};
   } else {
-    if (xb < r.lo - 1) ZeroSamples(job, row, xb + 1, r.lo - 1);
-    if (xa > r.hi + 1) ZeroSamples(job, row, r.hi + 1, xa - 1);
+    if (xb < r.lo - 1) ZeroRange(job.power + row, xb + 1, r.lo - 1);
+    if (xa > r.hi + 1) ZeroRange(job.power + row, r.hi + 1, xa - 1);
     r.lo = std::min(r.lo, xa);
     r.hi = std::max(r.hi, xb);
   }
-  if (job.attributeRows) job.attributeRows[y] = r;
   return before;
 }
 
-// The field of one point at each sample: d = |p - c| / r, 0 beyond 1, else max((1 - d)^2, 0)
-// times the density (a NaN d gives 0); the squared length sums x, y, z in that order. Power
-// always adds the field; colour and bone weights only a positive one.
-void AccumulateDiscScalar(const DiscJob& job) {
+// Lists the row visit and returns where its field values go, or null when they are not kept
+// (not wanted, or the slice's store is full: the values are then computed again).
+[[gnu::always_inline]] inline float* ListVisit(DiscJob& job, int y, int xa, int xb) {
+  if (!job.visits) return nullptr;
+  MetaballFieldSlices::RowVisit visit{job.spanIndex, y, xa, xb, -1};
+  float* out = nullptr;
+  const size_t length = static_cast<size_t>(xb - xa + 1 + 7) & ~size_t{7};
+  if (job.fieldUsed + length <= job.fieldLimit) {
+    visit.field = static_cast<std::int32_t>(job.fieldUsed);
+    out = job.fields + job.fieldUsed;
+    job.fieldUsed += length;
+  }
+  job.visits->push_back(visit);
+  return out;
+}
+
+// The field of one point at a sample: d = |p - c| / r, 0 beyond 1, else max((1 - d)^2, 0)
+// times the density (a NaN d gives 0); the squared length sums x, y, z in that order.
+[[gnu::always_inline]] inline float FieldAt(const PointSpan& p, float x, float ry2, float rz2) {
+  const float rx = x - p.c[0];
+  float sq = rx * rx + ry2;
+  sq = sq + rz2;
+  const float d = std::sqrt(sq) / p.radius;
+  float t = 1.0f - d;
+  t = t * t;
+  const float v = (t > 0.0f ? t : 0.0f) * p.density;
+  return d > 1.0f ? 0.0f : v;
+}
+
+// Adds the point's field to the samples of its rows (and keeps the values, when wanted).
+void AccumulateDiscScalar(DiscJob& job) {
   const PointSpan& p = *job.span;
-  const bool attributes = job.attributeRows != nullptr;
   for (int y = p.lo[1]; y <= p.hi[1]; ++y) {
     const float ry = job.Y[y] - p.c[1];
     int xa = 0, xb = 0;
     if (!RowSpan(job, ry, xa, xb)) continue;
     const size_t row = static_cast<size_t>(y) * job.nx;
     const RowRange before = Cover(job, row, y, xa, xb);
+    float* out = ListVisit(job, y, xa, xb);
     const float ry2 = ry * ry;
     for (int x = xa; x <= xb; ++x) {
-      const float rx = job.X[x] - p.c[0];
-      float sq = rx * rx + ry2;
-      sq = sq + job.rz2;
-      const float d = std::sqrt(sq) / p.radius;
-      float pw = 0.0f;
-      if (!(d > 1.0f)) {
-        float t = 1.0f - d;
-        t = t * t;
-        pw = (t > 0.0f ? t : 0.0f) * p.density;
-      }
+      const float pw = FieldAt(p, job.X[x], ry2, job.rz2);
       const size_t i = row + static_cast<size_t>(x);
-      const bool kept = before.Contains(x);
-      job.power[i] = (kept ? job.power[i] : 0.0f) + pw;
-      if (!attributes) continue;
-      if (job.color[0]) {
-        for (int c = 0; c < 4; ++c) {
-          float sum = kept ? job.color[c][i] : 0.0f;
-          if (pw > 0.0f) sum = sum + (c < 3 ? pw * p.rgb[c] : pw);
-          job.color[c][i] = sum;
-        }
-      }
-      if (job.weight[0]) {
-        float w0 = kept ? job.weight[0][i] : 0.0f, w1 = kept ? job.weight[1][i] : 0.0f;
-        std::int32_t b0 = kept ? job.bone[0][i] : 0, b1 = kept ? job.bone[1][i] : 0;
-        // Keep the two strongest points: replace the weaker one.
-        if (pw > 0.0f && (pw > w0 || pw > w1)) {
-          if (w1 <= w0) {
-            w1 = pw;
-            b1 = p.index;
-          } else {
-            w0 = pw;
-            b0 = p.index;
-          }
-        }
-        job.weight[0][i] = w0;
-        job.weight[1][i] = w1;
-        job.bone[0][i] = b0;
-        job.bone[1][i] = b1;
-      }
+      job.power[i] = (before.Contains(x) ? job.power[i] : 0.0f) + pw;
+      if (out) out[x - xa] = pw;
     }
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define SG_FIELD_AVX2 1
-bool CpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+#if defined(SG_FIELD_AVX2)
 
 // Eight samples at a time, the same operations lane by lane as AccumulateDiscScalar (no fused
 // multiply-add: the target adds AVX2 only). Lanes past the row's last sample are left as
 // they are (the buffers are padded for the loads).
-__attribute__((target("avx2"))) void AccumulateDiscAvx2(const DiscJob& job) {
+__attribute__((target("avx2"))) void AccumulateDiscAvx2(DiscJob& job) {
   const PointSpan& p = *job.span;
-  const bool attributes = job.attributeRows != nullptr;
   const __m256 cx = _mm256_set1_ps(p.c[0]), rz2 = _mm256_set1_ps(job.rz2);
   const __m256 radius = _mm256_set1_ps(p.radius), density = _mm256_set1_ps(p.density);
   const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
-  const __m256 rgb[3] = {_mm256_set1_ps(p.rgb[0]), _mm256_set1_ps(p.rgb[1]), _mm256_set1_ps(p.rgb[2])};
-  const __m256 index = _mm256_castsi256_ps(_mm256_set1_epi32(p.index));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   for (int y = p.lo[1]; y <= p.hi[1]; ++y) {
     const float ry = job.Y[y] - p.c[1];
@@ -167,6 +150,7 @@ __attribute__((target("avx2"))) void AccumulateDiscAvx2(const DiscJob& job) {
     if (!RowSpan(job, ry, xa, xb)) continue;
     const size_t row = static_cast<size_t>(y) * job.nx;
     const RowRange before = Cover(job, row, y, xa, xb);
+    float* out = ListVisit(job, y, xa, xb);
     const __m256 ry2 = _mm256_set1_ps(ry * ry);
     const __m256i end = _mm256_set1_epi32(xb + 1);
     const __m256i keptLo = _mm256_set1_epi32(before.lo - 1), keptHi = _mm256_set1_epi32(before.hi + 1);
@@ -187,39 +171,7 @@ __attribute__((target("avx2"))) void AccumulateDiscAvx2(const DiscJob& job) {
       pw = _mm256_andnot_ps(_mm256_cmp_ps(d, one, _CMP_GT_OQ), pw);
       const __m256 old = _mm256_loadu_ps(power + x);
       _mm256_storeu_ps(power + x, _mm256_blendv_ps(old, _mm256_add_ps(_mm256_and_ps(old, kept), pw), live));
-      if (!attributes) continue;
-      const __m256 positive = _mm256_and_ps(_mm256_cmp_ps(pw, zero, _CMP_GT_OQ), live);
-      const __m256 fresh = _mm256_andnot_ps(kept, live);
-      if (_mm256_movemask_ps(_mm256_or_ps(positive, fresh)) == 0) continue;
-      const size_t i = row + static_cast<size_t>(x);
-      if (job.color[0]) {
-        for (int c = 0; c < 4; ++c) {
-          float* plane = job.color[c] + i;
-          const __m256 prior = _mm256_loadu_ps(plane);
-          const __m256 base = _mm256_and_ps(prior, kept);
-          const __m256 add = _mm256_add_ps(base, c < 3 ? _mm256_mul_ps(pw, rgb[c]) : pw);
-          _mm256_storeu_ps(plane, _mm256_blendv_ps(prior, _mm256_blendv_ps(base, add, positive), live));
-        }
-      }
-      if (job.weight[0]) {
-        float* w0p = job.weight[0] + i;
-        float* w1p = job.weight[1] + i;
-        float* b0p = reinterpret_cast<float*>(job.bone[0] + i);
-        float* b1p = reinterpret_cast<float*>(job.bone[1] + i);
-        const __m256 pw0 = _mm256_loadu_ps(w0p), pw1 = _mm256_loadu_ps(w1p);
-        const __m256 pb0 = _mm256_loadu_ps(b0p), pb1 = _mm256_loadu_ps(b1p);
-        const __m256 w0 = _mm256_and_ps(pw0, kept), w1 = _mm256_and_ps(pw1, kept);
-        const __m256 b0 = _mm256_and_ps(pb0, kept), b1 = _mm256_and_ps(pb1, kept);
-        const __m256 stronger = _mm256_or_ps(_mm256_cmp_ps(pw, w0, _CMP_GT_OQ), _mm256_cmp_ps(pw, w1, _CMP_GT_OQ));
-        const __m256 update = _mm256_and_ps(positive, stronger);
-        const __m256 secondIsWeaker = _mm256_cmp_ps(w1, w0, _CMP_LE_OQ);
-        const __m256 into1 = _mm256_and_ps(update, secondIsWeaker);
-        const __m256 into0 = _mm256_andnot_ps(secondIsWeaker, update);
-        _mm256_storeu_ps(w0p, _mm256_blendv_ps(pw0, _mm256_blendv_ps(w0, pw, into0), live));
-        _mm256_storeu_ps(w1p, _mm256_blendv_ps(pw1, _mm256_blendv_ps(w1, pw, into1), live));
-        _mm256_storeu_ps(b0p, _mm256_blendv_ps(pb0, _mm256_blendv_ps(b0, index, into0), live));
-        _mm256_storeu_ps(b1p, _mm256_blendv_ps(pb1, _mm256_blendv_ps(b1, index, into1), live));
-      }
+      if (out) _mm256_storeu_ps(out + (x - xa), pw);
     }
   }
 }
@@ -255,10 +207,6 @@ int ClampedToInt(float v) {
   return static_cast<int>(v);
 }
 
-void ZeroRange(float* row, int from, int to) {
-  if (from <= to) std::memset(row + from, 0, static_cast<size_t>(to - from + 1) * sizeof(float));
-}
-
 }  // namespace
 
 void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
@@ -273,7 +221,7 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   _withColor = withColor;
   _withSkin = withSkin;
 #if defined(SG_FIELD_AVX2)
-  _vector = useVectorKernel && CpuHasAvx2();
+  _vector = useVectorKernel && MetaballCpu::HasAvx2();
 #endif
   const size_t slice = static_cast<size_t>(_nx) * static_cast<size_t>(_ny);
   // Padding lets vector loops run a few lanes past the last sample of the last row.
@@ -286,15 +234,19 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
     std::fill(_coord[a].begin() + grid.n[a], _coord[a].end(), 0.0f);
   }
 
-  // Power slots start all 0; attribute planes are read only on their valid ranges.
+  // Power slots start all 0; attributes are written before they are read.
   _power.assign(_sliceStride * kPowerSlots, 0.0f);
   _bits.resize(_bitsStride * kPowerSlots);
+  _ends.resize(_bitsStride);
   _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
-  _weight.resize(withSkin ? _sliceStride * 2 * kAttributeSlots : 0);
-  _bone.resize(withSkin ? _sliceStride * 2 * kAttributeSlots : 0);
+  _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
   _powerRows.assign(Rows() * kPowerSlots, RowRange{});
   _staleRows.resize(Rows());
-  _attributeRows.assign(Rows() * kAttributeSlots, RowRange{});
+  // Field values kept per slice: two per sample, enough for points that overlap twice over;
+  // rows beyond that are computed again when their attributes are summed.
+  _fieldLimit = withColor || withSkin ? 2 * slice : 0;
+  for (auto& f : _fields) f.resize(_fieldLimit + 8);
+  for (auto& v : _visits) v.clear();
 
   // Boxes of influence: h + 1 + floor((c - center - r) / s) to h + 1 + ceil((c - center + r) / s).
   _spans.clear();
@@ -318,11 +270,11 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
     span.density = pt.density;
     span.index = static_cast<std::int32_t>(q);
     // A sample whose single-precision d is at most 1 lies well within the widened radius.
-    span.trim = std::isfinite(pt.center.x) && std::isfinite(pt.center.y) && std::isfinite(pt.center.z) &&
-                pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f;
     span.trimRadius2 = pt.radius * pt.radius * 1.001f;
     span.gridX = (pt.center.x - _coord[0][0]) / s;
-    span.trim = span.trim && std::isfinite(span.gridX) && std::fabs(span.gridX) < 1.0e6f;
+    span.trim = std::isfinite(pt.center.x) && std::isfinite(pt.center.y) && std::isfinite(pt.center.z) &&
+                pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f && std::isfinite(span.gridX) &&
+                std::fabs(span.gridX) < 1.0e6f;
     _spans.push_back(span);
   }
 }
@@ -337,33 +289,27 @@ void MetaballFieldSlices::Produce(int z) {
     _staleRows[y] = rows[y];
     rows[y] = RowRange{};
   }
-  const size_t attributeSlot = Slot(z, kAttributeSlots);
-  const bool attributes = _withColor || _withSkin;
-  RowRange* attributeRows = _attributeRows.data() + attributeSlot * Rows();
-  if (attributes)
-    for (size_t y = 0; y < Rows(); ++y) attributeRows[y] = RowRange{};
-
+  const size_t fieldSlot = Slot(z, kFieldSlots);
+  _visits[fieldSlot].clear();
   DiscJob job;
   job.X = _coord[0].data();
   job.Y = _coord[1].data();
   job.invSpacing = 1.0f / _grid.cellSize;
   job.nx = static_cast<size_t>(_nx);
   job.power = power;
-  if (_withColor)
-    for (size_t c = 0; c < 4; ++c) job.color[c] = _color.data() + (attributeSlot * 4 + c) * _sliceStride;
-  if (_withSkin) {
-    for (size_t k = 0; k < 2; ++k) {
-      job.weight[k] = _weight.data() + (attributeSlot * 2 + k) * _sliceStride;
-      job.bone[k] = _bone.data() + (attributeSlot * 2 + k) * _sliceStride;
-    }
-  }
   job.powerRows = rows;
-  job.attributeRows = attributes ? attributeRows : nullptr;
+  if (_withColor || _withSkin) {
+    job.visits = &_visits[fieldSlot];
+    job.fields = _fields[fieldSlot].data();
+    job.fieldLimit = _fieldLimit;
+  }
   const float zc = _coord[2][static_cast<size_t>(z)];
-  for (const PointSpan& span : _spans) {
+  for (size_t q = 0; q < _spans.size(); ++q) {
+    const PointSpan& span = _spans[q];
     if (z < span.lo[2] || z > span.hi[2]) continue;
     const float rz = zc - span.c[2];
     job.span = &span;
+    job.spanIndex = static_cast<std::int32_t>(q);
     job.rz2 = rz * rz;
 #if defined(SG_FIELD_AVX2)
     if (_vector) {
@@ -376,8 +322,95 @@ void MetaballFieldSlices::Produce(int z) {
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, _staleRows.data());
 }
 
-void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows,
-                                       const RowRange* stale) const {
+void MetaballFieldSlices::ProduceAttributes(int z) {
+  if (!_withColor && !_withSkin) return;
+  using BitRows::EdgeStartMask;
+  using BitRows::NextSample;
+  const size_t words = static_cast<size_t>(_words);
+  const size_t nx = static_cast<size_t>(_nx);
+  const std::uint64_t* bits = Bits(z);
+  const std::uint64_t* below = z > 0 ? Bits(z - 1) : nullptr;
+  const std::uint64_t* above = z + 1 < _nz ? Bits(z + 1) : nullptr;
+  const size_t slot = Slot(z, kAttributeSlots);
+  float* color = _withColor ? _color.data() + slot * _sliceStride * 4 : nullptr;
+  SampleBones* bones = _withSkin ? _bones.data() + slot * _sliceStride : nullptr;
+
+  // The ends of crossing edges along x, y and z; their sums start at 0.
+  for (int y = 0; y < _ny; ++y) {
+    const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
+    std::uint64_t* ends = _ends.data() + static_cast<size_t>(y) * words;
+    const size_t rowStart = static_cast<size_t>(y) * nx;
+    std::uint64_t carry = 0;
+    for (int w = 0; w < _words; ++w) {
+      const std::uint64_t cur = row[w];
+      const std::uint64_t alongX = (cur ^ NextSample(row, w, _words)) & EdgeStartMask(w, _nx);
+      std::uint64_t e = alongX | (alongX << 1) | carry;
+      carry = alongX >> 63;
+      if (y > 0) e |= cur ^ (row - words)[w];
+      if (y + 1 < _ny) e |= cur ^ row[words + static_cast<size_t>(w)];
+      if (below) e |= cur ^ below[static_cast<size_t>(y) * words + static_cast<size_t>(w)];
+      if (above) e |= cur ^ above[static_cast<size_t>(y) * words + static_cast<size_t>(w)];
+      ends[w] = e;
+      for (std::uint64_t m = e; m;) {
+        const size_t i = rowStart + static_cast<size_t>(w) * 64 + static_cast<size_t>(std::countr_zero(m));
+        m &= m - 1;
+        if (color) color[4 * i] = color[4 * i + 1] = color[4 * i + 2] = color[4 * i + 3] = 0.0f;
+        if (bones) bones[i] = SampleBones{};
+      }
+    }
+  }
+
+  // The visits in the order they were summed (points in order), their positive fields at the
+  // ends: colour sums and the two strongest points.
+  const size_t fieldSlot = Slot(z, kFieldSlots);
+  const float* fields = _fields[fieldSlot].data();
+  const float zc = _coord[2][static_cast<size_t>(z)];
+  for (const RowVisit& v : _visits[fieldSlot]) {
+    const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * words;
+    const int wa = v.xa >> 6, wb = v.xb >> 6;
+    const PointSpan& p = _spans[static_cast<size_t>(v.span)];
+    const size_t rowStart = static_cast<size_t>(v.y) * nx;
+    for (int w = wa; w <= wb; ++w) {
+      std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
+      while (e) {
+        const int x = w * 64 + std::countr_zero(e);
+        e &= e - 1;
+        float pw = 0.0f;
+        if (v.field >= 0) {
+          pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
+        } else {
+          const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
+          const float rz = zc - p.c[2];
+          pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
+        }
+        if (!(pw > 0.0f)) continue;
+        const size_t i = rowStart + static_cast<size_t>(x);
+        if (color) {
+          float* c = color + 4 * i;
+          c[0] = c[0] + pw * p.rgb[0];
+          c[1] = c[1] + pw * p.rgb[1];
+          c[2] = c[2] + pw * p.rgb[2];
+          c[3] = c[3] + pw;
+        }
+        if (bones) {
+          // Keep the two strongest points: replace the weaker one.
+          SampleBones& b = bones[i];
+          if (pw > b.weight0 || pw > b.weight1) {
+            if (b.weight1 <= b.weight0) {
+              b.weight1 = pw;
+              b.bone1 = p.index;
+            } else {
+              b.weight0 = pw;
+              b.bone0 = p.index;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const {
   const float t0 = _threshold;
   const float raised = t0 + 0.001f;
   std::memset(bits, 0, _bitsStride * sizeof(std::uint64_t));
@@ -413,11 +446,12 @@ void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRan
 }
 
 std::size_t MetaballFieldSlices::ByteCount() const {
-  size_t bytes = (_power.capacity() + _color.capacity() + _weight.capacity()) * sizeof(float) +
-                 _bone.capacity() * sizeof(std::int32_t) + _bits.capacity() * sizeof(std::uint64_t) +
-                 _spans.capacity() * sizeof(PointSpan) +
-                 (_powerRows.capacity() + _staleRows.capacity() + _attributeRows.capacity()) * sizeof(RowRange);
+  size_t bytes = (_power.capacity() + _color.capacity()) * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
+                 (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
+                 (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
+  for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
+  for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);
   return bytes;
 }
 

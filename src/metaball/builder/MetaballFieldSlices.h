@@ -2,6 +2,11 @@
 // The summed field of a metaball build, produced one z-slice at a time into a small ring of
 // slices, so that a build keeps a few slices of scratch instead of whole-grid arrays. Every
 // sample still sums its points in array order, exactly as a whole-grid pass would.
+//
+// Powers are summed for every sample a point reaches; each point's field values are kept for
+// a slice. Colour sums and bone weights are read only at the two ends of edges that cross the
+// threshold, so once the next slice's inside bits are known they are summed there alone, from
+// the kept values.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
@@ -17,8 +22,10 @@ class MetaballFieldSlices {
  public:
   /// Slices of power and inside bits kept at once: z - 1 to z + 2 around a vertex sweep of z.
   static constexpr int kPowerSlots = 4;
-  /// Slices of colour sums and bone weights kept at once: z to z + 2.
-  static constexpr int kAttributeSlots = 3;
+  /// Slices of colour sums and bone weights kept at once: those of a vertex sweep, z and z + 1.
+  static constexpr int kAttributeSlots = 2;
+  /// Slices whose single-point field values are kept: the one summed and the one before.
+  static constexpr int kFieldSlots = 2;
   /// Colour sums and bone weights are kept (see the shared sweep).
   static constexpr bool kAttributes = true;
 
@@ -30,15 +37,26 @@ class MetaballFieldSlices {
     bool Contains(int x) const { return x >= lo && x <= hi; }
   };
 
+  /// Weights of the two strongest points at a sample, with their point (bone) indices.
+  struct SampleBones {
+    float weight0 = 0.0f, weight1 = 0.0f;
+    std::int32_t bone0 = 0, bone1 = 0;
+  };
+  static_assert(sizeof(SampleBones) == 16);
+
   /// Sum rows with the vector kernels where the CPU has them; the scalar loops give the same bits.
   bool useVectorKernel = true;
 
   /// Prepares the slices of a build; keeps the memory of earlier builds.
   void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
              float powerThreshold, bool withColor, bool withSkin);
-  /// Sums every point into slice z, then marks and nudges its inside samples. Slices are
-  /// produced in increasing z; slice z overwrites slice z - kPowerSlots.
+  /// Sums every point into the powers of slice z, then marks and nudges its inside samples.
+  /// Slices are produced in increasing z; slice z overwrites slice z - kPowerSlots.
   void Produce(int z);
+  /// Colour sums and bone weights of slice z at every sample that ends an edge crossing the
+  /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows Produce(z + 1)
+  /// (or Produce(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
+  void ProduceAttributes(int z);
 
   int nx() const { return _nx; }
   int ny() const { return _ny; }
@@ -46,7 +64,8 @@ class MetaballFieldSlices {
   const float* Coordinates(int a) const { return _coord[a].data(); }
   /// Position of sample (x, y, z).
   Vector3 SamplePosition(int x, int y, int z) const {
-    return Vector3(_coord[0][static_cast<size_t>(x)], _coord[1][static_cast<size_t>(y)], _coord[2][static_cast<size_t>(z)]);
+    return Vector3(_coord[0][static_cast<size_t>(x)], _coord[1][static_cast<size_t>(y)],
+                   _coord[2][static_cast<size_t>(z)]);
   }
   /// 64-bit words of inside bits per row.
   int wordsPerRow() const { return _words; }
@@ -54,22 +73,13 @@ class MetaballFieldSlices {
   const float* Power(int z) const { return _power.data() + Slot(z, kPowerSlots) * _sliceStride; }
   /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
   const std::uint64_t* Bits(int z) const { return _bits.data() + Slot(z, kPowerSlots) * _bitsStride; }
-  /// Samples of row y of slice z that hold colour sums and bone weights; all others are 0.
-  const RowRange* AttributeRows(int z) const { return _attributeRows.data() + Slot(z, kAttributeSlots) * Rows(); }
-  /// Colour sum channel c (0 red, 1 green, 2 blue, 3 summed power) of slice z, valid on AttributeRows.
-  const float* ColorSum(int z, int c) const {
-    return _color.data() + (Slot(z, kAttributeSlots) * 4 + static_cast<size_t>(c)) * _sliceStride;
-  }
-  /// Weight k (0 or 1) of the two strongest points of slice z, valid on AttributeRows.
-  const float* Weight(int z, int k) const {
-    return _weight.data() + (Slot(z, kAttributeSlots) * 2 + static_cast<size_t>(k)) * _sliceStride;
-  }
-  /// Point (bone) index k (0 or 1) belonging to Weight(z, k), valid on AttributeRows.
-  const std::int32_t* Bone(int z, int k) const {
-    return _bone.data() + (Slot(z, kAttributeSlots) * 2 + static_cast<size_t>(k)) * _sliceStride;
-  }
+  /// Colour sums of slice z, one (red, green, blue, summed power) record per sample, valid
+  /// at the ends of crossing edges.
+  const float* ColorSums(int z) const { return _color.data() + Slot(z, kAttributeSlots) * _sliceStride * 4; }
+  /// The two strongest points of each sample of slice z, valid like ColorSums.
+  const SampleBones* Bones(int z) const { return _bones.data() + Slot(z, kAttributeSlots) * _sliceStride; }
 
-  /// Bytes of scratch held.
+  /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const;
 
   /// A point's box of influence and what its rows need.
@@ -86,6 +96,15 @@ class MetaballFieldSlices {
     float gridX = 0;         ///< centre x in sample units from sample 0
   };
 
+  /// One point's samples of one row in one slice, in the order they were summed.
+  struct RowVisit {
+    std::int32_t span = 0;    ///< index into the build's spans
+    std::int32_t y = 0;       ///< the row
+    std::int32_t xa = 0;      ///< first sample
+    std::int32_t xb = -1;     ///< last sample
+    std::int32_t field = -1;  ///< where the samples' field values start, or -1 when not kept
+  };
+
  private:
   static size_t Slot(int z, int slots) { return static_cast<size_t>(z % slots); }
   size_t Rows() const { return static_cast<size_t>(_ny); }
@@ -95,6 +114,7 @@ class MetaballFieldSlices {
   int _nx = 0, _ny = 0, _nz = 0, _words = 0;
   size_t _sliceStride = 0;  ///< floats per slice, padded
   size_t _bitsStride = 0;   ///< words per slice
+  size_t _fieldLimit = 0;   ///< field values kept per slice at most
   float _threshold = 0.0f;
   bool _withColor = false, _withSkin = false;
   bool _vector = false;
@@ -102,12 +122,13 @@ class MetaballFieldSlices {
   std::vector<PointSpan> _spans;
   std::vector<float> _power;
   std::vector<std::uint64_t> _bits;
-  std::vector<float> _color;
-  std::vector<float> _weight;
-  std::vector<std::int32_t> _bone;
-  std::vector<RowRange> _powerRows;      ///< valid power samples, per power slot and row
-  std::vector<RowRange> _staleRows;      ///< the slot's previous ranges while a slice is summed
-  std::vector<RowRange> _attributeRows;  ///< valid attribute samples, per attribute slot and row
+  std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
+  std::vector<float> _color;         ///< four floats per sample
+  std::vector<SampleBones> _bones;
+  std::vector<RowVisit> _visits[kFieldSlots];
+  std::vector<float> _fields[kFieldSlots];  ///< single-point field values of the visits
+  std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
+  std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed
 };
 
 }  // namespace sg

@@ -9,7 +9,7 @@ namespace sg {
 
 /// Sample counts and coordinates of the grid laid over a sampling box.
 struct MetaballSampleGrid {
-  Vector3 center{0.0f};  ///< centre of the sampling box
+  Vector3 center{0.0f};   ///< centre of the sampling box
   float cellSize = 0.0f;  ///< spacing, model units
   int h[3] = {0, 0, 0};   ///< spacings above the centre on each axis
   int n[3] = {0, 0, 0};   ///< samples on each axis, 2h + 2 (0 for a degenerate box)

@@ -1,39 +1,37 @@
 #pragma once
 // The vertex and triangle passes shared by the cell mesher and the stored-field extraction: a
 // vertex on every grid edge whose ends lie on both sides of the threshold (found from packed
-// inside bits, computed once per edge), then every cube with mixed corners copies the
-// triangles of its case. The passes run slice by slice right behind the field: slices z - 1
-// to z + 2 are all a vertex sweep of slice z reads, and two slices of the edge-vertex table
-// are kept.
+// inside bits, each edge once), then every cube with mixed corners copies the triangles of its
+// case. The passes run slice by slice right behind the field: slices z - 1 to z + 2 are all a
+// vertex sweep of slice z reads, and the vertices of the edges of two slices are kept, four
+// entries per sample, so that memory grows with a slice, not the grid. Vertices, triangles and
+// their order are those of a sweep over whole-grid arrays (z, then y, then x, then axis;
+// cubes z, y, x).
 //
 // A field source provides, for the slices the sweep reads:
 //   int wordsPerRow(); const float* Power(z) (nx per row); const std::uint64_t* Bits(z);
 //   Vector3 SamplePosition(x, y, z); void Produce(z) (called in increasing z before the sweep
-//   reads slice z); and kAttributes, which enables AttributeRows(z), ColorSum(z, c),
-//   Weight(z, k) and Bone(z, k) for colours and skin weights.
+//   reads slice z); and kAttributes, which enables ProduceAttributes(z) (called after
+//   Produce(z + 1)), ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per
+//   sample) for colours and skin weights, valid at the ends of crossing edges.
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBitRows.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballVertexBatch.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#define SG_STITCH_AVX2 1
-#endif
-
 namespace sg {
 
-/// The case table reduced to what the triangle pass reads: entry count and segment numbers,
-/// the latter also as lane selectors for a permute of the cube's twelve edge vertices (the low
-/// three bits pick a lane, the sign bit picks vertices 8 to 11 over 0 to 7).
+/// The case table reduced to what the triangle pass reads: entry count and segment numbers.
 struct MetaballCaseTriangles {
-  alignas(32) std::int32_t lanes[16] = {};
   std::uint8_t count = 0;
   std::uint8_t segment[15] = {};
 };
@@ -41,28 +39,37 @@ struct MetaballCaseTriangles {
 /// The 256 cases reduced; the case table must be built first.
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
 
-#if defined(SG_STITCH_AVX2)
-/// True when the processor runs AVX2.
-bool MetaballCpuHasAvx2();
-/// Writes the case's list of vertex indices (16 lanes, of which count are meaningful).
-void MetaballEmitCaseAvx2(const MetaballCaseTriangles& ct, const std::int32_t* vertex, std::uint32_t* out);
-#endif
+/// Buffers the passes keep between builds.
+struct MetaballSweepBuffers {
+  /// A grid edge whose ends lie on both sides of the threshold.
+  struct EdgeCrossing {
+    int x = 0, y = 0, axis = 0;
+  };
+
+  std::vector<std::int32_t> edges;       ///< two slices of edge records: x, y, z edge and a pad per sample
+  std::vector<EdgeCrossing> crossings;   ///< of the slice being swept
+  std::vector<std::uint32_t> triangles;  ///< the triangle list, grown ahead of its length
+  /// Per case, its 16 entries' edge records as offsets from the cube's segment 0 record, for
+  /// a lower slice in edge slot 0 and in slot 1; made once per build.
+  std::array<std::vector<std::int32_t>, 2> caseOffsets{std::vector<std::int32_t>(256 * 16),
+                                                       std::vector<std::int32_t>(256 * 16)};
+  MetaballVertexBatch batch;
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const {
+    return (edges.capacity() + caseOffsets[0].capacity() + caseOffsets[1].capacity()) * sizeof(std::int32_t) +
+           crossings.capacity() * sizeof(EdgeCrossing) + triangles.capacity() * sizeof(std::uint32_t);
+  }
+};
 
 namespace sweep {
 
-// Bits x of a 64-sample word that start an x edge (x <= nx - 2).
-inline std::uint64_t EdgeStartMask(int word, int nx) {
-  const int first = word * 64;
-  const int last = nx - 2;
-  if (last < first) return 0;
-  if (last - first >= 63) return ~std::uint64_t{0};
-  return (std::uint64_t{1} << (last - first + 1)) - 1;
-}
-
-// The word of a row shifted so that bit x holds sample x + 1.
-inline std::uint64_t NextSample(const std::uint64_t* row, int word, int words) {
-  const std::uint64_t carry = word + 1 < words ? row[word + 1] << 63 : 0;
-  return (row[word] >> 1) | carry;
+// Makes a list at least need long, growing it in steps within its capacity where possible
+// (fewer, larger resizes than one per batch of vertices).
+template <class T>
+void Grow(std::vector<T>& v, size_t need) {
+  if (v.size() >= need) return;
+  v.resize(std::max(need, std::min(v.capacity(), v.size() + 4096)));
 }
 
 }  // namespace sweep
@@ -71,14 +78,20 @@ inline std::uint64_t NextSample(const std::uint64_t* row, int word, int words) {
 template <class Field>
 class MetaballSurfaceSweep {
  public:
-  /// The passes over an nx x ny x nz grid; edges, triangles and batch are scratch buffers.
-  MetaballSurfaceSweep(Field& field, std::vector<std::int32_t>& edges, std::vector<std::uint32_t>& triangles,
-                       MetaballVertexBatch& batch, int nx, int ny, int nz, const MetaballVertexBatch::Params& params,
-                       bool withSkin, int vertexCap)
+  /// The lists a build hands to its mesh.
+  struct Output {
+    std::vector<Vector3> positions, normals;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;        ///< with colour only
+    std::vector<BoneWeight> weights;  ///< with skin only
+    std::vector<std::uint32_t> triangles;
+  };
+
+  /// The passes over an nx x ny x nz grid; the lists are reserved for vertexHint vertices.
+  MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, int nx, int ny, int nz,
+                       const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap, size_t vertexHint)
       : _field(field),
-        _edges(edges),
-        _triangles(triangles),
-        _batch(batch),
+        _buf(buffers),
         _params(params),
         _nx(nx),
         _ny(ny),
@@ -87,30 +100,35 @@ class MetaballSurfaceSweep {
         _slice(static_cast<size_t>(nx) * static_cast<size_t>(ny)),
         _withSkin(withSkin),
         _cap(vertexCap) {
-    if (nx > 0 && ny > 0 && nz > 0) _edges.resize(_slice * 6);
+    if (nx > 0 && ny > 0 && nz > 0) _buf.edges.resize(_slice * 8);
+    _buf.batch.count = 0;
+    _out.positions.reserve(vertexHint);
+    _out.uvs.reserve(vertexHint);
+    _out.normals.reserve(vertexHint);
+    if (params.withColor) _out.colors.reserve(vertexHint);
+    if (withSkin) _out.weights.reserve(vertexHint);
   }
 
-  std::vector<Vector3> positions, normals;
-  std::vector<Vector2> uvs;
-  std::vector<Color> colors;
-  std::vector<BoneWeight> weights;
-
   int vertexCount() const { return _count; }
-  /// The triangle list: the first triangleCount() entries of the buffer given at construction.
-  size_t triangleCount() const { return _triangleCount; }
+  /// The vertex budget is spent: no later edge gets a vertex.
   bool capped() const { return _count >= _cap; }
 
-  /// Runs the passes right behind the field: slice k is produced, then the edges of slice
-  /// k - 2 get their vertices, then the cubes of layer k - 3 their triangles. Once the vertex
+  /// Runs the passes right behind the field: slice k is produced, then (with attributes) the
+  /// colours and weights of slice k - 1, which need k's inside bits; then the edges of slice
+  /// k - 2 get their vertices and the cubes of layer k - 3 their triangles. Once the vertex
   /// budget is spent, the slice after the last vertex marks its edges empty and the cubes that
   /// could still use earlier vertices are stitched; no later cube can.
   void Run();
-  /// The triangle list: empty with fewer than 4 vertices, reversed for an inside-out surface.
-  std::vector<std::uint32_t> Triangles() const;
+  /// Hands out the build's lists: triangles only when there are at least four vertices, in
+  /// reverse order for an inside-out surface.
+  Output Finish();
 
-  /// Vertices on the grid edges that start in slice z (z, then y, then x, then axis order).
+  /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
+  /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
+  /// the slice's crossing edges as without a vertex.
   void SweepSlice(int z);
-  /// Triangles of the cubes whose lowest corners lie in slice z.
+  /// Triangles of the cubes whose lowest corners lie in slice z (after SweepSlice(z + 1)).
+  /// Triangles that would use an edge without a vertex are left out.
   void StitchLayer(int z);
 
  private:
@@ -118,42 +136,39 @@ class MetaballSurfaceSweep {
   struct SliceView {
     int z = 0;
     const float* power[4] = {};  ///< slices z - 1, z, z + 1, z + 2 (null outside the grid)
-    const float* color[2][4] = {};
-    const float* weight[2][2] = {};
-    const std::int32_t* bone[2][2] = {};
-    const MetaballFieldSlices::RowRange* attributeRows[2] = {};  ///< where slices z, z + 1 hold attributes
+    const float* color[2] = {};  ///< colour sum records of slices z and z + 1
+    const MetaballFieldSlices::SampleBones* bones[2] = {};
   };
 
-  std::int32_t* EdgePlane(int z, int axis) {
-    return _edges.data() + (static_cast<size_t>(z & 1) * 3 + static_cast<size_t>(axis)) * _slice;
-  }
+  /// Vertices of the edges starting at the samples of slice z: four entries per sample, the
+  /// x, y and z edge and a pad.
+  std::int32_t* EdgeRecords(int z) { return _buf.edges.data() + static_cast<size_t>(z & 1) * _slice * 4; }
   void Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const;
   void AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot);
   void Flush();
 
   Field& _field;
-  std::vector<std::int32_t>& _edges;
-  std::vector<std::uint32_t>& _triangles;
-  MetaballVertexBatch& _batch;
+  MetaballSweepBuffers& _buf;
   const MetaballVertexBatch::Params _params;
+  Output _out;
   const int _nx, _ny, _nz, _words;
   const size_t _slice;
   const bool _withSkin;
   const int _cap;
   int _count = 0;
+  int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
   bool _refused = false;  ///< some edge whose ends differ got no vertex
-  int _batchFirst = 0;    ///< index of the batch's first vertex
-  /// Bone weights of the stronger sample of each batched vertex.
-  float _w[2][MetaballVertexBatch::kCapacity] = {};
-  std::int32_t _b[2][MetaballVertexBatch::kCapacity] = {};
+  bool _caseOffsetsReady[2] = {false, false};
+  MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
 // Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
 // spacing; the outer layer of samples has none.
 template <class Field>
-void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out,
-                                              int lane) const {
+[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y,
+                                                                            int dz, size_t i, float* out,
+                                                                            int lane) const {
   const int z = view.z + dz;
   float* gx = out;
   float* gy = out + MetaballVertexBatch::kCapacity;
@@ -170,7 +185,8 @@ void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int 
 }
 
 template <class Field>
-void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot) {
+[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int x,
+                                                                          int y, std::int32_t& slot) {
   if (_count >= _cap) {
     slot = -1;
     _refused = true;
@@ -188,7 +204,7 @@ void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int
     _refused = true;
     return;
   }
-  MetaballVertexBatch& b = _batch;
+  MetaballVertexBatch& b = _buf.batch;
   const int l = b.count++;
   b.pi[l] = pi;
   b.pj[l] = pj;
@@ -201,25 +217,18 @@ void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int
   Differences(view, x, y, 0, i, b.gi[0], l);
   Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
   if constexpr (Field::kAttributes) {
-    // Colour sums and bone weights are 0 where no point reached.
-    const bool hasI = view.attributeRows[0] && view.attributeRows[0][y].Contains(x);
-    const bool hasJ = view.attributeRows[dz] && view.attributeRows[dz][y + dy].Contains(x + dx);
+    // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
     if (_params.withColor) {
+      const float* ci = view.color[0] + 4 * i;
+      const float* cj = view.color[dz] + 4 * j;
       for (int c = 0; c < 4; ++c) {
-        b.ci[c][l] = hasI ? view.color[0][c][i] : 0.0f;
-        b.cj[c][l] = hasJ ? view.color[dz][c][j] : 0.0f;
+        b.ci[c][l] = ci[c];
+        b.cj[c][l] = cj[c];
       }
     }
     if (_withSkin) {
       // The bone weights of the sample with the greater power.
-      const bool fromI = pi > pj;
-      const int side = fromI ? 0 : dz;
-      const size_t s = fromI ? i : j;
-      const bool has = fromI ? hasI : hasJ;
-      for (int k = 0; k < 2; ++k) {
-        _w[k][l] = has ? view.weight[side][k][s] : 0.0f;
-        _b[k][l] = has ? view.bone[side][k][s] : 0;
-      }
+      _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
     }
   }
   slot = _count++;
@@ -228,44 +237,45 @@ void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int
 
 template <class Field>
 void MetaballSurfaceSweep<Field>::Flush() {
-  MetaballVertexBatch& b = _batch;
+  MetaballVertexBatch& b = _buf.batch;
   if (b.count == 0) return;
   b.Compute(_params);
   const size_t first = static_cast<size_t>(_batchFirst);
   const size_t n = static_cast<size_t>(b.count);
-  positions.resize(first + n);
-  uvs.resize(first + n);
-  normals.resize(first + n);
+  sweep::Grow(_out.positions, first + n);
+  sweep::Grow(_out.uvs, first + n);
+  sweep::Grow(_out.normals, first + n);
   for (size_t l = 0; l < n; ++l) {
-    positions[first + l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
-    uvs[first + l] = Vector2(b.uv[0][l], b.uv[1][l]);
-    normals[first + l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
+    _out.positions[first + l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
+    _out.uvs[first + l] = Vector2(b.uv[0][l], b.uv[1][l]);
+    _out.normals[first + l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
   }
   if (_params.withColor) {
-    colors.resize(first + n);
+    sweep::Grow(_out.colors, first + n);
     for (size_t l = 0; l < n; ++l)
-      colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
+      _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
   }
   if (_withSkin) {
-    weights.resize(first + n);
+    sweep::Grow(_out.weights, first + n);
     for (size_t l = 0; l < n; ++l) {
-      const float w0 = _w[0][l], w1 = _w[1][l];
+      const MetaballFieldSlices::SampleBones& sb = _bones[l];
+      const float w0 = sb.weight0, w1 = sb.weight1;
       const float sum = w0 + w1;
-      BoneWeight& bw = weights[first + l];
+      BoneWeight& bw = _out.weights[first + l];
       bw = BoneWeight();
       if (sum <= 0.0f) {
         Debug::LogError("invalid boneweight");
       } else if (w0 > w1) {
         // The heavier bone comes first.
         bw.weight0 = w0 / sum;
-        bw.boneIndex0 = _b[0][l];
+        bw.boneIndex0 = sb.bone0;
         bw.weight1 = w1 / sum;
-        bw.boneIndex1 = _b[1][l];
+        bw.boneIndex1 = sb.bone1;
       } else {
         bw.weight0 = w1 / sum;
-        bw.boneIndex0 = _b[1][l];
+        bw.boneIndex0 = sb.bone1;
         bw.weight1 = w0 / sum;
-        bw.boneIndex1 = _b[0][l];
+        bw.boneIndex1 = sb.bone0;
       }
     }
   }
@@ -279,46 +289,51 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
   view.z = z;
   for (int k = 0; k < 4; ++k) {
     const int sz = z - 1 + k;
-    view.power[k] = sz >= 0 && sz < _nz && sz <= z + 2 ? _field.Power(sz) : nullptr;
+    view.power[k] = sz >= 0 && sz < _nz ? _field.Power(sz) : nullptr;
   }
   if constexpr (Field::kAttributes) {
     for (int side = 0; side < 2; ++side) {
       const int sz = z + side;
       if (sz >= _nz) break;
-      if (_params.withColor)
-        for (int c = 0; c < 4; ++c) view.color[side][c] = _field.ColorSum(sz, c);
-      if (_withSkin) {
-        for (int k = 0; k < 2; ++k) {
-          view.weight[side][k] = _field.Weight(sz, k);
-          view.bone[side][k] = _field.Bone(sz, k);
-        }
-      }
-      if (_params.withColor || _withSkin) view.attributeRows[side] = _field.AttributeRows(sz);
+      if (_params.withColor) view.color[side] = _field.ColorSums(sz);
+      if (_withSkin) view.bones[side] = _field.Bones(sz);
     }
   }
   const std::uint64_t* bits = _field.Bits(z);
   const std::uint64_t* above = z + 1 < _nz ? _field.Bits(z + 1) : nullptr;
-  std::int32_t* planes[3] = {EdgePlane(z, 0), EdgePlane(z, 1), EdgePlane(z, 2)};
+  std::int32_t* records = EdgeRecords(z);
   const size_t words = static_cast<size_t>(_words);
+  // First the slice's crossing edges in sweep order (y, x, axis), then their vertices: the
+  // vertex loop then runs without the bit scan's branches in between.
+  std::vector<MetaballSweepBuffers::EdgeCrossing>& crossings = _buf.crossings;
+  size_t n = 0;
   for (int y = 0; y < _ny; ++y) {
     const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
     const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
     const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
-    const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(_nx);
     for (int w = 0; w < _words; ++w) {
       const std::uint64_t cur = row[w];
-      const std::uint64_t crossing[3] = {(cur ^ sweep::NextSample(row, w, _words)) & sweep::EdgeStartMask(w, _nx),
-                                         rowY ? cur ^ rowY[w] : 0, rowZ ? cur ^ rowZ[w] : 0};
+      const std::uint64_t crossing[3] = {
+          (cur ^ BitRows::NextSample(row, w, _words)) & BitRows::EdgeStartMask(w, _nx), rowY ? cur ^ rowY[w] : 0,
+          rowZ ? cur ^ rowZ[w] : 0};
       std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      if (!any) continue;
+      if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
       while (any) {
         const int b = std::countr_zero(any);
         any &= any - 1;
         const int x = w * 64 + b;
         for (int a = 0; a < 3; ++a) {
-          if ((crossing[a] >> b) & 1) AddVertex(view, a, x, y, planes[a][rowStart + static_cast<size_t>(x)]);
+          crossings[n] = {x, y, a};
+          n += (crossing[a] >> b) & 1;
         }
       }
     }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
+    const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
+    AddVertex(view, c.axis, c.x, c.y, records[4 * i + static_cast<size_t>(c.axis)]);
   }
   Flush();
 }
@@ -330,9 +345,7 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
   const std::uint64_t* upper = _field.Bits(z + 1);
   const size_t words = static_cast<size_t>(_words);
   const size_t nx = static_cast<size_t>(_nx);
-#if defined(SG_STITCH_AVX2)
-  const bool vector = MetaballCpuHasAvx2();
-#endif
+  std::vector<std::uint32_t>& triangles = _buf.triangles;
   // An edge may lack its vertex only once a vertex was refused (budget or a product that is
   // not negative); until then every named edge has one and cubes copy their lists unchecked.
   const bool check = _refused;
@@ -344,9 +357,20 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
     int offset[3] = {0, 0, 0};
     offset[(a + 1) % 3] = s % 2;
     offset[(a + 2) % 3] = (s / 2) % 2;
-    segmentBase[s] = EdgePlane(z + offset[2], a) + static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0]);
+    segmentBase[s] = EdgeRecords(z + offset[2]) +
+                     4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
+                     static_cast<size_t>(a);
   }
-  alignas(32) std::int32_t vertex[16] = {};
+  // Each case's entries as offsets from segment 0's record; within a build they depend only
+  // on which of the two kept slices is the lower one.
+  std::int32_t* caseOffsets = _buf.caseOffsets[z & 1].data();
+  if (!_caseOffsetsReady[z & 1]) {
+    _caseOffsetsReady[z & 1] = true;
+    for (size_t c = 0; c < 256; ++c)
+      for (int l = 0; l < 16; ++l)
+        caseOffsets[16 * c + static_cast<size_t>(l)] =
+            static_cast<std::int32_t>(segmentBase[l < 15 ? cases[c].segment[l] : 0] - segmentBase[0]);
+  }
   for (int y = 0; y + 1 < _ny; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
@@ -356,19 +380,19 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
       std::uint64_t corner[8];
       for (int r = 0; r < 4; ++r) {
         corner[2 * r] = rows[r][w];
-        corner[2 * r + 1] = sweep::NextSample(rows[r], w, _words);
+        corner[2 * r + 1] = BitRows::NextSample(rows[r], w, _words);
       }
       std::uint64_t all = corner[0], any = corner[0];
       for (int c = 1; c < 8; ++c) {
         all &= corner[c];
         any |= corner[c];
       }
-      std::uint64_t mixed = any & ~all & sweep::EdgeStartMask(w, _nx);
+      std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, _nx);
       if (!mixed) continue;
-      // Room for every mixed cube's full list plus the lanes a vector store writes past it.
-      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15 + 16;
-      if (_triangles.size() < need) _triangles.resize(std::max(need, 2 * _triangles.size()));
-      std::uint32_t* out = _triangles.data() + _triangleCount;
+      // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
+      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
+      if (triangles.size() < need) triangles.resize(std::max(need, 2 * triangles.size()));
+      std::uint32_t* out = triangles.data() + _triangleCount;
       while (mixed) {
         const int b = std::countr_zero(mixed);
         mixed &= mixed - 1;
@@ -376,11 +400,11 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         unsigned caseNumber = 0;
         for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
         const MetaballCaseTriangles& ct = cases[caseNumber];
-        for (int s = 0; s < 12; ++s) vertex[s] = segmentBase[s][x];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {
-            const std::int32_t i0 = vertex[ct.segment[l]], i1 = vertex[ct.segment[l + 1]],
-                               i2 = vertex[ct.segment[l + 2]];
+            const std::int32_t i0 = segmentBase[ct.segment[l]][4 * x];
+            const std::int32_t i1 = segmentBase[ct.segment[l + 1]][4 * x];
+            const std::int32_t i2 = segmentBase[ct.segment[l + 2]][4 * x];
             // An edge left without a vertex drops the triangles that would use it.
             if ((i0 | i1 | i2) < 0) continue;
             *out++ = static_cast<std::uint32_t>(i0);
@@ -389,17 +413,17 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
           }
           continue;
         }
-#if defined(SG_STITCH_AVX2)
-        if (vector) {
-          MetaballEmitCaseAvx2(ct, vertex, out);
-          out += ct.count;
-          continue;
-        }
-#endif
-        for (int l = 0; l < ct.count; ++l) out[l] = static_cast<std::uint32_t>(vertex[ct.segment[l]]);
+        // Fixed copies rather than a loop of varying length: six entries (most surface cubes
+        // have one or two triangles), then the other nine when the case has more. Entries past
+        // the count name segment 0, whose record is at hand too.
+        const std::int32_t* base = segmentBase[0] + 4 * x;
+        const std::int32_t* offsets = caseOffsets + 16 * static_cast<size_t>(caseNumber);
+        for (int l = 0; l < 6; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
+        if (ct.count > 6)
+          for (int l = 6; l < 15; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
         out += ct.count;
       }
-      _triangleCount = static_cast<size_t>(out - _triangles.data());
+      _triangleCount = static_cast<size_t>(out - triangles.data());
     }
   }
 }
@@ -410,6 +434,9 @@ void MetaballSurfaceSweep<Field>::Run() {
   int cappedSlice = -1;
   for (int k = 0; k < _nz + 2; ++k) {
     if (k < _nz && cappedSlice < 0) _field.Produce(k);
+    if constexpr (Field::kAttributes) {
+      if ((_params.withColor || _withSkin) && k >= 1 && k <= _nz && cappedSlice < 0) _field.ProduceAttributes(k - 1);
+    }
     const int v = k - 2;
     if (v >= 0 && v < _nz && (cappedSlice < 0 || v == cappedSlice + 1)) SweepSlice(v);
     const int layer = v - 1;
@@ -420,14 +447,23 @@ void MetaballSurfaceSweep<Field>::Run() {
 }
 
 template <class Field>
-std::vector<std::uint32_t> MetaballSurfaceSweep<Field>::Triangles() const {
+typename MetaballSurfaceSweep<Field>::Output MetaballSurfaceSweep<Field>::Finish() {
+  const size_t n = static_cast<size_t>(_count);
+  _out.positions.resize(n);
+  _out.uvs.resize(n);
+  _out.normals.resize(n);
+  if (_params.withColor) _out.colors.resize(n);
+  if (_withSkin) _out.weights.resize(n);
+  // The list leaves the kept buffer at its exact size.
   const size_t indexCount = _count < 4 ? 0 : _triangleCount;
-  const std::uint32_t* first = _triangles.data();
+  const std::uint32_t* first = _buf.triangles.data();
   if (_params.bReverse) {
-    return std::vector<std::uint32_t>(std::reverse_iterator<const std::uint32_t*>(first + indexCount),
-                                      std::reverse_iterator<const std::uint32_t*>(first));
+    _out.triangles.assign(std::reverse_iterator<const std::uint32_t*>(first + indexCount),
+                          std::reverse_iterator<const std::uint32_t*>(first));
+  } else {
+    _out.triangles.assign(first, first + indexCount);
   }
-  return std::vector<std::uint32_t>(first, first + indexCount);
+  return std::move(_out);
 }
 
 }  // namespace sg

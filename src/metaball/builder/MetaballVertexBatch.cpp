@@ -1,5 +1,7 @@
 #include "metaball/builder/MetaballVertexBatch.h"
 
+#include "metaball/builder/MetaballCpu.h"
+
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -87,16 +89,16 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
     const __m256 g = _mm256_sub_ps(one, f);
     __m256 q[3];
     for (int a = 0; a < 3; ++a) {
-      const __m256 pos = _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.sj[a] + l)),
-                                       _mm256_mul_ps(g, _mm256_load_ps(b.si[a] + l)));
+      const __m256 pos =
+          _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.sj[a] + l)), _mm256_mul_ps(g, _mm256_load_ps(b.si[a] + l)));
       _mm256_store_ps(b.position[a] + l, pos);
       q[a] = _mm256_add_ps(pos, _mm256_set1_ps(offset[a]));
     }
     for (int k = 0; k < 2; ++k) {
       const float* d = k == 0 ? ud : vd;
-      const __m256 s = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q[0], _mm256_set1_ps(d[0])),
-                                                   _mm256_mul_ps(q[1], _mm256_set1_ps(d[1]))),
-                                     _mm256_mul_ps(q[2], _mm256_set1_ps(d[2])));
+      const __m256 s = _mm256_add_ps(
+          _mm256_add_ps(_mm256_mul_ps(q[0], _mm256_set1_ps(d[0])), _mm256_mul_ps(q[1], _mm256_set1_ps(d[1]))),
+          _mm256_mul_ps(q[2], _mm256_set1_ps(d[2])));
       _mm256_store_ps(b.uv[k] + l, s);
     }
 
@@ -119,7 +121,8 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
     if (!p.withColor) continue;
     __m256 k[4];
     for (int c = 0; c < 4; ++c)
-      k[c] = _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.cj[c] + l)), _mm256_mul_ps(g, _mm256_load_ps(b.ci[c] + l)));
+      k[c] =
+          _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.cj[c] + l)), _mm256_mul_ps(g, _mm256_load_ps(b.ci[c] + l)));
     const __m256 white = _mm256_cmp_ps(k[3], zero, _CMP_LE_OQ);
     for (int c = 0; c < 3; ++c)
       _mm256_store_ps(b.color[c] + l, _mm256_blendv_ps(_mm256_div_ps(k[c], k[3]), one, white));
@@ -127,17 +130,13 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
   }
 }
 
-bool CpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
 
 void MetaballVertexBatch::Compute(const Params& params, bool vector) {
 #if defined(SG_VERTEX_AVX2)
-  if (vector && CpuHasAvx2()) {
+  if (vector && MetaballCpu::HasAvx2()) {
     ComputeAvx2(*this, params);
     return;
   }

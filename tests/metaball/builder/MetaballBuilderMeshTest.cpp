@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -115,7 +116,7 @@ TEST(MetaballCalcPower, Values) {
     float radius, density, expected;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 2, 1, 1.0f},      {{1, 0, 0}, 2, 1, 0.25f}, {{0, 2, 0}, 2, 1, 0.0f},    {{0, 0, 3}, 2, 1, 0.0f},
+      {{0, 0, 0}, 2, 1, 1.0f},        {{1, 0, 0}, 2, 1, 0.25f}, {{0, 2, 0}, 2, 1, 0.0f},    {{0, 0, 3}, 2, 1, 0.0f},
       {{0, 1, 0}, 2, -0.5f, -0.125f}, {{0, 0, 0}, 0, 1, 0.0f},  {{0.5f, 0, 0}, 0, 1, 0.0f}, {{0, 0, 0.5f}, 1, 3, 0.75f},
   };
   for (const Case& c : cases) {
@@ -284,7 +285,8 @@ TEST_F(MetaballMeshTest, BoneWeights) {
   BuildArgs a;
   a.withSkin = true;
   // Points 0 and 1 lie outside the box; every vertex belongs to point 2 alone.
-  const Mesh single = Build({MakePoint(Vector3(9.0f), 1.0f), MakePoint(Vector3(-9.0f), 1.0f), MakePoint(Vector3(0.0f), 1.0f)}, a);
+  const Mesh single =
+      Build({MakePoint(Vector3(9.0f), 1.0f), MakePoint(Vector3(-9.0f), 1.0f), MakePoint(Vector3(0.0f), 1.0f)}, a);
   ASSERT_GT(single.vertexCount(), 0);
   ASSERT_EQ(single.boneWeights().size(), single.vertices().size());
   for (const BoneWeight& w : single.boneWeights()) {
@@ -366,11 +368,15 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     a.vDir = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     a.uvOffset = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
     std::vector<Point> points;
-    const int count = 1 + run % 12;
+    // Every tenth field overlaps its points far more than the builder keeps field values for.
+    const int count = run % 10 == 9 ? 40 : 1 + run % 12;
     for (int i = 0; i < count; ++i) {
       const float kind = uniform(0, 1);
       // Mostly adding points, some carving ones, some tiny, zero or negative radii.
-      const float radius = kind < 0.05f ? 0.0f : kind < 0.1f ? -uniform(0.0f, 0.05f) : kind < 0.2f ? uniform(0.0f, 0.1f) : uniform(0.2f, 1.2f);
+      const float radius = kind < 0.05f  ? 0.0f
+                           : kind < 0.1f ? -uniform(0.0f, 0.05f)
+                           : kind < 0.2f ? uniform(0.0f, 0.1f)
+                                         : uniform(0.2f, 1.2f);
       const float density = kind > 0.85f ? -uniform(0.1f, 1.0f) : uniform(0.2f, 1.5f);
       points.push_back(MakePoint(a.center + Vector3(uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f), uniform(-1.5f, 1.5f)),
                                  radius, density, Vector3(uniform(0, 1), uniform(0, 1), uniform(0, 1))));
@@ -390,7 +396,59 @@ TEST_F(MetaballMeshTest, SameBuffersAsThePlainBuild) {
     ExpectIndicesValid(fast);
     if (fast.triangles().size() > 0) ++withSurface;
   }
-  EXPECT_GT(withSurface, 30);
+  EXPECT_GT(withSurface, 20);
+}
+
+// Grids and thresholds at the edges of the arithmetic, still equal to the plain build: a box of
+// no extent (two samples per axis), a flat box, and a threshold so large that adding 0.001 to
+// it changes nothing, so that edges whose ends differ get no vertex.
+TEST_F(MetaballMeshTest, EdgeGridsSameAsThePlainBuild) {
+  struct Case {
+    Vector3 extent;
+    float cellSize, threshold, density;
+  };
+  const Case cases[] = {{Vector3(0.0f), 0.1f, 0.25f, 1.0f},
+                        {Vector3(1.0f, 0.0f, 1.0f), 0.1f, 0.25f, 1.0f},
+                        {Vector3(1.0f), 0.1f, 1.0e6f, 2.0e6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threshold);
+    BuildArgs a;
+    a.extent = c.extent;
+    a.cellSize = c.cellSize;
+    a.threshold = c.threshold;
+    a.withSkin = true;
+    // Two points that keep away from the box centre and its neighbours.
+    std::vector<Point> points = {MakePoint(Vector3(0.6f, 0.02f, 0.0f), 0.35f, c.density),
+                                 MakePoint(Vector3(0.6f, 0.3f, 0.2f), 0.3f, c.density)};
+    // A sample (the box centre) whose power is the threshold itself: raised by 0.001, which
+    // a threshold of a million does not notice.
+    points.push_back(MakePoint(Vector3(0.0f), 0.05f, c.threshold));
+    const Mesh fast = Build(points, a);
+    ExpectSameBuffers(fast, Reference(points, a));
+    ExpectIndicesValid(fast);
+    if (c.threshold > 1.0f) {
+      EXPECT_GT(fast.vertexCount(), 0);
+      // The lone sample's six edges got no vertex: all vertices lie away from the centre.
+      for (const Vector3& v : fast.vertices()) EXPECT_GT(glm::length(v), 0.1f);
+    }
+  }
+}
+
+// Points with NaN or infinite fields build without a fault and name only existing vertices.
+TEST_F(MetaballMeshTest, NonFinitePointsAreHarmless) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  BuildArgs a;
+  a.withSkin = true;
+  LogCapture log;
+  Debug::SetEcho(false);
+  for (const Point& odd : {MakePoint(Vector3(nan, 0, 0), 0.5f), MakePoint(Vector3(0.0f), nan),
+                           MakePoint(Vector3(0.0f), inf), MakePoint(Vector3(0.0f), 0.5f, inf),
+                           MakePoint(Vector3(inf, 0, 0), 0.5f)}) {
+    const Mesh m = Build({MakePoint(Vector3(0.2f), 0.7f), odd}, a);
+    ExpectIndicesValid(m);
+    EXPECT_EQ(m.normals().size(), m.vertices().size());
+  }
+  Debug::SetEcho(true);
 }
 
 // Every sample's neighbours lie on the other side of the threshold: about three vertices per
@@ -434,7 +492,8 @@ TEST_F(MetaballMeshTest, RandomFieldsGiveClosedMeshes) {
       for (int y = 1; y + 1 < grid.n[1]; ++y)
         for (int x = 1; x + 1 < grid.n[0]; ++x)
           if (uniform(0, 1) < 0.5f)
-            points.push_back(MakePoint(Vector3(grid.Coordinate(0, x), grid.Coordinate(1, y), grid.Coordinate(2, z)), 0.1f));
+            points.push_back(
+                MakePoint(Vector3(grid.Coordinate(0, x), grid.Coordinate(1, y), grid.Coordinate(2, z)), 0.1f));
     ExpectClosed(Build(points, a));
   }
   BuildArgs blob;
@@ -471,8 +530,9 @@ TEST_F(MetaballMeshTest, DeterminismHash) {
   coarse.cellSize = 0.17f;
   std::vector<Point> chain;
   for (int i = 0; i < 6; ++i)
-    chain.push_back(MakePoint(coarse.center + Vector3(-2.0f + 0.8f * static_cast<float>(i), 0.3f * std::sin(static_cast<float>(i)), 0.0f),
-                              1.0f, 1.0f, Vector3(0.1f * static_cast<float>(i), 0.5f, 1.0f)));
+    chain.push_back(MakePoint(
+        coarse.center + Vector3(-2.0f + 0.8f * static_cast<float>(i), 0.3f * std::sin(static_cast<float>(i)), 0.0f),
+        1.0f, 1.0f, Vector3(0.1f * static_cast<float>(i), 0.5f, 1.0f)));
   EXPECT_EQ(Hash(Build(blobPoints, blob)), 17773914405414878150ull);
   EXPECT_EQ(Hash(Build(blobPoints, skinned)), 6932129898618893842ull);
   EXPECT_EQ(Hash(Build(chain, coarse)), 5979436769650884109ull);

@@ -118,7 +118,8 @@ TEST(MetaballCubeModel, InOutFromCaseNumber) {
   EXPECT_EQ(all.inCount, 8);
   for (int n = 0; n < 8; ++n) {
     const auto c = Corner(n);
-    EXPECT_EQ(all.At(V(static_cast<std::int8_t>(c[0]), static_cast<std::int8_t>(c[1]), static_cast<std::int8_t>(c[2]))), 1);
+    EXPECT_EQ(all.At(V(static_cast<std::int8_t>(c[0]), static_cast<std::int8_t>(c[1]), static_cast<std::int8_t>(c[2]))),
+              1);
   }
   // Corner n of the flags constructor is stored at [n / 4][(n / 2) % 2][n % 2].
   const MB::MB3DCubeInOut one(0, 0, 0, 0, 0, 0, 1, 0);
@@ -141,9 +142,8 @@ TEST(MetaballPrimitives, CountsAndLists) {
   EXPECT_EQ(prims[3].IndexCountAlter() / 3, 4);
   EXPECT_EQ(prims[6].IndexCountAlter() / 3, 5);
   EXPECT_EQ(ToVector(prims[7].IndexBufAlter), (std::vector<int>{8, 7, 2, 4, 7, 8, 11, 7, 4, 1, 11, 4, 3, 10, 5}));
-  const int withAlter = static_cast<int>(std::count_if(prims.begin(), prims.end(), [](const auto& p) {
-    return !p.IndexBufAlter.empty();
-  }));
+  const int withAlter = static_cast<int>(
+      std::count_if(prims.begin(), prims.end(), [](const auto& p) { return !p.IndexBufAlter.empty(); }));
   EXPECT_EQ(withAlter, 3);
   const int inCounts[15] = {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(prims[static_cast<size_t>(i)].InOut.inCount, inCounts[i]) << i;
@@ -186,8 +186,21 @@ TEST(MetaballCaseTable, Properties) {
     longest = std::max(longest, count);
     for (size_t l = count; l < 15; ++l) EXPECT_EQ(p.IndexBuf[l], 0);
   }
-  EXPECT_EQ(perPrimitive, (std::map<int, int>{{0, 2}, {1, 16}, {2, 24}, {3, 24}, {4, 8}, {5, 48}, {6, 48}, {7, 16},
-                                              {8, 6}, {9, 8}, {10, 6}, {11, 12}, {12, 24}, {13, 2}, {14, 12}}));
+  EXPECT_EQ(perPrimitive, (std::map<int, int>{{0, 2},
+                                              {1, 16},
+                                              {2, 24},
+                                              {3, 24},
+                                              {4, 8},
+                                              {5, 48},
+                                              {6, 48},
+                                              {7, 16},
+                                              {8, 6},
+                                              {9, 8},
+                                              {10, 6},
+                                              {11, 12},
+                                              {12, 24},
+                                              {13, 2},
+                                              {14, 12}}));
   EXPECT_EQ(inverted, 93);
   EXPECT_EQ(alter, 44);  // 12 of primitive 3, 24 of primitive 6, 8 of primitive 7
   EXPECT_EQ(perTriangleCount, (std::map<int, int>{{0, 2}, {1, 16}, {2, 50}, {3, 80}, {4, 76}, {5, 32}}));
@@ -231,15 +244,13 @@ TEST_P(MetaballListedCase, MatchesAndList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MetaballListedCase,
-    ::testing::Values(ListedCase{0, 0, false, 0, {}}, ListedCase{255, 0, true, 0, {}},
-                      ListedCase{1, 1, false, 0, {0, 4, 8}}, ListedCase{2, 1, false, 12, {0, 9, 6}},
-                      ListedCase{3, 2, false, 2, {9, 6, 8, 4, 8, 6}},
-                      ListedCase{7, 5, false, 18, {9, 6, 1, 9, 1, 10, 9, 10, 8}},
-                      ListedCase{24, 4, false, 3, {2, 8, 5, 1, 6, 11}},
-                      ListedCase{129, 4, false, 0, {0, 4, 8, 3, 11, 7}}, ListedCase{254, 1, true, 0, {8, 4, 0}},
-                      ListedCase{126, 4, true, 0, {7, 11, 3, 8, 4, 0}},
-                      ListedCase{231, 4, true, 3, {11, 6, 1, 5, 8, 2}},
-                      ListedCase{60, 10, false, 5, {9, 8, 7, 5, 7, 8, 11, 10, 6, 4, 6, 10}}),
+    ::testing::Values(
+        ListedCase{0, 0, false, 0, {}}, ListedCase{255, 0, true, 0, {}}, ListedCase{1, 1, false, 0, {0, 4, 8}},
+        ListedCase{2, 1, false, 12, {0, 9, 6}}, ListedCase{3, 2, false, 2, {9, 6, 8, 4, 8, 6}},
+        ListedCase{7, 5, false, 18, {9, 6, 1, 9, 1, 10, 9, 10, 8}}, ListedCase{24, 4, false, 3, {2, 8, 5, 1, 6, 11}},
+        ListedCase{129, 4, false, 0, {0, 4, 8, 3, 11, 7}}, ListedCase{254, 1, true, 0, {8, 4, 0}},
+        ListedCase{126, 4, true, 0, {7, 11, 3, 8, 4, 0}}, ListedCase{231, 4, true, 3, {11, 6, 1, 5, 8, 2}},
+        ListedCase{60, 10, false, 5, {9, 8, 7, 5, 7, 8, 11, 10, 6, 4, 6, 10}}),
     [](const ::testing::TestParamInfo<ListedCase>& info) { return "Case" + std::to_string(info.param.caseNumber); });
 
 TEST(MetaballCaseTable, FourInsideCornersAreNeverInverted) {

@@ -113,7 +113,8 @@ void ReferenceMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& ext
           const Vector3 p = f * positions[j] + (1.0f - f) * positions[i];
           const Vector3 o = p + uvOffset;
           vertices.push_back(p);
-          uvs.push_back(Vector2(o.x * uDir.x + o.y * uDir.y + o.z * uDir.z, o.x * vDir.x + o.y * vDir.y + o.z * vDir.z));
+          uvs.push_back(
+              Vector2(o.x * uDir.x + o.y * uDir.y + o.z * uDir.z, o.x * vDir.x + o.y * vDir.y + o.z * vDir.z));
           Vector3 nrm = Normalize(f * gradients[j] + (1.0f - f) * gradients[i]);
           normals.push_back(bReverse ? nrm : -nrm);
           if (withColor) {
