@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/SdlPlatform.h"
-#include "engine/ui/InspectorFields.h"
+#include "engine/ui/ScenePanelFields.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -44,7 +44,7 @@ bool RenderApp::Start(World& world, const Options& options) {
     Debug::LogError("cannot start the renderer: " + _renderer->error());
     return false;
   }
-  ConnectInspector(inspector, world.componentRegistry());
+  ConnectScenePanel(inspector, world.componentRegistry());
   _renderer->gizmos.enabled = options.gizmos;
   _renderer->gizmos.all = options.gizmos;
   _renderer->onToolUi = [this](World& w) {

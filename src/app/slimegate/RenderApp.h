@@ -3,7 +3,7 @@
 // run without pictures, an offscreen renderer for a headless run that writes screenshots,
 // a window with the renderer, SDL input and the inspector otherwise.
 #include "app/slimegate/Options.h"
-#include "engine/ui/Inspector.h"
+#include "engine/ui/ScenePanel.h"
 
 namespace sg {
 
@@ -23,7 +23,7 @@ class RenderApp {
   bool Finish();
 
   /// The scene inspector (hooks for fields and editor commands are set on it).
-  Inspector inspector;
+  ScenePanel inspector;
 
  private:
   bool Write(const std::string& path) const;

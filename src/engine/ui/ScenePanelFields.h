@@ -5,9 +5,9 @@ namespace sg {
 
 class Component;
 class ComponentRegistry;
-class Inspector;
+class ScenePanel;
 
 /// Points the inspector's hooks at the field visitor and at the registry's editor commands.
-void ConnectInspector(Inspector& inspector, const ComponentRegistry& registry);
+void ConnectScenePanel(ScenePanel& inspector, const ComponentRegistry& registry);
 
 }  // namespace sg

@@ -15,7 +15,7 @@ class Component;
 class SceneObject;
 class World;
 
-class Inspector {
+class ScenePanel {
  public:
   bool visible = false;
   Ref<SceneObject> selected;

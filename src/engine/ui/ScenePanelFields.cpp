@@ -1,8 +1,8 @@
-#include "engine/ui/InspectorFields.h"
+#include "engine/ui/ScenePanelFields.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
-#include "engine/ui/Inspector.h"
+#include "engine/ui/ScenePanel.h"
 
 #include <imgui.h>
 
@@ -41,7 +41,7 @@ void DrawField(const std::string& name, const FieldRef& field) {
 
 }  // namespace
 
-void ConnectInspector(Inspector& inspector, const ComponentRegistry& registry) {
+void ConnectScenePanel(ScenePanel& inspector, const ComponentRegistry& registry) {
   inspector.drawFields = [](Component& c) {
     ImGui::PushID(&c);
     for (const NamedField& f : CollectFields(c)) DrawField(f.name, f.field);

@@ -1,4 +1,4 @@
-#include "engine/ui/Inspector.h"
+#include "engine/ui/ScenePanel.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -12,7 +12,7 @@
 
 namespace sg {
 
-std::string Inspector::DisplayName(const Component& component) {
+std::string ScenePanel::DisplayName(const Component& component) {
   std::string name = component.TypeName();
   if (!name.empty()) return name;
   int status = 0;
@@ -23,7 +23,7 @@ std::string Inspector::DisplayName(const Component& component) {
   return name;
 }
 
-void Inspector::DrawTree(SceneObject& object) {
+void ScenePanel::DrawTree(SceneObject& object) {
   const Transform& t = object.transform();
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (t.childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
@@ -39,7 +39,7 @@ void Inspector::DrawTree(SceneObject& object) {
   ImGui::TreePop();
 }
 
-void Inspector::DrawSelected(SceneObject& object) {
+void ScenePanel::DrawSelected(SceneObject& object) {
   bool active = object.activeSelf();
   if (ImGui::Checkbox("Active", &active)) object.SetActive(active);
   ImGui::SameLine();
@@ -69,11 +69,11 @@ void Inspector::DrawSelected(SceneObject& object) {
   }
 }
 
-void Inspector::Draw(World& world) {
+void ScenePanel::Draw(World& world) {
   if (!visible) return;
   ImGui::SetNextWindowSize(ImVec2(360.0f, 480.0f), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(ImVec2(10.0f, 40.0f), ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin("Inspector (F1)", &visible)) {
+  if (!ImGui::Begin("ScenePanel (F1)", &visible)) {
     ImGui::End();
     return;
   }
