@@ -14,6 +14,11 @@
 #include <locale>
 #include <string>
 
+// glibc keeps the list of locale names that setlocale builds for the rest of the process.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+#endif
+
 namespace sg {
 namespace {
 
