@@ -23,6 +23,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace sg {
 
@@ -165,6 +166,26 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   glDisable(GL_BLEND);
 }
 
+void GlRenderer::UploadDynamic(std::initializer_list<int> attributeSizes) {
+  // _vertices holds interleaved floats; attribute i has the i-th size, the rest are off.
+  int floats = 0;
+  for (int n : attributeSizes) floats += n;
+  const GLsizei stride = static_cast<GLsizei>(floats * static_cast<int>(sizeof(float)));
+  glBindVertexArray(_dynamicVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
+               GL_STREAM_DRAW);
+  GLuint attribute = 0;
+  std::size_t offset = 0;
+  for (int n : attributeSizes) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    offset += static_cast<std::size_t>(n) * sizeof(float);
+    ++attribute;
+  }
+  for (; attribute < 6; ++attribute) glDisableVertexAttribArray(attribute);
+}
+
 void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
   // Two triangles per particle facing the camera: position, colour, corner in [-1, 1].
   constexpr size_t kFloats = 9;
@@ -184,18 +205,7 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
   if (count == 0) return;
   glUseProgram(_particleProgram->id());
   glUniformMatrix4fv(_particleProgram->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  glBindVertexArray(_dynamicVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
-               GL_STREAM_DRAW);
-  const GLsizei stride = static_cast<GLsizei>(kFloats * sizeof(float));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(7 * sizeof(float)));
-  for (GLuint a = 3; a < 6; ++a) glDisableVertexAttribArray(a);
+  UploadDynamic({3, 4, 2});  // position, colour, corner
   // See-through and unsorted: tested against depth, writing none.
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -369,15 +379,7 @@ void GlRenderer::DrawOverlay(World& world) {
                                  {r.xMin(), r.yMin(), 0, 0}, {r.xMax(), r.yMax(), 1, 1}, {r.xMax(), r.yMin(), 1, 0}};
     std::copy(&corners[0][0], &corners[0][0] + 24, _vertices.begin() + static_cast<std::ptrdiff_t>(q * 24));
   }
-  glBindVertexArray(_dynamicVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
-               GL_STREAM_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
-  for (GLuint a = 2; a < 6; ++a) glDisableVertexAttribArray(a);
+  UploadDynamic({2, 2});  // pixel position, uv
 
   glUseProgram(_overlay->id());
   glUniform2f(_overlay->Loc("uScreen"), screen.x, screen.y);
@@ -456,15 +458,7 @@ void GlRenderer::DrawGizmos(Camera& camera) {
   if (!_vertices.empty()) {
     glUseProgram(_lines->id());
     glUniformMatrix4fv(_lines->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(float)), _vertices.data(),
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    UploadDynamic({3, 4});  // position, colour
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(_vertices.size() / 7));
     ++_stats.drawCalls;
   }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ class GlRenderer final : public WorldModule {
   bool Init(const SurfaceOptions& options);
   void DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light);
   void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
+  /// Uploads _vertices to the dynamic buffer as interleaved float attributes of these sizes.
+  void UploadDynamic(std::initializer_list<int> attributeSizes);
   void DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, const Vector3& cameraPos, const SceneLight& light);
   void DrawOverlay(World& world);
   void DrawGizmos(Camera& camera);

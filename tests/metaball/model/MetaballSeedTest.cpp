@@ -14,6 +14,7 @@
 #include "metaball/model/SkinnedMetaballCell.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
 #include "metaball/model/StaticMetaballSeed.h"
+#include "support/GizmoBounds.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -352,14 +353,7 @@ TEST_F(SeedTest, FixedBoundsGizmo) {
   seed.fixedBounds = Bounds(Vector3(0, 1, 0), Vector3(2, 4, 6));
   seed.OnDrawGizmos();
   ASSERT_EQ(list.lines.size(), 12u);
-  Vector3 lo(1e9f), hi(-1e9f);
-  for (const auto& l : list.lines) {
-    EXPECT_EQ(l.color, Color::white());
-    for (const Vector3& p : {l.from, l.to}) {
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
-    }
-  }
+  const auto [lo, hi] = test::GizmoLineBounds(list, Color::white());
   ExpectNear(lo, Vector3(2, -1, -3));
   ExpectNear(hi, Vector3(4, 3, 3));
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Transform.h"
 #include "engine/graphics/Gizmos.h"
 #include "metaball/model/MetaballUVGuide.h"
+#include "support/GizmoBounds.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,7 @@ TEST(MetaballUVGuide, GizmoIsOneTile) {
   Gizmos::Scope scope(list);
   guide.OnDrawGizmosSelected();
   ASSERT_EQ(list.lines.size(), 12u);
-  Vector3 lo(1e9f), hi(-1e9f);
-  for (const auto& l : list.lines) {
-    EXPECT_EQ(l.color, Color::white());
-    for (const Vector3& p : {l.from, l.to}) {
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
-    }
-  }
+  const auto [lo, hi] = test::GizmoLineBounds(list, Color::white());
   EXPECT_EQ(lo, Vector3(1, 2, 3 - 7.5f));
   EXPECT_EQ(hi, Vector3(3, 6, 3 + 7.5f));
 }
