@@ -15,6 +15,7 @@
 #include "game/Fade.h"
 #include "game/GameController.h"
 #include "game/Gate.h"
+#include "support/ScriptedPointer.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -25,23 +26,6 @@
 #include <vector>
 
 namespace sg::test {
-
-/// The primary pointer as a test sets it before each frame.
-class ScriptedPointer final : public InputSource {
- public:
-  bool held = false;
-  Vector2 position{640.0f, 360.0f};
-
-  void Poll(InputState& state, int /*frame*/, float /*time*/) override {
-    if (held && !_wasHeld) state.PointerDown(position);
-    if (held && _wasHeld) state.PointerMove(position);
-    if (!held && _wasHeld) state.PointerUp();
-    _wasHeld = held;
-  }
-
- private:
-  bool _wasHeld = false;
-};
 
 struct GateSpec {
   float z = 10.0f;
