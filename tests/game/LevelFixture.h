@@ -16,6 +16,7 @@
 #include "game/GameController.h"
 #include "game/Gate.h"
 #include "support/ScriptedPointer.h"
+#include "support/TempPath.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +110,7 @@ class LevelFixture : public ::testing::Test {
 
  private:
   static std::filesystem::path SettingsDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("slimegate-game-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    const auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    return dir;
+    return test::FreshTempPath("slimegate-game");
   }
 
   CollisionReceiver& Sensor(World& w, Transform& parent, const char* name, Vector3 local) {

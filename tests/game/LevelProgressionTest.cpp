@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Settings.h"
 #include "game/LaunchController.h"
+#include "support/TempPath.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,7 @@ class LevelProgressionTest : public ::testing::Test {
   LevelProgressionTest() : dir(Dir()), store(dir), scope(store) {}
   ~LevelProgressionTest() override { fs::remove_all(dir); }
   static fs::path Dir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path d = fs::temp_directory_path() / (std::string("slimegate-level-") + info->name());
-    fs::remove_all(d);
-    return d;
+    return test::FreshTempPath("slimegate-level");
   }
   fs::path dir;
   SettingsStore store;

@@ -1,6 +1,7 @@
 #include "game/sdk/SdkKeys.h"
 
 #include "engine/core/Log.h"
+#include "support/TempPath.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,11 @@ TEST(SdkKeys, Shapes) {
 
 class SdkKeysFile : public ::testing::Test {
  protected:
-  SdkKeysFile() : dir(fs::temp_directory_path() / (std::string("slimegate-sdk-") + Name())) {
+  SdkKeysFile() : dir(test::FreshTempPath("slimegate-sdk")) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   ~SdkKeysFile() override { fs::remove_all(dir); }
-  static std::string Name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
   fs::path Write(const std::string& text) {
     const fs::path p = dir / SdkKeys::kConfigFileName;
     std::ofstream(p) << text;
