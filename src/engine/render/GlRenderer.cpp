@@ -133,7 +133,7 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
-  if (camera.clearFlags == CameraClearFlags::SolidColor) {
+  if (camera.clearFlags == CameraClearFlags::SolidColor || camera.clearFlags == CameraClearFlags::Sky) {
     glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (camera.clearFlags == CameraClearFlags::Depth) {
