@@ -49,7 +49,6 @@ struct GlRenderer::View {
   Matrix4x4 shadowMatrix{1.0f};  ///< world to shadow map coordinates and depth, 0..1
   float shadowStrength = 0.0f;
   float shadowNormalOffset = 0.0f;  ///< world units
-  float shadowTapSpacing = 0.0f;    ///< between the filter's taps, in map coordinates (0..1)
 };
 
 GlRenderer::GlRenderer(const SurfaceOptions& options) {
@@ -283,13 +282,8 @@ void GlRenderer::DrawShadowMap(Camera& camera, const std::vector<Renderer*>& ren
   view.shadowed = true;
   view.shadowMatrix = toTexture * fit->worldToClip;
   view.shadowStrength = light.shadowStrength;
-  // The filter's taps spread over a few hundredths of a unit (one to three texels), so that
-  // edges look as soft in a tight map as in a wide one; the normal offset reaches past them so
-  // that a lit face never reads its own depth.
-  constexpr float kSoftEdge = 0.04f;  // world units
-  const float spread = std::clamp(kSoftEdge / fit->texelWorld, 1.0f, 3.0f);
-  view.shadowTapSpacing = spread / static_cast<float>(ShadowMap::kSize);
-  view.shadowNormalOffset = (spread + 1.0f) * fit->texelWorld;
+  // Past the filter's reach (two texels), so that a lit face never reads its own depth.
+  view.shadowNormalOffset = 2.5f * fit->texelWorld;
 }
 
 void GlRenderer::UploadDynamic(std::initializer_list<int> attributeSizes) {
@@ -499,7 +493,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
     glUniformMatrix4fv(prog.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadowMatrix));
     glUniform1f(prog.Loc("uShadowStrength"), view.shadowStrength);
     glUniform1f(prog.Loc("uShadowNormalOffset"), view.shadowNormalOffset);
-    glUniform1f(prog.Loc("uShadowTapSpacing"), view.shadowTapSpacing);
+    glUniform1f(prog.Loc("uShadowTexel"), 1.0f / static_cast<float>(ShadowMap::kSize));
   }
   const bool textured = mat.mainTexture != nullptr;
   glUniform1i(prog.Loc("uHasTexture"), textured ? 1 : 0);
