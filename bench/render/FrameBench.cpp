@@ -20,21 +20,44 @@
 namespace sg {
 namespace {
 
+// A world with its headless renderer at width x height and a camera at eye; renderer is null
+// (the benchmark skipped) when it fails to start.
+struct BenchWorld {
+  BenchWorld(int width, int height, const Vector3& eye, benchmark::State& state) {
+    SurfaceOptions o;
+    o.width = width;
+    o.height = height;
+    GlRenderer& r = world.GetOrAddModule<GlRenderer>(o);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+    renderer = &r;
+    SceneObject& cam = world.CreateObject("Camera");
+    cam.transform().position(eye);
+    camera = &cam.AddComponent<Camera>();
+  }
+  /// Steps once for the uploads, then one frame, finished on the GPU, per iteration.
+  void Run(benchmark::State& state) {
+    world.Step(1.0f / 60.0f);
+    glFinish();
+    for (auto _ : state) {
+      world.Step(1.0f / 60.0f);
+      glFinish();
+    }
+  }
+
+  World world;
+  World::Scope scope{world};
+  GlRenderer* renderer = nullptr;
+  Camera* camera = nullptr;
+};
+
 void BM_Frame1280x720(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
-  World world;
-  World::Scope scope(world);
-  SurfaceOptions o;
-  o.width = 1280;
-  o.height = 720;
-  GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(o);
-  if (!renderer.ok()) {
-    state.SkipWithError(renderer.error().c_str());
-    return;
-  }
-  SceneObject& cam = world.CreateObject("Camera");
-  cam.transform().position({0.0f, 0.0f, -9.0f});
-  cam.AddComponent<Camera>();
+  BenchWorld b(1280, 720, {0.0f, 0.0f, -9.0f}, state);
+  if (b.renderer == nullptr) return;
+  World& world = b.world;
   world.CreateObject("Light").AddComponent<Light>().transform().rotation(Rot::Euler(50.0f, -30.0f, 0.0f));
   // A 5 x 4 grid of spheres, each 2 * rings * segments triangles.
   constexpr int kCount = 20;
@@ -47,32 +70,18 @@ void BM_Frame1280x720(benchmark::State& state) {
     s.AddComponent<MeshRenderer>().sharedMaterial(Material::Standard(Color(0.8f, 0.3f, 0.2f)));
     s.transform().position({-4.0f + 2.0f * static_cast<float>(i % 5), -3.0f + 2.0f * static_cast<float>(i / 5), 0.0f});
   }
-  world.Step(1.0f / 60.0f);  // uploads
-  glFinish();
-  for (auto _ : state) {
-    world.Step(1.0f / 60.0f);
-    glFinish();
-  }
-  state.counters["triangles"] = renderer.lastFrame().triangles;
+  b.Run(state);
+  state.counters["triangles"] = b.renderer->lastFrame().triangles;
 }
 BENCHMARK(BM_Frame1280x720)->Arg(100000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GateRun540x960(benchmark::State& state) {
   const bool shadows = state.range(0) != 0;
-  World world;
-  World::Scope scope(world);
-  SurfaceOptions o;
-  o.width = 540;
-  o.height = 960;
-  GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(o);
-  if (!renderer.ok()) {
-    state.SkipWithError(renderer.error().c_str());
-    return;
-  }
-  SceneObject& cam = world.CreateObject("Camera");
-  cam.transform().position({0.0f, 3.5f, -6.0f});
-  cam.transform().rotation(Rot::Euler(25.0f, 0.0f, 0.0f));
-  Camera& camera = cam.AddComponent<Camera>();
+  BenchWorld b(540, 960, {0.0f, 3.5f, -6.0f}, state);
+  if (b.renderer == nullptr) return;
+  World& world = b.world;
+  Camera& camera = *b.camera;
+  camera.transform().rotation(Rot::Euler(25.0f, 0.0f, 0.0f));
   camera.clearFlags = CameraClearFlags::Sky;
   camera.clearColor = camera.fogColor = Color(0.85f, 0.9f, 0.95f);
   camera.fogStart = 15.0f;
@@ -106,13 +115,8 @@ void BM_GateRun540x960(benchmark::State& state) {
   slime->rimStrength = 0.5f;
   slime->translucency = 0.3f;
   add(Primitives::CreateSphere(0.5f, 24, 48), slime, {0.0f, 0.6f, 0.0f}, Vector3(1.0f));
-  world.Step(1.0f / 60.0f);  // uploads
-  glFinish();
-  for (auto _ : state) {
-    world.Step(1.0f / 60.0f);
-    glFinish();
-  }
-  state.counters["casters"] = renderer.lastFrame().shadowCasters;
+  b.Run(state);
+  state.counters["casters"] = b.renderer->lastFrame().shadowCasters;
 }
 BENCHMARK(BM_GateRun540x960)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
