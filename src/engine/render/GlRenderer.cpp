@@ -112,21 +112,21 @@ void GlRenderer::Render(World& world) {
   _cache.Sweep();
 
   // What this frame draws.
-  std::vector<Camera*> cameras;
-  std::vector<Renderer*> renderers;
+  _cameras.clear();
+  _renderers.clear();
   const Light* firstLight = nullptr;
   _particleSystems.clear();
   world.ForEachActiveComponent([&](Component& c) {
     if (auto* cam = dynamic_cast<Camera*>(&c))
-      cameras.push_back(cam);
+      _cameras.push_back(cam);
     else if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
       _particleSystems.push_back(ps);
     else if (auto* r = dynamic_cast<Renderer*>(&c))
-      renderers.push_back(r);
+      _renderers.push_back(r);
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
       firstLight = l;
   });
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;
   if (firstLight != nullptr) {
     light.direction = firstLight->transform().forward();
@@ -147,7 +147,7 @@ void GlRenderer::Render(World& world) {
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (Camera* cam : cameras) DrawCamera(*cam, renderers, light);
+  for (Camera* cam : _cameras) DrawCamera(*cam, _renderers, light);
 
   glViewport(0, 0, width, height);
   DrawOverlay(world);
