@@ -414,7 +414,8 @@ const GpuMesh* GlRenderer::BindMesh(Renderer& renderer, const MeshPtr& mesh, con
       gpu = &_cache.Mesh(mesh);
       skinned = 1;
       glUniformMatrix4fv(prog.Loc("uBones"), static_cast<GLsizei>(_skin.size()), GL_FALSE, glm::value_ptr(_skin[0]));
-    } else {
+    } else if (gpu = _cache.StreamedSinceSweep(smr->GetInstanceID()); gpu == nullptr) {
+      // Skinned once a frame, whether the shadow pass or a camera asks first.
       SkinVertices(*mesh, _skin, _skinPositions, _skinNormals);
       gpu = &_cache.Streamed(smr->GetInstanceID(), *mesh, _skinPositions, _skinNormals);
     }
