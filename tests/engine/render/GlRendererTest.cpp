@@ -98,6 +98,27 @@ TEST_F(GlRendererTest, LitRedCubeInTheMiddleOverTheClearColour) {
     EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << x << "," << y;
 }
 
+// A new material is plain Lambert: ambient plus the light times the cosine, with no highlight
+// whatever the exponent while the glossiness is 0.
+TEST_F(GlRendererTest, DefaultMaterialIsPlainLambert) {
+  AddCamera(Color::black());
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(0.0f, 40.0f, 0.0f));  // 40 degrees off the cube's front face
+  light.intensity = 0.5f;
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  const MaterialPtr m = Material::Standard(Color(0.5f, 0.5f, 0.5f));
+  m->shininess = 4.0f;
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(m);
+  Frame();
+  const float diffuse = 0.5f * std::cos(40.0f * Mathf::Deg2Rad);
+  for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {kSize / 2 - 4, kSize / 2 + 4}}) {
+    const Pixel p = At(x, y);
+    EXPECT_NEAR(p.r, 255.0f * 0.5f * (light.ambient.r + diffuse), 1.0f);
+    EXPECT_NEAR(p.g, 255.0f * 0.5f * (light.ambient.g + diffuse), 1.0f);
+    EXPECT_NEAR(p.b, 255.0f * 0.5f * (light.ambient.b + diffuse), 1.0f);
+  }
+}
+
 TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
   AddCamera(Color::black());
   SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
