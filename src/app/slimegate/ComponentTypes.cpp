@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "metaball/model/MetaballComponents.h"
+#include "samples/SampleComponents.h"
 
 namespace sg {
 
@@ -16,6 +17,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
+  RegisterSampleComponents(registry);
 }
 
 }  // namespace sg
