@@ -8,6 +8,7 @@
 #include "samples/HitPSControl.h"
 #include "samples/OrbitalMove.h"
 #include "samples/Rotate.h"
+#include "samples/SculptHistoryKeys.h"
 #include "samples/SphereGun.h"
 #include "samples/TentacleControl.h"
 #include "samples/TunnelGun.h"
@@ -25,6 +26,7 @@ void RegisterSampleComponents(ComponentRegistry& registry) {
   registry.Register<FarCamera>();
   registry.Register<OrbitalMove>();
   registry.Register<Rotate>();
+  registry.Register<SculptHistoryKeys>();
   registry.Register<TentacleControl>();
 }
 
