@@ -6,6 +6,7 @@
 #include "samples/FPControl2.h"
 #include "samples/FarCamera.h"
 #include "samples/HitPSControl.h"
+#include "samples/KeyHint.h"
 #include "samples/OrbitalMove.h"
 #include "samples/Rotate.h"
 #include "samples/SculptHistoryKeys.h"
@@ -27,6 +28,7 @@ void RegisterSampleComponents(ComponentRegistry& registry) {
   registry.Register<OrbitalMove>();
   registry.Register<Rotate>();
   registry.Register<SculptHistoryKeys>();
+  registry.Register<KeyHint>();
   registry.Register<TentacleControl>();
 }
 
