@@ -22,6 +22,12 @@ class Light final : public Component {
   float intensity = 1.0f;
   /// Light from all directions; the first active light's ambient colour is the scene's.
   Color ambient{0.21176471f, 0.22745098f, 0.25882354f, 1.0f};
+  /// Casts shadows from a map covering what the camera sees up to shadowDistance.
+  bool shadows = false;
+  /// How much of this light a shadow takes away (0..1).
+  float shadowStrength = 1.0f;
+  /// World units from the camera that the shadow map covers.
+  float shadowDistance = 40.0f;
 
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Light"; }

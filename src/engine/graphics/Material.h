@@ -40,6 +40,15 @@ class Material {
   /// after the opaque objects, farthest first, without writing depth.
   bool transparent = false;
   CullMode cull = CullMode::Back;
+  /// Strength of the light's specular highlight (0..1); 0 draws none.
+  float glossiness = 0.0f;
+  /// Specular exponent: higher is a smaller, sharper highlight.
+  float shininess = 32.0f;
+  /// Brightening of the silhouette, facing away from the camera; 0 is off.
+  float rimStrength = 0.0f;
+  Color rimColor = Color::white();
+  /// Light that wraps round and through a thin soft body (0..1); 0 is off.
+  float translucency = 0.0f;
   /// Values the shader reads by name, shared by every renderer of this material.
   MaterialPropertyBlock properties;
 
