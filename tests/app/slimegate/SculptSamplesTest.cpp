@@ -82,8 +82,16 @@ TEST(SculptSamples, SavedSculptComesBackWithItsStrokes) {
   ASSERT_EQ(first.exitCode, 0) << first.output;
   const nlohmann::json sculpted = FieldsOf(ReadJson(saved.root / "a.json"), "IncrementalModeling");
   ASSERT_TRUE(sculpted.is_object());
-  ASSERT_EQ(sculpted["_brushHistory"].size(), authored["_brushHistory"].size() + 3);
-  EXPECT_EQ(sculpted["_brushHistory"].back()["powerScale"], -1.0);  // the tunnel carves
+  // The dungeon's power is its air: the sphere gun takes air away, the tunnel gun adds it.
+  const nlohmann::json& strokes = sculpted["_brushHistory"];
+  const std::size_t before = authored["_brushHistory"].size();
+  ASSERT_EQ(strokes.size(), before + 3);
+  for (std::size_t i = before; i < before + 2; ++i) {
+    EXPECT_EQ(strokes[i]["shape"], "sphere");
+    EXPECT_EQ(strokes[i]["powerScale"], -1.0);
+  }
+  EXPECT_EQ(strokes.back()["shape"], "box");
+  EXPECT_EQ(strokes.back().value("powerScale", 1.0), 1.0);
 
   // The saved file, as the only scene of another asset folder, loads with the same strokes.
   std::filesystem::copy(kAssets / "templates", saved.root / "templates");
