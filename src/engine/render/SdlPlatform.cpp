@@ -33,12 +33,6 @@ bool SdlPlatform::PumpEvents(World& world) {
       case SDL_APP_DIDENTERFOREGROUND:
         Suspend(world, false);
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) _captureReleased = true;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        _captureReleased = false;
-        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -68,6 +62,9 @@ bool SdlPlatform::PumpEvents(World& world) {
         break;
     }
     if (_imgui != nullptr && _imgui->ProcessEvent(e)) continue;  // the UI took it
+    // Escape gives a held pointer back; a click in the game's view takes it again.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) _captureReleased = true;
+    if (e.type == SDL_MOUSEBUTTONDOWN) _captureReleased = false;
     if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F12) {
       if (onToolKey) onToolKey(e.key.keysym.sym);
       continue;
