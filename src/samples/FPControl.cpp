@@ -26,12 +26,13 @@ void FPControl::Start() {
   const Vector3 pointer = Input::mousePosition();
   _mx = pointer.x;
   _my = pointer.y;
-  Input::current().capturePointer = true;
 }
 
 void FPControl::OnDisable() { Input::current().capturePointer = false; }
 
 void FPControl::Update() {
+  // Asked every frame, so that a scene switch that tears down another walker keeps it.
+  Input::current().capturePointer = true;
   const float h = Input::GetAxis("Horizontal");
   const float v = Input::GetAxis("Vertical");
   const Vector3 pointer = Input::mousePosition();

@@ -27,9 +27,9 @@ class FPControl : public Component {
   /// Casts the ray through the screen centre and grows the dungeon it meets.
   virtual void Shoot();
 
-  /// Takes the view angles from the camera's direction and asks for mouse look.
+  /// Takes the view angles from the camera's direction and the pointer's position.
   void Start() override;
-  /// Walks, turns the view and shoots on Space.
+  /// Asks for mouse look, walks, turns the view and shoots on Space.
   void Update() override;
   /// Gives the pointer back.
   void OnDisable() override;

@@ -128,6 +128,10 @@ TEST(FPControlLook, PointerRightTurnsRightAndPitchStopsAtOneRadian) {
     EXPECT_GT(Vec::Magnitude(Vector3(f.x, 0.0f, f.z)), 0.5f);  // never over the top
   }
   EXPECT_GT(look.camera->transform().forward().x, 0.0f);  // the last move went right
+  // Mouse look holds the pointer while the walker runs and gives it back when it stops.
+  EXPECT_TRUE(look.t.world.input().capturePointer);
+  look.fp->enabled(false);
+  EXPECT_FALSE(look.t.world.input().capturePointer);
 }
 
 struct WalkCase {
