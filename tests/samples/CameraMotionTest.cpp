@@ -7,11 +7,11 @@
 
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Rotation.h"
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/math/Mathf.h"
-#include "engine/math/Rotation.h"
 #include "metaball/model/MetaballCellObject.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
 #include "support/TestWorld.h"

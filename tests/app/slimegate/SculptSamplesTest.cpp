@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "support/RunProgram.h"
 #include "support/TempAssets.h"
