@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
 #include "metaball/model/MetaballComponents.h"
+#include "samples/SampleComponents.h"
 
 namespace sg {
 
@@ -18,6 +19,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
   RegisterGameComponents(registry);
+  RegisterSampleComponents(registry);
 }
 
 }  // namespace sg
