@@ -4,15 +4,16 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sg {
 namespace {
-World* gCurrentWorld = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 16;  // about a third of a second at the 0.02 s step
 }  // namespace
 
 World::World()
-    : _active(std::make_unique<Scene>("", -1)), _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+    : _context(EngineContext::Current()),
+      _active(std::make_unique<Scene>("", -1)), _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 World::~World() {
   Scope scope(*this);
@@ -22,12 +23,21 @@ World::~World() {
   _modules.clear();
 }
 
-World* World::current() { return gCurrentWorld; }
+World* World::current() { return EngineContext::Current().world; }
 
-World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock), _input(world._input) {
-  gCurrentWorld = &world;
+World::Scope::Scope(World& world)
+    : _context(world._context),
+      _previousContext(EngineContext::SetCurrent(&world._context)),
+      _previousWorld(std::exchange(_context.world, &world)),
+      _previousClock(std::exchange(_context.clock, &world._clock)),
+      _previousInput(std::exchange(_context.input, &world._input)) {}
+
+World::Scope::~Scope() {
+  _context.world = _previousWorld;
+  _context.clock = _previousClock;
+  _context.input = _previousInput;
+  EngineContext::SetCurrent(_previousContext);
 }
-World::Scope::~Scope() { gCurrentWorld = _previous; }
 
 bool World::LoadScene(std::string_view name) {
   const int index = _buildList.IndexOf(name);

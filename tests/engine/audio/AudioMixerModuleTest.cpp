@@ -64,8 +64,8 @@ TEST(AudioMixerModule, SourcesPlayAndStopOnTheDevice) {
 }
 
 TEST(AudioMixerModule, ADeviceThatCannotOpenLeavesTheGameSilent) {
-  LogCapture log;
   test::TestWorld t;
+  LogCapture log;
   {
     EnvScope env("SDL_AUDIODRIVER", "no-such-driver");
     auto& mixer = t.world.GetOrAddModule<AudioMixerModule>();
