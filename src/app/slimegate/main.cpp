@@ -35,8 +35,8 @@ int Run(const Options& options) {
     Debug::LogError("no asset folder found: set SLIMEGATE_ASSETS to the folder that holds build-list.json");
     return 1;
   }
-  if (std::optional<std::string> error = BuildListFile::Register(world, *assets)) {
-    Debug::LogError(*error);
+  if (const Result<void> registered = BuildListFile::Register(world, *assets); registered.HasError()) {
+    Debug::LogError(registered.GetError());
     return 1;
   }
   world.GetOrAddModule<AudioClipLibrary>(*assets);

@@ -230,15 +230,15 @@ void World::ApplyPendingLoad() {
   // Build the new scene first: if it fails, the running scene goes on untouched.
   auto next = std::make_unique<Scene>(_buildList.NameAt(index), index);
   BeginBuild(next.get());
-  std::optional<std::string> error = _buildList.BuilderAt(index)(*this, *next);
-  if (error) {
+  const Result<void> built = _buildList.BuilderAt(index)(*this, *next);
+  if (built.HasError()) {
     // Drop what the builder made without waking anything.
     _buildDepth = 0;
     _buildTarget = nullptr;
     _enclosingBuildTargets.clear();
     _pendingWake.clear();
     while (!next->objects().empty()) next->_objects.pop_back();
-    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + *error);
+    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + built.GetError());
     return;
   }
   // Tear down the old scene (objects kept across loads live in the persistent scene).

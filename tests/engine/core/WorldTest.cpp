@@ -116,10 +116,10 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   test::TestWorld t;
   std::vector<std::string> built;
   for (const char* name : {"A", "B"})
-    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> std::optional<std::string> {
+    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> Result<void> {
       built.push_back(name);
       w.CreateObject(std::string("in") + name);
-      return std::nullopt;
+      return {};
     });
   t.world.LoadScene("A");
   EXPECT_EQ(built.size(), 0u);
@@ -141,13 +141,13 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
 
 TEST(World, FailedSceneBuildLeavesRunningSceneAlone) {
   test::TestWorld t;
-  t.world.buildList().Add("good", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("good", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("g");
-    return std::nullopt;
+    return {};
   });
-  t.world.buildList().Add("bad", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("bad", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("half");
-    return "broken";
+    return Failure{"broken"};
   });
   t.world.LoadScene("good");
   t.Step();
