@@ -42,12 +42,12 @@ int Run(const Options& options) {
   world.GetOrAddModule<AudioClipLibrary>(*assets);
 
   if (!options.inputFile.empty()) {
-    auto loaded = ScriptedInput::FromFile(options.inputFile);
-    if (!loaded) {
-      Debug::LogError(loaded.error);
+    Result<ScriptedInput> loaded = ScriptedInput::FromFile(options.inputFile);
+    if (loaded.HasError()) {
+      Debug::LogError(loaded.GetError());
       return 1;
     }
-    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   }
 
   if (options.listScenes) {

@@ -185,8 +185,8 @@ TEST(World, ScriptedInputDrivesTheFrameItNames) {
   test::TestWorld t;
   auto loaded = ScriptedInput::FromString(
       R"({"events":[{"frame":2,"pointer":"down","x":10,"y":20},{"frame":4,"pointer":"up"}]})");
-  ASSERT_TRUE(loaded) << loaded.error;
-  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+  ASSERT_TRUE(loaded.IsValid()) << loaded.GetError();
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   Watcher& w = t.Create().AddComponent<Watcher>();
   t.Step(5);
   EXPECT_EQ(w.downFrames, std::vector<int>{2});
