@@ -57,7 +57,7 @@ void Settings::DeleteAll() {
 
 bool Settings::Save() {
   SettingsStore* s = StoreForWrite();
-  return s && s->Save();
+  return s && s->Save().IsValid();
 }
 
 }  // namespace sg

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "engine/io/BuildListFile.h"
-#include "support/TempAssets.h"
 #include "support/ResultChecks.h"
+#include "support/TempAssets.h"
 
 namespace sg {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "engine/core/EditorCommand.h"
 #include "support/FieldComponents.h"
-#include "support/TestWorld.h"
 #include "support/ResultChecks.h"
+#include "support/TestWorld.h"
 
 namespace sg {
 namespace {

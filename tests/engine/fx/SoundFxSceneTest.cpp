@@ -8,9 +8,9 @@
 #include "engine/io/SceneFile.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "engine/sound/AudioSource.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-#include "support/ResultChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "engine/io/AssetLoader.h"
-#include "support/TempAssets.h"
 #include "support/ResultChecks.h"
+#include "support/TempAssets.h"
 
 namespace sg {
 namespace {

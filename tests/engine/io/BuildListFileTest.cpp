@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/BuildListFile.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-#include "support/ResultChecks.h"
 
 namespace sg {
 namespace {

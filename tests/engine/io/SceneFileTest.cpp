@@ -10,9 +10,9 @@
 #include "engine/io/TemplateLibrary.h"
 #include "engine/math/Rotation.h"
 #include "support/FieldComponents.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-#include "support/ResultChecks.h"
 
 namespace sg {
 namespace {

@@ -10,9 +10,9 @@
 #include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/MetaballComponents.h"
 #include "metaball/model/StaticMetaballSeed.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
-#include "support/ResultChecks.h"
 
 #include <gtest/gtest.h>
 
