@@ -26,8 +26,8 @@ void BM_Frame1280x720(benchmark::State& state) {
   o.width = 1280;
   o.height = 720;
   GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(o);
-  if (!renderer.ok()) {
-    state.SkipWithError(renderer.error().c_str());
+  if (renderer.started().HasError()) {
+    state.SkipWithError(renderer.started().GetError().c_str());
     return;
   }
   SceneObject& cam = world.CreateObject("Camera");

@@ -74,7 +74,8 @@ std::string RenderCommand::Run() const {
   options.height = height;
   options.headless = true;
   GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(options);
-  if (!renderer.ok()) return "cannot render: " + renderer.error();
+  if (const Result<void>& started = renderer.started(); started.HasError())
+    return "cannot render: " + started.GetError();
 
   SceneObject& object = world.CreateObject("Mesh");
   object.AddComponent<MeshFilter>().sharedMesh(mesh);
@@ -109,11 +110,10 @@ std::string RenderCommand::Run() const {
   const fs::path target(output);
   const fs::path temp = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
                         fmt::format(".{}.{}.tmp.png", target.filename().string(), ::getpid());
-  std::string error;
-  if (!WritePng(temp.string(), width, height, rgba, error)) {
+  if (const Result<void> written = WritePng(temp.string(), width, height, rgba); written.HasError()) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return fmt::format("{}: cannot write the picture: {}", output, error);
+    return fmt::format("{}: cannot write the picture: {}", output, written.GetError());
   }
   std::error_code ec;
   fs::rename(temp, target, ec);

@@ -33,27 +33,29 @@ struct GlRenderer::SceneLight {
   Vector3 ambient{0.2f};
 };
 
-GlRenderer::GlRenderer(const SurfaceOptions& options) {
-  if (!Init(options) && _error.empty()) _error = "the renderer could not start";
-}
+GlRenderer::GlRenderer(const SurfaceOptions& options) : _started(Init(options)) {}
 
-bool GlRenderer::Init(const SurfaceOptions& options) {
-  _surface = RenderSurface::Create(options, _error);
-  if (!_surface) return false;
-  auto build = [&](std::unique_ptr<GlProgram>& p, const char* vs, const char* fs, const char* what) {
-    p = std::make_unique<GlProgram>();
-    std::string e;
-    if (p->Build(vs, fs, e)) return true;
-    _error = std::string(what) + " " + e;
-    return false;
+Result<void> GlRenderer::Init(const SurfaceOptions& options) {
+  Result<std::unique_ptr<RenderSurface>> surface = RenderSurface::Create(options);
+  if (surface.HasError()) return Failure{surface.GetError()};
+  _surface = std::move(surface).Get();
+  const struct {
+    std::unique_ptr<GlProgram>& program;
+    const char* vertex;
+    const char* fragment;
+    const char* what;
+  } programs[] = {
+      {_mesh, ShaderSources::kMeshVertex, ShaderSources::kMeshFragment, "mesh"},
+      {_metaball, ShaderSources::kMeshVertex, ShaderSources::kMetaballFragment, "metaball"},
+      {_overlay, ShaderSources::kOverlayVertex, ShaderSources::kOverlayFragment, "overlay"},
+      {_lines, ShaderSources::kLineVertex, ShaderSources::kLineFragment, "lines"},
+      {_particleProgram, ShaderSources::kParticleVertex, ShaderSources::kParticleFragment, "particles"},
   };
-  using namespace ShaderSources;
-  if (!build(_mesh, kMeshVertex, kMeshFragment, "mesh") ||
-      !build(_metaball, kMeshVertex, kMetaballFragment, "metaball") ||
-      !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
-      !build(_lines, kLineVertex, kLineFragment, "lines") ||
-      !build(_particleProgram, kParticleVertex, kParticleFragment, "particles"))
-    return false;
+  for (const auto& p : programs) {
+    p.program = std::make_unique<GlProgram>();
+    if (Result<void> built = p.program->Build(p.vertex, p.fragment); built.HasError())
+      return Failure{std::string(p.what) + " " + built.GetError()};
+  }
   glGenVertexArrays(1, &_dynamicVao);
   glGenBuffers(1, &_dynamicVbo);
   _imgui = std::make_unique<ImGuiLayer>(_surface->window(), _surface->glContext());
@@ -62,7 +64,7 @@ bool GlRenderer::Init(const SurfaceOptions& options) {
     _imgui.reset();
   }
   Screen::SetSize(_surface->width(), _surface->height());
-  return true;
+  return {};
 }
 
 GlRenderer::~GlRenderer() {
@@ -74,7 +76,7 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::Render(World& world) {
-  if (!ok()) return;
+  if (_started.HasError()) return;
   _surface->BeginFrame();
   _stats = FrameStats{};
   const int width = _surface->width(), height = _surface->height();
@@ -486,11 +488,11 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
   if (_surface) _surface->ReadPixels(rgba);
 }
 
-bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error) const {
+Result<void> GlRenderer::SaveScreenshot(const std::string& path) const {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   ReadPixels(rgba, w, h);
-  return WritePng(path, w, h, rgba, error);
+  return WritePng(path, w, h, rgba);
 }
 
 }  // namespace sg
