@@ -29,9 +29,10 @@ std::string SculptCommand::Run() const {
   if (!MeshFileWriter::FormatOf(output)) {
     return fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions());
   }
-  StrokesFile::Surface surface;
-  std::vector<StrokesFile::Stroke> list;
-  if (std::string message = StrokesFile::Read(strokes, surface, list); !message.empty()) return message;
+  const Result<StrokesFile::Contents> read = StrokesFile::Read(strokes);
+  if (read.HasError()) return read.GetError();
+  const StrokesFile::Surface& surface = read.Get().surface;
+  const std::vector<StrokesFile::Stroke>& list = read.Get().strokes;
 
   // The surface sits at the origin, so its model space is the strokes' space; every stroke
   // goes through AddSphere or AddBox, which draws it and rebuilds the mesh, as in a scene.

@@ -1,6 +1,7 @@
 #include "metaball/io/MeshJsonReader.h"
 
 #include "metaball/io/MeshFileWriter.h"
+#include "support/ResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(MeshJsonReader, ReadsBackTheDumpExactly) {
   ASSERT_EQ(MeshFileWriter::Encode(mesh, nullptr, MeshFileWriter::Format::Json, text), "");
 
   Mesh back;
-  ASSERT_EQ(MeshJsonReader::Parse(text, "m.json", back), "");
+  ASSERT_TRUE(test::Succeeded(MeshJsonReader::Parse(text, "m.json", back)));
   EXPECT_EQ(back.vertices(), mesh.vertices());
   EXPECT_EQ(back.normals(), mesh.normals());
   EXPECT_EQ(back.uv(), mesh.uv());
@@ -49,7 +50,7 @@ TEST(MeshJsonReader, NamesTheBadItem) {
   };
   for (const auto& c : cases) {
     Mesh mesh;
-    const std::string message = MeshJsonReader::Parse(c.text, "m.json", mesh);
+    const std::string message = MeshJsonReader::Parse(c.text, "m.json", mesh).GetError();
     if (*c.message == '\0') {
       EXPECT_EQ(message, "") << c.text;
     } else {
