@@ -113,8 +113,9 @@ std::string BuildCommand::Run() const {
   MeshSkeleton skeleton;
   std::vector<double> timings;
   if (std::string message = MakeMesh(mesh, skeleton, timings); !message.empty()) return message;
-  if (std::string written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr); !written.empty()) {
-    return written;
+  if (const Result<void> written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr);
+      written.HasError()) {
+    return written.GetError();
   }
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};

@@ -73,7 +73,7 @@ std::string SculptCommand::Run() const {
   const std::vector<double> timings = RunTimer::Time(repeat.value_or(1), sculpt, fresh);
   const MeshPtr mesh = model->Mesh();
   if (!mesh) return "the surface made no mesh";
-  if (std::string written = MeshFileWriter::Write(output, *mesh); !written.empty()) return written;
+  if (const Result<void> written = MeshFileWriter::Write(output, *mesh); written.HasError()) return written.GetError();
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
 }

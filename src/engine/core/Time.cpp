@@ -7,7 +7,9 @@ namespace {
 Clock& Current() { return *EngineContext::Current().clock; }
 }  // namespace
 
-Clock::Scope::Scope(Clock& clock) : _previous(EngineContext::Current().clock) { EngineContext::Current().clock = &clock; }
+Clock::Scope::Scope(Clock& clock) : _previous(EngineContext::Current().clock) {
+  EngineContext::Current().clock = &clock;
+}
 Clock::Scope::~Scope() { EngineContext::Current().clock = _previous; }
 
 Clock& Time::current() { return Current(); }

@@ -7,7 +7,8 @@
 namespace sg {
 
 void DebugOverlay::Label(std::string_view text) {
-  if (DebugLabelList* list = EngineContext::Current().debugLabels) list->labels.push_back({std::string(text), true, {}});
+  if (DebugLabelList* list = EngineContext::Current().debugLabels)
+    list->labels.push_back({std::string(text), true, {}});
 }
 
 void DebugOverlay::Label(const Rect& position, std::string_view text) {

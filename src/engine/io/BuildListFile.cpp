@@ -28,7 +28,8 @@ Result<std::vector<BuildListFile::Entry>> BuildListFile::Parse(std::string_view 
       if (key != "index" && key != "name" && key != "file") return Failure{at + "unknown key \"" + key + "\""};
     const bool indexed = e.contains("index") && e["index"].is_number_integer() &&
                          e["index"].get<std::int64_t>() == static_cast<std::int64_t>(i);
-    if (!indexed) return Failure{at + "needs \"index\": " + std::to_string(i) + " (build indices count from 0 in list order)"};
+    if (!indexed)
+      return Failure{at + "needs \"index\": " + std::to_string(i) + " (build indices count from 0 in list order)"};
     if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
       return Failure{at + "needs a \"name\""};
     if (!e.contains("file") || !e["file"].is_string() || !AssetLoader::IsAssetPath(e["file"].get<std::string>()))

@@ -211,7 +211,9 @@ class Writer {
   }
 
  private:
-  static Failure Fail(const std::string& path, const std::string& what) { return Failure{"field '" + path + "': " + what}; }
+  static Failure Fail(const std::string& path, const std::string& what) {
+    return Failure{"field '" + path + "': " + what};
+  }
   Result<Json> Record(const RecordField& r, const std::string& path) {
     Json out = Json::object();
     for (const NamedField& f : CollectFields(r)) {

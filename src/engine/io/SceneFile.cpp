@@ -67,7 +67,8 @@ class Loader final : public RefCodec {
       return Failure{_file + ": expected an object with \"objects\", got " + std::string(doc.type_name())};
     for (const auto& [key, value] : doc.items())
       if (key != "objects") return Failure{_file + ": unknown key \"" + key + "\" (a scene file has only \"objects\")"};
-    if (!doc.contains("objects") || !doc["objects"].is_array()) return Failure{_file + ": \"objects\" must be an array"};
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+      return Failure{_file + ": \"objects\" must be an array"};
 
     World::Scope scope(_world);
     _world.BeginBuild(&_scene);
@@ -80,7 +81,9 @@ class Loader final : public RefCodec {
   Result<Json> WriteRef(const Object&, const RefField&) const override {
     return Failure{"cannot be written while loading"};
   }
-  Result<Json> WriteTemplate(const ObjectTemplate&) const override { return Failure{"cannot be written while loading"}; }
+  Result<Json> WriteTemplate(const ObjectTemplate&) const override {
+    return Failure{"cannot be written while loading"};
+  }
   Result<ObjectTemplate> ReadTemplate(const Json& value) override {
     if (!value.is_string()) return Failure{"expected a template name, got " + std::string(value.type_name())};
     const Result<SceneObject*> root = Template(value.get<std::string>());
@@ -125,7 +128,8 @@ class Loader final : public RefCodec {
         index = value["index"].get<std::int64_t>();
       }
     } else {
-      return Failure{"expected an object id or a reference object, got " + std::string(value.type_name()) + " " + value.dump()};
+      return Failure{"expected an object id or a reference object, got " + std::string(value.type_name()) + " " +
+                     value.dump()};
     }
     if (found.HasError()) return found;
     SceneObject* object = found.Get();
@@ -144,7 +148,8 @@ class Loader final : public RefCodec {
       const bool match = type != nullptr ? c->TypeName() == type->get_ref<const std::string&>() : field.Accepts(*c);
       if (!match || seen++ != index) continue;
       if (!field.Accepts(*c)) {
-        return Failure{"the " + c->TypeName() + " of " + Describe(*object) + " is not a " + FieldTypeName(_world, field)};
+        return Failure{"the " + c->TypeName() + " of " + Describe(*object) + " is not a " +
+                       FieldTypeName(_world, field)};
       }
       return c.get();
     }

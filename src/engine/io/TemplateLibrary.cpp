@@ -34,7 +34,8 @@ Result<SceneObject*> TemplateLibrary::Get(World& world, std::string_view name) {
   const Result<void> loaded = SceneFile::Load(world, *scene, text.Get(), file);
   world.EndBuild();
   _loading.pop_back();
-  if (loaded.HasError()) return Failure{loaded.GetError()};  // the half-built objects go with the scene; they never woke
+  // On failure the half-built objects go with the scene; they never woke.
+  if (loaded.HasError()) return Failure{loaded.GetError()};
   const std::vector<SceneObject*> roots = scene->GetRootGameObjects();
   if (roots.size() != 1)
     return Failure{file + ": a template has one root object, this one has " + std::to_string(roots.size())};

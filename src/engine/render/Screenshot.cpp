@@ -14,7 +14,8 @@ Result<void> WritePng(const std::string& path, int width, int height, const std:
     rgb[i * 3 + 1] = rgba[i * 4 + 1];
     rgb[i * 3 + 2] = rgba[i * 4 + 2];
   }
-  if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) return Failure{"cannot write " + path};
+  if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0)
+    return Failure{"cannot write " + path};
   return {};
 }
 

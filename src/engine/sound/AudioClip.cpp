@@ -54,7 +54,8 @@ Result<Pcm> DecodeWav(std::string_view bytes) {
   const bool integer = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   const bool ieee = format == 3 && bits == 32;
   if (!integer && !ieee)
-    return Failure{"unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)"};
+    return Failure{"unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                   " bits)"};
   if (channels <= 0 || frequency <= 0) return Failure{"a WAV file with no channels or no sample rate"};
   const size_t width = static_cast<size_t>(bits / 8);
   const size_t count = dataSize / width / static_cast<size_t>(channels) * static_cast<size_t>(channels);

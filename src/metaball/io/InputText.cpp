@@ -11,7 +11,8 @@ namespace sg::InputText {
 
 Result<std::string> Read(const std::filesystem::path& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return Failure{fmt::format("{}: is a folder, not a file", path.string())};
+  if (std::filesystem::is_directory(path, ec))
+    return Failure{fmt::format("{}: is a folder, not a file", path.string())};
   std::ifstream in(path, std::ios::binary);
   if (!in) return Failure{fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno))};
   std::ostringstream text;

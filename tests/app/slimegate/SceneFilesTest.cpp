@@ -46,7 +46,8 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 std::vector<BuildListFile::Entry> BuildList() {
-  const sg::Result<std::vector<BuildListFile::Entry>> entries = BuildListFile::Parse(ReadFile(kAssets / "build-list.json"));
+  const sg::Result<std::vector<BuildListFile::Entry>> entries =
+      BuildListFile::Parse(ReadFile(kAssets / "build-list.json"));
   EXPECT_TRUE(test::Succeeded(entries));
   return entries.IsValid() ? entries.Get() : std::vector<BuildListFile::Entry>{};
 }

@@ -28,7 +28,8 @@ TEST(AssetLoader, ReadsAssetsAndFindsTheFolderFromTheEnvironment) {
   const Result<std::string> list = assets.loader().ReadText("build-list.json");
   ASSERT_TRUE(test::Succeeded(list));
   EXPECT_EQ(list.Get(), "{}");
-  EXPECT_EQ(assets.loader().ReadText("scenes/None.json").GetError(), "scenes/None.json: cannot be read (no such asset)");
+  EXPECT_EQ(assets.loader().ReadText("scenes/None.json").GetError(),
+            "scenes/None.json: cannot be read (no such asset)");
   EXPECT_TRUE(assets.loader().ReadText("../build-list.json").HasError());
 
   ::setenv("SLIMEGATE_ASSETS", assets.root.c_str(), 1);

@@ -21,8 +21,9 @@ TEST(MeshJsonReader, ReadsBackTheDumpExactly) {
   pose[3] = Vector4(1, 2, 3, 1);
   mesh.bindposes({Matrix4x4(1.0f), pose});
   mesh.triangles({0, 1, 2});
-  std::string text;
-  ASSERT_EQ(MeshFileWriter::Encode(mesh, nullptr, MeshFileWriter::Format::Json, text), "");
+  const Result<std::string> encoded = MeshFileWriter::Encode(mesh, nullptr, MeshFileWriter::Format::Json);
+  ASSERT_TRUE(test::Succeeded(encoded));
+  const std::string& text = encoded.Get();
 
   Mesh back;
   ASSERT_TRUE(test::Succeeded(MeshJsonReader::Parse(text, "m.json", back)));
