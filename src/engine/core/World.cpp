@@ -13,7 +13,8 @@ constexpr int kMaxPhysicsStepsPerFrame = 16;  // about a third of a second at th
 
 World::World()
     : _context(EngineContext::Current()),
-      _active(std::make_unique<Scene>("", -1)), _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+      _active(std::make_unique<Scene>("", -1)),
+      _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 World::~World() {
   Scope scope(*this);
