@@ -1,7 +1,8 @@
 #pragma once
 // A world made current for a test in an engine context of its own, stepped frame by frame
 // with a fixed frame time. Log captures, the screen size, settings and object ids set while
-// it lives stay in its context and end with it.
+// it lives stay in its context and end with it; so make it first, then the LogCapture or the
+// SettingsStore::Scope its frames should use.
 #include "engine/core/EngineContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
