@@ -28,8 +28,8 @@ struct BenchWorld {
     o.width = width;
     o.height = height;
     GlRenderer& r = world.GetOrAddModule<GlRenderer>(o);
-    if (!r.ok()) {
-      state.SkipWithError(r.error().c_str());
+    if (r.started().HasError()) {
+      state.SkipWithError(r.started().GetError().c_str());
       return;
     }
     renderer = &r;

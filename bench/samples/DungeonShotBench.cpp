@@ -44,7 +44,7 @@ bool OpenScene(World& world, const char* name) {
   RegisterMetaballComponents(r);
   RegisterSampleComponents(r);
   const std::optional<AssetLoader> assets = AssetLoader::Locate();
-  if (!assets || BuildListFile::Register(world, *assets)) return false;
+  if (!assets || BuildListFile::Register(world, *assets).HasError()) return false;
   world.GetOrAddModule<AudioClipLibrary>(*assets);
   if (!world.LoadScene(name)) return false;
   world.Step(1.0f / 60.0f);

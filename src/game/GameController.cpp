@@ -37,13 +37,13 @@ constexpr float kReloadSeconds = 3.0f;
 void SetSensorX(CollisionReceiver& sensor, float x) { sensor.transform().localPosition(Vector3(x, 1.0f, 0.0f)); }
 
 /// "listName[i]" entries that must be set for every gate.
-std::optional<std::string> CheckList(const std::vector<Ref<SceneObject>>& list, const char* name, std::size_t gates) {
+Result<void> CheckList(const std::vector<Ref<SceneObject>>& list, const char* name, std::size_t gates) {
   if (list.size() < gates)
-    return std::string(name) + " has " + std::to_string(list.size()) + " entries for " + std::to_string(gates) +
-           " gates";
+    return Failure{std::string(name) + " has " + std::to_string(list.size()) + " entries for " +
+                   std::to_string(gates) + " gates"};
   for (std::size_t i = 0; i < gates; ++i)
-    if (!list[i]) return std::string(name) + "[" + std::to_string(i) + "] is not set";
-  return std::nullopt;
+    if (!list[i]) return Failure{std::string(name) + "[" + std::to_string(i) + "] is not set"};
+  return {};
 }
 
 }  // namespace
@@ -56,26 +56,26 @@ std::vector<CollisionReceiver*> GameController::sensors() const {
   return {colliderT.get(), colliderB.get(), colliderL.get(), colliderR.get()};
 }
 
-std::optional<std::string> GameController::CheckScene() const {
-  if (!mainCamera) return "mainCamera is not set";
-  if (!slime) return "slime is not set";
+Result<void> GameController::CheckScene() const {
+  if (!mainCamera) return Failure{"mainCamera is not set"};
+  if (!slime) return Failure{"slime is not set"};
   const std::pair<const Ref<CollisionReceiver>*, const char*> sensorFields[] = {
       {&colliderT, "colliderT"}, {&colliderB, "colliderB"}, {&colliderL, "colliderL"}, {&colliderR, "colliderR"}};
   for (const auto& [field, name] : sensorFields)
-    if (!*field) return std::string(name) + " is not set";
-  if (!joystick) return "joystick is not set";
-  if (gateList.empty()) return "gateList is empty";
-  if (auto e = CheckList(gateList, "gateList", gateList.size())) return e;
-  if (auto e = CheckList(goastList, "goastList", gateList.size())) return e;
-  if (auto e = CheckList(effectList, "effectList", gateList.size())) return e;
-  if (!hitEffectPrefab) return "hitEffectPrefab is not set";
-  return std::nullopt;
+    if (!*field) return Failure{std::string(name) + " is not set"};
+  if (!joystick) return Failure{"joystick is not set"};
+  if (gateList.empty()) return Failure{"gateList is empty"};
+  for (const auto& [list, name] : {std::pair{&gateList, "gateList"}, {&goastList, "goastList"}, {&effectList, "effectList"}})
+    if (Result<void> e = CheckList(*list, name, gateList.size()); e.HasError()) return e;
+  if (!hitEffectPrefab) return Failure{"hitEffectPrefab is not set"};
+  return {};
 }
 
 void GameController::Awake() {
   // A broken level stops here with one line, instead of failing somewhere in the run.
-  if (std::optional<std::string> error = CheckScene()) {
-    Debug::LogError("GameController on '" + gameObject().name + "': " + *error + "; the level does not start");
+  if (const Result<void> checked = CheckScene(); checked.HasError()) {
+    Debug::LogError("GameController on '" + gameObject().name + "': " + checked.GetError() +
+                    "; the level does not start");
     enabled(false);
     return;
   }

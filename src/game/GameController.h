@@ -7,6 +7,7 @@
 // revert, and a reload of the level three seconds later.
 #include "engine/core/Component.h"
 #include "engine/core/ObjectTemplate.h"
+#include "engine/core/Result.h"
 #include "engine/routine/Routine.h"
 #include "game/CollisionReceiver.h"
 
@@ -52,7 +53,7 @@ class GameController final : public Component {
   Routine failLoop();
 
   /// What is wrong with the level's wiring (naming the field), or none.
-  std::optional<std::string> CheckScene() const;
+  Result<void> CheckScene() const;
 
   void Awake() override;
   void OnDestroy() override;

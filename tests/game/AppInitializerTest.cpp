@@ -44,15 +44,15 @@ class AppInitializerTest : public ::testing::Test {
     t.world.buildList().Add("Level", [this](World& w, Scene&) {
       sawFirstScene = log.Count(LogLevel::Info, "AppInitializer:Initialize") == 1;
       w.CreateObject("Level");
-      return std::optional<std::string>();
+      return Result<void>{};
     });
     t.world.LoadScene("Level");
   }
   LocalAdSdk& ads() { return *t.world.GetModule<LocalAdSdk>(); }
   LocalAttributionSdk& attribution() { return *t.world.GetModule<LocalAttributionSdk>(); }
 
+  test::TestWorld t;  // first: the capture hears the world's own context
   LogCapture log;
-  test::TestWorld t;
   bool sawFirstScene = false;
 };
 

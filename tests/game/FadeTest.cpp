@@ -27,7 +27,7 @@ class FadeTest : public ::testing::Test {
       t.world.buildList().Add(name, [this, name](World& w, Scene&) {
         ++loads[name];
         w.CreateObject(std::string("In ") + name);
-        return std::optional<std::string>();
+        return Result<void>{};
       });
     t.world.LoadScene("A");
     t.Step();
@@ -213,7 +213,7 @@ TEST_F(FadeTest, DrawnOverTheFrame) {
   options.height = 32;
   options.headless = true;
   GlRenderer& renderer = t.world.GetOrAddModule<GlRenderer>(options);
-  ASSERT_TRUE(renderer.ok()) << renderer.error();
+  ASSERT_FALSE(renderer.started().HasError()) << renderer.started().GetError();
   t.Create("Camera").AddComponent<Camera>().clearColor = Color::white();
   std::vector<std::uint8_t> pixels;
   int width = 0;

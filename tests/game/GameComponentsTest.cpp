@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "game/CollisionReceiver.h"
 #include "game/GameController.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -65,7 +66,7 @@ TEST_F(GameComponentsTest, TypesAreRegisteredByName) {
 
 // The level file wires the controller; the run starts, meets the frame bar and recoils.
 TEST_F(GameComponentsTest, LevelFromAFileRunsAndFails) {
-  ASSERT_EQ(BuildListFile::Register(t.world, assets.loader()), std::nullopt);
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader())));
   LogCapture log;
   t.world.LoadScene("GameScene_1");
   t.Step();

@@ -284,7 +284,7 @@ TEST_P(BrokenLevel, OneErrorLineNamingTheFieldAndNoRun) {
     gc.hitEffectPrefab.object = hitEffect;
     c.breakIt(gc);
     broken = &gc;
-    return std::optional<std::string>();
+    return Result<void>{};
   });
   LogCapture log;
   t.world.LoadScene("Broken");

@@ -61,7 +61,7 @@ class LevelFixture : public ::testing::Test {
       t.world.buildList().Add(name, [this, spec, name](World& w, Scene&) {
         ++loads[name];
         Build(w, spec);
-        return std::optional<std::string>();
+        return Result<void>{};
       });
     t.world.LoadScene("GameScene_1");
   }

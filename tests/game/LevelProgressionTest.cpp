@@ -56,12 +56,13 @@ TEST_F(LevelProgressionTest, LaunchLoadsTheStoredLevel) {
     Settings::DeleteAll();
     if (c.stored) Settings::SetInt("level", *c.stored);
     test::TestWorld t;
+    SettingsStore::Scope inWorld(store);  // the world has a context of its own
     t.world.buildList().Add("Launch", [](World& w, Scene&) {
       w.CreateObject("Launch").AddComponent<LaunchController>();
-      return std::optional<std::string>();
+      return Result<void>{};
     });
     for (const char* name : {"GameScene_1", "GameScene_2"})
-      t.world.buildList().Add(name, [](World&, Scene&) { return std::optional<std::string>(); });
+      t.world.buildList().Add(name, [](World&, Scene&) { return Result<void>{}; });
     t.world.LoadScene("Launch");
     t.Step();
     EXPECT_EQ(t.world.activeScene().name(), "Launch");
@@ -75,9 +76,10 @@ TEST_F(LevelProgressionTest, LaunchLoadsTheStoredLevel) {
 TEST_F(LevelProgressionTest, LaunchWithAStoredLevelWithoutScene) {
   Settings::SetInt("level", 5);
   test::TestWorld t;
+  SettingsStore::Scope inWorld(store);
   t.world.buildList().Add("Launch", [](World& w, Scene&) {
     w.CreateObject("Launch").AddComponent<LaunchController>();
-    return std::optional<std::string>();
+    return Result<void>{};
   });
   LogCapture log;
   t.world.LoadScene("Launch");

@@ -37,19 +37,19 @@ int Run(const Options& options) {
     Debug::LogError("no asset folder found: set SLIMEGATE_ASSETS to the folder that holds build-list.json");
     return 1;
   }
-  if (std::optional<std::string> error = BuildListFile::Register(world, *assets)) {
-    Debug::LogError(*error);
+  if (const Result<void> registered = BuildListFile::Register(world, *assets); registered.HasError()) {
+    Debug::LogError(registered.GetError());
     return 1;
   }
   world.GetOrAddModule<AudioClipLibrary>(*assets);
 
   if (!options.inputFile.empty()) {
-    auto loaded = ScriptedInput::FromFile(options.inputFile);
-    if (!loaded) {
-      Debug::LogError(loaded.error);
+    Result<ScriptedInput> loaded = ScriptedInput::FromFile(options.inputFile);
+    if (loaded.HasError()) {
+      Debug::LogError(loaded.GetError());
       return 1;
     }
-    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   }
 
   if (options.listScenes) {

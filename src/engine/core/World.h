@@ -11,6 +11,7 @@
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -54,8 +55,11 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The world running a frame, or made current with Scope; null when none.
+  /// The world running a frame, or made current with Scope, in the current engine context;
+  /// null when none.
   static World* current();
+  /// Makes the world's engine context current and binds the world, its clock and its input
+  /// in it for the scope's lifetime, restoring all of it after.
   class Scope {
    public:
     explicit Scope(World& world);
@@ -64,10 +68,15 @@ class World {
     Scope& operator=(const Scope&) = delete;
 
    private:
-    World* _previous;
-    Clock::Scope _clock;
-    InputState::Scope _input;
+    EngineContext& _context;
+    EngineContext* _previousContext;
+    World* _previousWorld;
+    Clock* _previousClock;
+    InputState* _previousInput;
   };
+
+  /// The engine context that was current when the world was made.
+  EngineContext& context() { return _context; }
 
   Clock& clock() { return _clock; }
   InputState& input() { return _input; }
@@ -155,6 +164,7 @@ class World {
   void Wake(Component& c);
   void SetEnabledState(Component& c, bool on);
 
+  EngineContext& _context;
   Clock _clock;
   InputState _input;
   std::unique_ptr<InputSource> _inputSource;

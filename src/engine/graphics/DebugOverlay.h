@@ -1,7 +1,7 @@
 #pragma once
 // Debug overlay text: labels at screen rectangles, or stacked in the overlay's automatic
 // layout. Components call these from OnGui; the calls land in the label list made current
-// by the renderer for that frame (outside one they are dropped). Rectangles here are GUI
+// in the engine context by the renderer for that frame (outside one they are dropped). Rectangles here are GUI
 // rectangles: pixels from the top-left corner, y down, as text layout goes.
 #include "engine/graphics/Rect.h"
 

@@ -51,30 +51,37 @@ struct GlRenderer::View {
   float shadowNormalOffset = 0.0f;  ///< world units
 };
 
-GlRenderer::GlRenderer(const SurfaceOptions& options) {
-  if (!Init(options) && _error.empty()) _error = "the renderer could not start";
-}
+GlRenderer::GlRenderer(const SurfaceOptions& options) : _started(Init(options)) {}
 
-bool GlRenderer::Init(const SurfaceOptions& options) {
-  _surface = RenderSurface::Create(options, _error);
-  if (!_surface) return false;
-  auto build = [&](std::unique_ptr<GlProgram>& p, std::string_view vs, std::string_view fs, const char* what) {
-    p = std::make_unique<GlProgram>();
-    std::string e;
-    if (p->Build(vs, fs, e)) return true;
-    _error = std::string(what) + " " + e;
-    return false;
-  };
+Result<void> GlRenderer::Init(const SurfaceOptions& options) {
+  Result<std::unique_ptr<RenderSurface>> surface = RenderSurface::Create(options);
+  if (surface.HasError()) return Failure{surface.GetError()};
+  _surface = std::move(surface).Get();
   using namespace ShaderSources;
   const std::string lit = std::string(kFragmentHeader) + kFogChunk + kLightingChunk;
   const std::string fogged = std::string(kFragmentHeader) + kFogChunk;
-  if (!build(_mesh, kMeshVertex, lit + kMeshFragment, "mesh") ||
-      !build(_metaball, kMeshVertex, lit + kMetaballFragment, "metaball") ||
-      !build(_depth, kMeshVertex, kDepthFragment, "shadow depth") || !build(_sky, kSkyVertex, kSkyFragment, "sky") ||
-      !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
-      !build(_lines, kLineVertex, kLineFragment, "lines") ||
-      !build(_particleProgram, kParticleVertex, fogged + kParticleFragment, "particles"))
-    return false;
+  const std::string meshFragment = lit + kMeshFragment;
+  const std::string metaballFragment = lit + kMetaballFragment;
+  const std::string particleFragment = fogged + kParticleFragment;
+  const struct {
+    std::unique_ptr<GlProgram>& program;
+    std::string_view vertex;
+    std::string_view fragment;
+    const char* what;
+  } programs[] = {
+      {_mesh, kMeshVertex, meshFragment, "mesh"},
+      {_metaball, kMeshVertex, metaballFragment, "metaball"},
+      {_depth, kMeshVertex, kDepthFragment, "shadow depth"},
+      {_sky, kSkyVertex, kSkyFragment, "sky"},
+      {_overlay, kOverlayVertex, kOverlayFragment, "overlay"},
+      {_lines, kLineVertex, kLineFragment, "lines"},
+      {_particleProgram, kParticleVertex, particleFragment, "particles"},
+  };
+  for (const auto& p : programs) {
+    p.program = std::make_unique<GlProgram>();
+    if (Result<void> built = p.program->Build(p.vertex, p.fragment); built.HasError())
+      return Failure{std::string(p.what) + " " + built.GetError()};
+  }
   // The surface texture reads unit 0, the shadow map unit 1 (two sampler kinds may not share a unit).
   for (const GlProgram* p : {_mesh.get(), _metaball.get()}) {
     glUseProgram(p->id());
@@ -91,7 +98,7 @@ bool GlRenderer::Init(const SurfaceOptions& options) {
     _imgui.reset();
   }
   Screen::SetSize(_surface->width(), _surface->height());
-  return true;
+  return {};
 }
 
 GlRenderer::~GlRenderer() {
@@ -104,7 +111,7 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::Render(World& world) {
-  if (!ok()) return;
+  if (_started.HasError()) return;
   _surface->BeginFrame();
   _stats = FrameStats{};
   const int width = _surface->width(), height = _surface->height();
@@ -644,11 +651,11 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
   if (_surface) _surface->ReadPixels(rgba);
 }
 
-bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error) const {
+Result<void> GlRenderer::SaveScreenshot(const std::string& path) const {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   ReadPixels(rgba, w, h);
-  return WritePng(path, w, h, rgba, error);
+  return WritePng(path, w, h, rgba);
 }
 
 }  // namespace sg

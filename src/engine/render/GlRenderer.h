@@ -31,14 +31,15 @@ class Renderer;
 
 class GlRenderer final : public WorldModule {
  public:
-  /// Opens the surface and builds the shaders; check ok() (error() says what failed).
+  /// Opens the surface and builds the shaders; check started().
   explicit GlRenderer(const SurfaceOptions& options);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  bool ok() const { return _error.empty(); }
-  const std::string& error() const { return _error; }
+  /// Whether the surface opened and the shaders built, or what failed; a renderer that did
+  /// not start draws nothing.
+  const Result<void>& started() const { return _started; }
 
   void Render(World& world) override;
 
@@ -53,7 +54,7 @@ class GlRenderer final : public WorldModule {
   /// The last frame, RGBA8, top row first.
   void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
   /// Writes the last frame as a PNG file.
-  bool SaveScreenshot(const std::string& path, std::string& error) const;
+  Result<void> SaveScreenshot(const std::string& path) const;
 
   struct FrameStats {
     int drawCalls = 0;
@@ -69,7 +70,7 @@ class GlRenderer final : public WorldModule {
   struct SceneLight;
   struct View;
   static constexpr int kShadowUnit = 1;  ///< texture unit of the shadow map
-  bool Init(const SurfaceOptions& options);
+  Result<void> Init(const SurfaceOptions& options);
   void DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light);
   /// Draws the light's casters into the shadow map for this camera and fills view's shadow part.
   void DrawShadowMap(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light, View& view);
@@ -88,7 +89,6 @@ class GlRenderer final : public WorldModule {
   void DrawGizmos(Camera& camera);
   void DrawUi(World& world);
 
-  std::string _error;
   std::unique_ptr<RenderSurface> _surface;
   std::unique_ptr<GlProgram> _mesh;
   std::unique_ptr<GlProgram> _metaball;
@@ -120,6 +120,7 @@ class GlRenderer final : public WorldModule {
   GizmoList _gizmoList;
   DebugLabelList _labels;
   std::vector<std::string> _warned;
+  Result<void> _started;  ///< last: Init fills the members above
 };
 
 }  // namespace sg

@@ -1,6 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "support/ResultChecks.h"
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -64,7 +65,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
     store.SetInt("level", 3);  // overwrite
     store.DeleteKey("gone");
     store.DeleteKey("never there");
-    ASSERT_TRUE(store.Save()) << store.lastError();
+    ASSERT_TRUE(test::Succeeded(store.Save()));
   }
   SettingsStore loaded(dir / "nested");
   EXPECT_EQ(loaded.GetInt("level", 1), 3);
@@ -75,7 +76,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
   EXPECT_EQ(loaded.values().size(), 3u);
 
   loaded.DeleteAll();
-  ASSERT_TRUE(loaded.Save());
+  ASSERT_TRUE(test::Succeeded(loaded.Save()));
   EXPECT_TRUE(SettingsStore(dir / "nested").values().empty());
   EXPECT_TRUE(log.lines().empty());
   // Only the settings file is left in the folder: no temporary files.
@@ -129,7 +130,7 @@ TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
     EXPECT_EQ(ReadText(dir / "settings.json.damaged"), text);
     // The store works on: a save writes a sound file.
     store.SetInt("level", 2);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(test::Succeeded(store.Save()));
     EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
     fs::remove_all(dir);
   }
@@ -169,8 +170,9 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
     log.Clear();
     store.SetInt("level", 2);
-    EXPECT_FALSE(store.Save());
-    EXPECT_FALSE(store.lastError().empty());
+    const Result<void> saved = store.Save();
+    ASSERT_TRUE(saved.HasError());
+    EXPECT_FALSE(saved.GetError().empty());
     EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(store.GetInt("level"), 2);
@@ -239,7 +241,7 @@ TEST_F(SettingsStoreTest, EnvironmentOverrideIsWhereTheStoreWrites) {
   env.Set("SLIMEGATE_SETTINGS_DIR", dir.c_str());
   SettingsStore store(SettingsStore::ResolveDirectory());
   store.SetInt("level", 2);
-  ASSERT_TRUE(store.Save());
+  ASSERT_TRUE(test::Succeeded(store.Save()));
   EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
 }
 
@@ -250,7 +252,7 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
     SettingsStore store(dir);
     store.SetInt("counter", 0);
     store.SetInt("mirror", 0);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(test::Succeeded(store.Save()));
   }
   // The child announces each value here before it starts saving it.
   void* mem = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -275,7 +277,7 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
         store.SetInt("counter", v);
         store.SetInt("mirror", v);
         pending->store(v);
-        store.Save();
+        static_cast<void>(store.Save());  // a failed save is reported by the store itself
       }
     }
     // Let a random number of saves pass, then kill at a random point inside the next ones.

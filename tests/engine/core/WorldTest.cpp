@@ -116,10 +116,10 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   test::TestWorld t;
   std::vector<std::string> built;
   for (const char* name : {"A", "B"})
-    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> std::optional<std::string> {
+    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> Result<void> {
       built.push_back(name);
       w.CreateObject(std::string("in") + name);
-      return std::nullopt;
+      return {};
     });
   t.world.LoadScene("A");
   EXPECT_EQ(built.size(), 0u);
@@ -156,15 +156,15 @@ TEST(World, StartupHooksRunOnceBeforeTheFirstSceneAndEventsAfterInput) {
   std::vector<std::string> order;
   t.world.AddStartupHook([&] { order.push_back("hook 1"); });
   t.world.AddStartupHook([&] { order.push_back("hook 2"); });
-  t.world.buildList().Add("A", [&](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("A", [&](World& w, Scene&) -> Result<void> {
     order.push_back("build");
     w.CreateObject("a").AddComponent<Updater>().order = &order;
-    return std::nullopt;
+    return {};
   });
   t.world.GetOrAddModule<EventSource>().order = &order;
   auto script = ScriptedInput::FromString(R"({"events": [{"frame": 1, "pointer": "down", "x": 1, "y": 1}]})");
-  ASSERT_TRUE(script.input);
-  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*script.input)));
+  ASSERT_FALSE(script.HasError()) << script.GetError();
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(script).Get()));
   t.world.LoadScene("A");
   t.Step();
   t.world.LoadScene("A");
@@ -175,13 +175,13 @@ TEST(World, StartupHooksRunOnceBeforeTheFirstSceneAndEventsAfterInput) {
 
 TEST(World, FailedSceneBuildLeavesRunningSceneAlone) {
   test::TestWorld t;
-  t.world.buildList().Add("good", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("good", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("g");
-    return std::nullopt;
+    return {};
   });
-  t.world.buildList().Add("bad", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("bad", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("half");
-    return "broken";
+    return Failure{"broken"};
   });
   t.world.LoadScene("good");
   t.Step();
@@ -219,8 +219,8 @@ TEST(World, ScriptedInputDrivesTheFrameItNames) {
   test::TestWorld t;
   auto loaded = ScriptedInput::FromString(
       R"({"events":[{"frame":2,"pointer":"down","x":10,"y":20},{"frame":4,"pointer":"up"}]})");
-  ASSERT_TRUE(loaded) << loaded.error;
-  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+  ASSERT_TRUE(loaded.IsValid()) << loaded.GetError();
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   Watcher& w = t.Create().AddComponent<Watcher>();
   t.Step(5);
   EXPECT_EQ(w.downFrames, std::vector<int>{2});

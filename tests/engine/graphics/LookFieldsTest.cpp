@@ -7,6 +7,7 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -65,16 +66,15 @@ TEST(LookFields, LoadSaveAndLoadAgain) {
   assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Look", "file": "scenes/Look.json"},
                                                  {"index": 1, "name": "Saved", "file": "scenes/Saved.json"}]})");
   assets.Write("scenes/Look.json", kScene);
-  ASSERT_EQ(BuildListFile::Register(t.world, assets.loader()), std::nullopt);
-  EXPECT_EQ(SceneFile::CheckRoundTrip(t.world, kScene, "scenes/Look.json"), std::nullopt);
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader())));
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, kScene, "scenes/Look.json")));
   ASSERT_TRUE(t.world.LoadScene("Look"));
   t.Step();
   ExpectLoaded(t.world);
 
-  std::string error;
-  const std::optional<Json> saved = SceneFile::Save(t.world, t.world.activeScene(), error);
-  ASSERT_TRUE(saved.has_value()) << error;
-  assets.Write("scenes/Saved.json", SceneFile::ToText(*saved));
+  const Result<Json> saved = SceneFile::Save(t.world, t.world.activeScene());
+  ASSERT_TRUE(test::Succeeded(saved));
+  assets.Write("scenes/Saved.json", SceneFile::ToText(saved.Get()));
   ASSERT_TRUE(t.world.LoadScene("Saved"));
   t.Step();
   ExpectLoaded(t.world);

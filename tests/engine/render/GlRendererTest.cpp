@@ -13,6 +13,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
+#include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ class GlRendererTest : public ::testing::Test {
     o.height = kSize;
     o.headless = true;
     renderer = &t.world.GetOrAddModule<GlRenderer>(o);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    ASSERT_TRUE(test::Succeeded(renderer->started()));
   }
 
   // A camera at (0, 0, -5) looking along +z, clearing to the given colour.

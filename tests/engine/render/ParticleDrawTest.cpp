@@ -2,6 +2,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/graphics/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(ParticleDraw, ParticlesAreSoftSpotsInTheirColourOverTheScene) {
   o.width = o.height = 64;
   o.headless = true;
   auto& renderer = t.world.GetOrAddModule<GlRenderer>(o);
-  ASSERT_TRUE(renderer.ok()) << renderer.error();
+  ASSERT_TRUE(test::Succeeded(renderer.started()));
   SceneObject& cam = t.Create("Camera");
   cam.transform().position({0.0f, 0.0f, -5.0f});
   cam.AddComponent<Camera>().clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
