@@ -1,5 +1,6 @@
 #include "app/slimegate/ComponentTypes.h"
 
+#include "blobs/BlobComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/fx/SoundFxComponents.h"
@@ -16,6 +17,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
+  RegisterBlobComponents(registry);
 }
 
 }  // namespace sg

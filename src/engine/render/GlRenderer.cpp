@@ -68,8 +68,9 @@ bool GlRenderer::Init(const SurfaceOptions& options) {
   using namespace ShaderSources;
   const std::string lit = std::string(kFragmentHeader) + kFogChunk + kLightingChunk;
   const std::string fogged = std::string(kFragmentHeader) + kFogChunk;
+  const std::string metaballLimit = "#define MAX_SPHERES " + std::to_string(kMaxMetaballSpheres) + "\n";
   if (!build(_mesh, kMeshVertex, lit + kMeshFragment, "mesh") ||
-      !build(_metaball, kMeshVertex, lit + kMetaballFragment, "metaball") ||
+      !build(_metaball, kMeshVertex, lit + metaballLimit + kMetaballFragment, "metaball") ||
       !build(_depth, kMeshVertex, kDepthFragment, "shadow depth") || !build(_sky, kSkyVertex, kSkyFragment, "sky") ||
       !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
       !build(_lines, kLineVertex, kLineFragment, "lines") ||
