@@ -15,14 +15,30 @@ constexpr float kGrabRayLength = 10.0f;
 
 }  // namespace
 
-DragPlane::DragPlane(const Vector3& objectPosition, float offset) : _plane(kBack, objectPosition - kBack * offset) {}
+DragPlane::DragPlane(const Vector3& blobPosition, float offset) : _plane(kBack, blobPosition - kBack * offset) {}
 
-Ray DragPlane::PointerRay(const Camera& camera) { return camera.ScreenPointToRay(Input::mousePosition()); }
-
-SceneObject* DragPlane::GrabbedObject(const Ray& ray) {
-  RaycastHit hit;
-  if (!Physics::Raycast(ray, hit, kGrabRayLength, LayerMask::GetMask({"Metaball"}))) return nullptr;
-  return &hit.collider->gameObject();
+std::optional<DragPlane::Step> DragPlane::Pass(const Camera* camera, GrabTest canGrab) {
+  if (!Input::GetMouseButton(0)) {
+    _touchObj = nullptr;
+    return std::nullopt;
+  }
+  if (camera == nullptr) return std::nullopt;
+  const Ray ray = camera->ScreenPointToRay(Input::mousePosition());
+  if (!_touchObj) {
+    RaycastHit hit;
+    if (!Physics::Raycast(ray, hit, kGrabRayLength, LayerMask::GetMask({"Metaball"}))) return std::nullopt;
+    const std::optional<Vector3> p = DragPoint(ray, *camera);
+    if (!p) return std::nullopt;
+    _prevPos = *p;
+    SceneObject& object = hit.collider->gameObject();
+    if (canGrab == nullptr || canGrab(object)) _touchObj = &object;
+    return std::nullopt;
+  }
+  const std::optional<Vector3> p = DragPoint(ray, *camera);
+  if (!p) return std::nullopt;
+  const Step step{_touchObj.get(), *p - _prevPos};
+  _prevPos = *p;
+  return step;
 }
 
 std::optional<Vector3> DragPlane::DragPoint(const Ray& ray, const Camera& camera) const {

@@ -1,7 +1,10 @@
 #pragma once
-// The fixed plane in which the metaball blobs are dragged: it faces the camera (its normal
-// is world back) and lies some distance behind the object along world z. Drag points are
-// measured from the camera's own position, not from the ray's origin on the near plane.
+// The grab and drag of one object by the pointer, shared by the metaball blobs. Objects are
+// grabbed by a ray on the layer "Metaball" (10 units at most) and dragged in a fixed plane
+// that faces the camera (normal world back), some distance behind the blob along world z.
+// Drag points are the camera's own position plus the ray direction times the ray's distance
+// to the plane (not the ray's origin on the near plane).
+#include "engine/core/Object.h"
 #include "engine/math/Geometry.h"
 
 #include <optional>
@@ -13,20 +16,30 @@ class SceneObject;
 
 class DragPlane {
  public:
-  /// The plane through objectPosition + (0, 0, offset).
-  DragPlane(const Vector3& objectPosition, float offset);
+  /// What a pass of a held drag gives: the object and the drag point's move since the last pass.
+  struct Step {
+    SceneObject* held = nullptr;
+    Vector3 diff{0.0f};
+  };
+  /// May the object hit by the grab ray be held?
+  using GrabTest = bool (*)(const SceneObject& hit);
 
-  /// The ray from camera through the pointer's screen position.
-  static Ray PointerRay(const Camera& camera);
-  /// The object owning the nearest collider of the layer "Metaball" on ray within 10 units,
-  /// or null.
-  static SceneObject* GrabbedObject(const Ray& ray);
-  /// camera position + ray direction x the ray's distance to the plane; none when the plane
-  /// does not lie in front of the ray's origin.
-  std::optional<Vector3> DragPoint(const Ray& ray, const Camera& camera) const;
+  /// The plane through blobPosition + (0, 0, offset).
+  DragPlane(const Vector3& blobPosition, float offset);
+
+  /// One pass of a drag routine. Button up: drops what is held. Button held and nothing
+  /// held: on a grab-ray hit and a plane hit in front, takes the drag point, then holds the
+  /// object if canGrab allows. Holding: on a plane hit, the step since the last drag point.
+  std::optional<Step> Pass(const Camera* camera, GrabTest canGrab);
+  /// The object held, or null.
+  SceneObject* held() const { return _touchObj.get(); }
 
  private:
+  std::optional<Vector3> DragPoint(const Ray& ray, const Camera& camera) const;
+
   Plane _plane;
+  Ref<SceneObject> _touchObj;
+  Vector3 _prevPos{0.0f};
 };
 
 }  // namespace sg

@@ -4,7 +4,6 @@
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
-#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 #include "metaball/model/MetaballNode.h"
@@ -55,28 +54,13 @@ bool Metaball::moveNode(SceneObject& node, const Vector3& diff, int depth) {
 }
 
 Routine Metaball::mainLoop() {
-  const DragPlane plane(transform().position(), kPlaneOffset);
-  Ref<SceneObject> touchObj;
-  Vector3 prevPos(0.0f);
+  DragPlane drag(transform().position(), kPlaneOffset);
+  // A node at the world origin stays put (its drag point is still taken).
+  auto awayFromOrigin = [](const SceneObject& hit) { return Vec::Magnitude(hit.transform().position()) >= kNoGrabRadius; };
   for (;;) {
-    const Camera* camera = mainCamera.get();
-    if (!Input::GetMouseButton(0)) {
-      touchObj = nullptr;
-    } else if (camera != nullptr) {
-      const Ray ray = DragPlane::PointerRay(*camera);
-      if (!touchObj) {
-        if (SceneObject* hit = DragPlane::GrabbedObject(ray)) {
-          if (const std::optional<Vector3> p = plane.DragPoint(ray, *camera)) {
-            prevPos = *p;
-            // A node at the world origin stays put (the drag point is still taken).
-            if (Vec::Magnitude(hit->transform().position()) >= kNoGrabRadius) touchObj = hit;
-          }
-        }
-      } else if (const std::optional<Vector3> p = plane.DragPoint(ray, *camera)) {
-        moveNode(*touchObj, *p - prevPos, 0);
-        if (ImplicitSurfaceMeshCreaterBase* producer = surface.get()) producer->CreateMesh();
-        prevPos = *p;
-      }
+    if (const std::optional<DragPlane::Step> step = drag.Pass(mainCamera.get(), awayFromOrigin)) {
+      moveNode(*step->held, step->diff, 0);
+      if (ImplicitSurfaceMeshCreaterBase* producer = surface.get()) producer->CreateMesh();
     }
     co_await WaitForFixedUpdate{};
   }

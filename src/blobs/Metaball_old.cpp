@@ -9,7 +9,6 @@
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Primitives.h"
-#include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -87,28 +86,12 @@ void Metaball_old::updateMetaball() {
 }
 
 Routine Metaball_old::moveLoop() {
-  const DragPlane plane(transform().position(), radius);
-  Ref<SceneObject> touchObj;
-  Vector3 prevPos(0.0f);
+  DragPlane drag(transform().position(), radius);
   for (;;) {
-    const Camera* camera = mainCamera.get();
-    if (!Input::GetMouseButton(0)) {
-      touchObj = nullptr;
-    } else if (camera != nullptr) {
-      const Ray ray = DragPlane::PointerRay(*camera);
-      if (!touchObj) {
-        if (SceneObject* hit = DragPlane::GrabbedObject(ray)) {
-          if (const std::optional<Vector3> p = plane.DragPoint(ray, *camera)) {
-            prevPos = *p;
-            touchObj = hit;
-          }
-        }
-      } else if (const std::optional<Vector3> p = plane.DragPoint(ray, *camera)) {
-        // Only the held sphere moves; the shader's blending stretches the blob.
-        touchObj->transform().position(touchObj->transform().position() + (*p - prevPos));
-        updateMetaball();
-        prevPos = *p;
-      }
+    if (const std::optional<DragPlane::Step> step = drag.Pass(mainCamera.get(), nullptr)) {
+      // Only the held sphere moves; the shader's blending stretches the blob.
+      step->held->transform().position(step->held->transform().position() + step->diff);
+      updateMetaball();
     }
     co_await WaitForFixedUpdate{};
   }
