@@ -58,7 +58,8 @@ vec3 applyFog(vec3 c, vec3 world) {
 
 // One directional light and ambient: wrapped Lambert diffuse (translucency lets light bend
 // round and shine through a thin soft body), Blinn-Phong specular, a rim on the silhouette,
-// and the light's shadow map read with 2 x 2 filtered taps (each a hardware 2 x 2 compare).
+// and the light's shadow map read with 3 x 3 taps a texel apart, each a hardware-filtered 2 x 2
+// compare (together a smooth kernel four texels wide).
 // The shadow lookup starts a little off the surface along its normal, which keeps a surface
 // from shadowing itself without the caster's shadow coming loose from it.
 const char* const kLightingChunk = R"(
@@ -73,7 +74,7 @@ uniform float uTranslucency;
 uniform int uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowNormalOffset;
-uniform vec2 uShadowTexel;
+uniform float uShadowTexel;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
 float shadowLight(vec3 world, vec3 n) {
@@ -83,22 +84,23 @@ float shadowLight(vec3 world, vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   p.z = min(p.z, 1.0);
   float lit = 0.0;
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
-  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+  return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
 }
 vec3 shade(vec3 base, vec3 n, vec3 world) {
   vec3 toLight = -uLightDir;
   vec3 toEye = normalize(uCameraPos - world);
   float ndl = dot(n, toLight);
-  float lit = shadowLight(world, n);
+  // Faces turned away from the light get no direct light to shadow.
+  float lit = ndl > 0.0 ? shadowLight(world, n) : 1.0;
   float wrap = uTranslucency;
-  float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
-  // Light from behind the body shining through it toward the eye.
-  float through = wrap * 0.5 * pow(max(dot(toEye, uLightDir), 0.0), 4.0);
-  vec3 c = base * (uAmbient + uLightColor * (diffuse + through) * lit);
+  float wrapped = max((ndl + wrap) / (1.0 + wrap), 0.0);
+  float direct = max(ndl, 0.0) / (1.0 + wrap);
+  // The light wrapped past the terminator and shining through from behind is scattered inside
+  // the body: the shadow map (whose own edge on the body lies at the terminator) leaves it be.
+  float scattered = wrapped - direct + wrap * 0.5 * pow(max(dot(toEye, uLightDir), 0.0), 4.0);
+  vec3 c = base * (uAmbient + uLightColor * (direct * lit + scattered));
   if (uGlossiness > 0.0 && ndl > 0.0) {
     vec3 h = normalize(toLight + toEye);
     c += uLightColor * (uGlossiness * pow(max(dot(n, h), 0.0), max(uShininess, 1.0)) * lit);
