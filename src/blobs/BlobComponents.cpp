@@ -1,5 +1,6 @@
 #include "blobs/BlobComponents.h"
 
+#include "blobs/BlobShadow.h"
 #include "blobs/CreateMeshOnStart.h"
 #include "blobs/Metaball.h"
 #include "blobs/Metaball_old.h"
@@ -15,6 +16,7 @@ void RegisterBlobComponents(ComponentRegistry& registry) {
   registry.Register<Metaball>();
   registry.Register<Metaball_old>();
   registry.Register<SlimeDome>();
+  registry.Register<BlobShadow>();
   registry.Register<CreateMeshOnStart>();
   registry.Register<ScreenHint>();
 }
