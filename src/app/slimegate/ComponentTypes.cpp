@@ -1,5 +1,6 @@
 #include "app/slimegate/ComponentTypes.h"
 
+#include "blobs/BlobComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/fx/SoundFxComponents.h"
@@ -19,6 +20,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
   RegisterGameComponents(registry);
+  RegisterBlobComponents(registry);
   RegisterSampleComponents(registry);
 }
 

@@ -14,6 +14,10 @@
 
 namespace sg {
 
+/// Spheres the "Metaball" shader holds (the length of its "_Positions" array); a blob of
+/// more is not drawn right, so its makers refuse it.
+inline constexpr int kMetaballShaderMaxSpheres = 128;
+
 enum class CullMode { Off, Front, Back };
 
 template <>

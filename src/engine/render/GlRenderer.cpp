@@ -61,7 +61,8 @@ Result<void> GlRenderer::Init(const SurfaceOptions& options) {
   const std::string lit = std::string(kFragmentHeader) + kFogChunk + kLightingChunk;
   const std::string fogged = std::string(kFragmentHeader) + kFogChunk;
   const std::string meshFragment = lit + kMeshFragment;
-  const std::string metaballFragment = lit + kMetaballFragment;
+  const std::string metaballLimit = "#define MAX_SPHERES " + std::to_string(kMaxMetaballSpheres) + "\n";
+  const std::string metaballFragment = lit + metaballLimit + kMetaballFragment;
   const std::string particleFragment = fogged + kParticleFragment;
   const struct {
     std::unique_ptr<GlProgram>& program;

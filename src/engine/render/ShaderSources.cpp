@@ -135,39 +135,44 @@ void main() {
 }
 )";
 
-// A blob of merged spheres, ray-marched through the field sum(r^2 / |p - c|^2) with the
-// surface at 1 (a lone sphere shows at radius r). The mesh drawn only decides which pixels
-// are tried; the hit writes its own depth.
+// A blob of merged spheres, ray-marched through the field sum((1 - d^2 / R^2)^2) of
+// falloff radius R = 2.5 r, with the surface where a lone sphere shows at radius r. The
+// field ends at R, so a sphere pulled away draws a neck that thins and then lets go. The
+// mesh drawn only decides which pixels are tried; the hit writes its own depth. MAX_SPHERES
+// is defined before this body (kMaxMetaballSpheres).
 const char* const kMetaballFragment = R"(
 in vec3 vWorld;
-uniform vec4 _Positions[128];
+uniform vec4 _Positions[MAX_SPHERES];
 uniform int _SphereNum;
 uniform float _Radius;
 uniform vec4 uColor;
 uniform mat4 uViewProj;
 out vec4 fragColor;
-float field(vec3 p, int n, float r2) {
+float field(vec3 p, int n, float invR2) {
   float f = 0.0;
   for (int i = 0; i < n; ++i) {
     vec3 d = p - _Positions[i].xyz;
-    f += r2 / max(dot(d, d), 1e-6);
+    float k = max(1.0 - dot(d, d) * invR2, 0.0);
+    f += k * k;
   }
   return f;
 }
 void main() {
-  int n = min(_SphereNum, 128);
+  int n = min(_SphereNum, MAX_SPHERES);
   if (n <= 0 || _Radius <= 0.0) discard;
-  float r2 = _Radius * _Radius;
+  float reach = 2.5 * _Radius;
+  float invR2 = 1.0 / (reach * reach);
+  float edge = 1.0 - 1.0 / 6.25;
+  float threshold = edge * edge;
   vec3 ro = uCameraPos;
   vec3 rd = normalize(vWorld - ro);
-  // The box around every sphere, grown by the reach of the merged field.
+  // The box around every sphere, grown by the reach of the field.
   vec3 lo = _Positions[0].xyz;
   vec3 hi = lo;
   for (int i = 1; i < n; ++i) {
     lo = min(lo, _Positions[i].xyz);
     hi = max(hi, _Positions[i].xyz);
   }
-  float reach = _Radius * (1.0 + sqrt(float(n)));
   lo -= vec3(reach);
   hi += vec3(reach);
   vec3 inv = 1.0 / (rd + vec3(equal(rd, vec3(0.0))) * 1e-6);
@@ -178,13 +183,14 @@ void main() {
   float tNear = max(max(max(tmin.x, tmin.y), tmin.z), 0.0);
   float tFar = min(min(tmax.x, tmax.y), tmax.z);
   if (tFar <= tNear) discard;
-  const int kSteps = 64;
-  float dt = (tFar - tNear) / float(kSteps);
+  // Steps no longer than a fifth of a sphere's radius, so that a thin neck is not stepped over.
+  int steps = int(min(ceil((tFar - tNear) / (0.2 * _Radius)), 256.0));
+  float dt = (tFar - tNear) / float(max(steps, 1));
   float t = tNear;
   float prev = t;
   bool hit = false;
-  for (int s = 0; s <= kSteps; ++s) {
-    if (field(ro + rd * t, n, r2) >= 1.0) {
+  for (int s = 0; s <= steps; ++s) {
+    if (field(ro + rd * t, n, invR2) >= threshold) {
       hit = true;
       break;
     }
@@ -197,14 +203,14 @@ void main() {
   float b = t;
   for (int k = 0; k < 6; ++k) {
     float m = 0.5 * (a + b);
-    if (field(ro + rd * m, n, r2) >= 1.0) b = m; else a = m;
+    if (field(ro + rd * m, n, invR2) >= threshold) b = m; else a = m;
   }
   vec3 p = ro + rd * b;
   vec3 g = vec3(0.0);
   for (int i = 0; i < n; ++i) {
     vec3 d = p - _Positions[i].xyz;
-    float q = max(dot(d, d), 1e-6);
-    g += -2.0 * r2 * d / (q * q);
+    float k = max(1.0 - dot(d, d) * invR2, 0.0);
+    g += -4.0 * k * invR2 * d;
   }
   vec3 normal = normalize(-g);
   fragColor = vec4(applyFog(shade(uColor.rgb, normal, p), p), uColor.a);

@@ -3,12 +3,14 @@
 // them with its own version line. The lit fragment shaders are kFragmentHeader, then the fog
 // chunk, the lighting chunk (for lit ones) and the body; particles take the header, the fog
 // chunk and their body.
+#include "engine/graphics/Material.h"
+
 namespace sg::ShaderSources {
 
 /// Bones the skinning vertex shader holds (the size of its uBones array); meshes with more are skinned on the CPU.
 inline constexpr int kMaxGpuBones = 48;
 /// Spheres the metaball shader holds (the size of its _Positions array); further entries of "_Positions" are left out.
-inline constexpr int kMaxMetaballSpheres = 128;
+inline constexpr int kMaxMetaballSpheres = kMetaballShaderMaxSpheres;
 
 /// Precision lines that the chunked fragment shaders start with.
 extern const char* const kFragmentHeader;
