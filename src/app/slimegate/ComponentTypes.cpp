@@ -5,6 +5,7 @@
 #include "engine/fx/SoundFxComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
 
 namespace sg {
@@ -16,6 +17,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
+  RegisterLevelComponents(registry);
 }
 
 }  // namespace sg

@@ -1,0 +1,10 @@
+#pragma once
+// Registration of the level scenes' own component types (call once at start).
+namespace sg {
+
+class ComponentRegistry;
+
+/// Registers GateShape, GateDrop and GroundShadow.
+void RegisterLevelComponents(ComponentRegistry& registry);
+
+}  // namespace sg
