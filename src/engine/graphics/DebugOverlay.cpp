@@ -9,11 +9,15 @@ DebugLabelList* gLabels = nullptr;
 }  // namespace
 
 void DebugOverlay::Label(std::string_view text) {
-  if (gLabels != nullptr) gLabels->labels.push_back({std::string(text), true, {}});
+  if (gLabels != nullptr) gLabels->labels.push_back({std::string(text), true, {}, {}});
 }
 
 void DebugOverlay::Label(const Rect& position, std::string_view text) {
-  if (gLabels != nullptr) gLabels->labels.push_back({std::string(text), false, position});
+  if (gLabels != nullptr) gLabels->labels.push_back({std::string(text), false, position, {}});
+}
+
+void DebugOverlay::Label(const Rect& position, std::string_view text, const LabelStyle& style) {
+  if (gLabels != nullptr) gLabels->labels.push_back({std::string(text), false, position, style});
 }
 
 DebugOverlay::Scope::Scope(DebugLabelList& list) : _previous(gLabels) { gLabels = &list; }
