@@ -5,6 +5,7 @@
 #include "engine/fx/SoundFxComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/GameComponents.h"
 #include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
 
@@ -17,6 +18,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
+  RegisterGameComponents(registry);
   RegisterLevelComponents(registry);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/sound/AudioClipLibrary.h"
+#include "game/AppInitializer.h"
 
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,7 @@ int Run(const Options& options) {
   SettingsStore settings(SettingsStore::ResolveDirectory(options.settingsDir));
   SettingsStore::Scope settingsScope(settings);
   RegisterComponentTypes(world.componentRegistry());
+  AppInitializer::Register(world);
 
   // The scenes come from the asset folder; without one there is nothing to run.
   const std::optional<AssetLoader> assets = AssetLoader::Locate();

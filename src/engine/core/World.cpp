@@ -305,6 +305,7 @@ void World::Step(float unscaledDeltaTime) {
   _input.BeginFrame();
   for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->PollInput(*this);
   if (_inputSource) _inputSource->Poll(_input, _clock.frameCount, _clock.unscaledTime);
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->DispatchEvents(*this);
 
   // 3. Physics steps.
   _fixedAccumulator += _clock.deltaTime;

@@ -2,7 +2,7 @@
 // The running engine: scenes and their objects, time, routines, modules (physics, renderer,
 // platform) and the frame loop. One frame, in this order:
 //   1. a pending scene load (the old scene torn down, the new one built and woken)
-//   2. input polled
+//   2. input polled, platform events delivered
 //   3. physics steps (0..n at the fixed step): FixedUpdate, modules simulate and deliver
 //      contacts, routines waiting for the step resume
 //   4. Update, then routines waiting for the next frame, seconds or a custom wait
@@ -37,6 +37,8 @@ class WorldModule {
   virtual ~WorldModule() = default;
   /// Step 2: feed the input state (platform backends, scripted input).
   virtual void PollInput(World&) {}
+  /// Step 2, after input: deliver events of platform services (SDK callbacks) on the main thread.
+  virtual void DispatchEvents(World&) {}
   /// Step 3, once per physics step after FixedUpdate: simulate and deliver contacts.
   virtual void PhysicsStep(World&, float /*fixedDeltaTime*/) {}
   /// Step 6.
