@@ -1,6 +1,7 @@
 #include "game/LevelComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/GameHud.h"
 #include "game/GateDrop.h"
 #include "game/GateShape.h"
 #include "game/GroundShadow.h"
@@ -11,6 +12,7 @@ void RegisterLevelComponents(ComponentRegistry& registry) {
   registry.Register<GateShape>();
   registry.Register<GateDrop>();
   registry.Register<GroundShadow>();
+  registry.Register<GameHud>();
 }
 
 }  // namespace sg

@@ -21,6 +21,7 @@ struct LevelDesign {
   Color gateColor;
   Color skyColor;      ///< zenith
   Color horizonColor;  ///< horizon and fog
+  Color groundColor;
   std::vector<GateDesign> gates;
 };
 

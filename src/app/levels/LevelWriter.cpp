@@ -209,6 +209,11 @@ std::string WriteLevel(const LevelDesign& level) {
   // The track: a light runway with stripes across it that stream past, dark rails beside it.
   const float trackStart = -12.0f, trackEnd = lastZ + 30.0f;
   const float trackMid = 0.5f * (trackStart + trackEnd), trackLength = trackEnd - trackStart;
+  // The ground the gates stand in, below the track: it hides the frames' lower parts.
+  scene.Add({{"name", "Ground"},
+             {"position", Vec(0.0f, -0.6f, trackMid)},
+             {"scale", Vec(10.0f, 1.0f, 0.1f * trackLength + 20.0f)},
+             {"components", MeshComponents("Plane", Material(level.groundColor))}});
   const int track = scene.Add({{"name", "Track"}});
   scene.Add(Box("Runway", {0.0f, -0.15f, trackMid}, {2.0f * kTrackHalfWidth, 0.3f, trackLength}, Material(kTrackColor)),
             track);
