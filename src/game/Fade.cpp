@@ -97,8 +97,28 @@ Fade& Fade::In() {
   return *this;
 }
 
+void Fade::Uncount() {
+  if (!_counted) return;
+  _counted = false;
+  --instanceCount;
+}
+
 void Fade::SetImageAlpha(float alpha) {
   if (Image* image = rawImage.get()) image->color = Color(color.r, color.g, color.b, alpha);
+}
+
+void Fade::RunFade(float now, float fromAlpha, float toAlpha, Mode next, const std::vector<Callback>& callbacks) {
+  const float e = now - startTime;
+  if (e < fadeTime) {
+    SetImageAlpha(fromAlpha + (toAlpha - fromAlpha) * e / fadeTime);
+    return;
+  }
+  SetImageAlpha(toAlpha);
+  // The mode changes first, so that a callback's own change (In()) stands. A callback may add
+  // to the list: walk a copy.
+  mode = next;
+  const std::vector<Callback> toCall = callbacks;
+  for (const Callback& c : toCall) c(*this);
 }
 
 void Fade::Update() {
@@ -108,37 +128,15 @@ void Fade::Update() {
     return;
   }
   switch (mode) {
-    case Mode::FadeOut: {
-      const float e = now - startTime;
-      if (e >= fadeTime) {
-        SetImageAlpha(1.0f);
-        mode = Mode::Sleep;
-        // A callback may add to the list or destroy the overlay: walk a copy.
-        const std::vector<Callback> callbacks = onFadeOutCompleteList;
-        for (const Callback& c : callbacks) c(*this);
-        return;
-      }
-      SetImageAlpha(e / fadeTime);
+    case Mode::FadeOut:
+      RunFade(now, 0.0f, 1.0f, Mode::Sleep, onFadeOutCompleteList);
       return;
-    }
-    case Mode::FadeIn: {
-      const float e = now - startTime;
-      if (e >= fadeTime) {
-        SetImageAlpha(0.0f);
-        mode = Mode::End;
-        const std::vector<Callback> callbacks = onFadeInCompleteList;
-        for (const Callback& c : callbacks) c(*this);
-        return;
-      }
-      SetImageAlpha(1.0f - e / fadeTime);
+    case Mode::FadeIn:
+      RunFade(now, 1.0f, 0.0f, Mode::End, onFadeInCompleteList);
       return;
-    }
     case Mode::End:
       Object::Destroy(&gameObject());
-      if (_counted) {
-        _counted = false;
-        --instanceCount;
-      }
+      Uncount();
       return;
     case Mode::Sleep:
     case Mode::Wait:
@@ -149,10 +147,7 @@ void Fade::Update() {
 void Fade::OnDestroy() {
   // An overlay destroyed before its End update (a world shut down mid-fade) must not leave
   // IsFading true for good.
-  if (_counted) {
-    _counted = false;
-    --instanceCount;
-  }
+  Uncount();
   if (texture2D) {
     if (Image* image = rawImage.get()) image->texture.reset();
     texture2D.reset();

@@ -63,6 +63,10 @@ class Fade final : public Component {
   static Fade& createInstance();
   void initComponents();
   void SetImageAlpha(float alpha);
+  /// Leaves instanceCount, once.
+  void Uncount();
+  /// One update of a fade from one alpha to the other; at its end, the next mode and the callbacks.
+  void RunFade(float now, float fromAlpha, float toAlpha, Mode next, const std::vector<Callback>& callbacks);
   bool _counted = false;  ///< still counted in instanceCount
 };
 
