@@ -1,0 +1,82 @@
+#pragma once
+// The project's own gate-run levels (assets/), loaded as the game loads them: every component
+// type registered, the build list and templates from the asset folder, the sound clips, a
+// portrait 540 x 960 screen and stored settings in a folder of the test's own.
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoreComponents.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/fx/SoundFxComponents.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/graphics/Screen.h"
+#include "engine/io/AssetLoader.h"
+#include "engine/io/BuildListFile.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/sound/AudioClipLibrary.h"
+#include "game/GameComponents.h"
+#include "game/GameController.h"
+#include "game/LevelComponents.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace sg::test {
+
+class ProjectLevels : public ::testing::Test {
+ protected:
+  ProjectLevels() : _settingsDir(SettingsDir()), settings(_settingsDir), _settingsScope(settings) {
+    Screen::SetSize(540, 960);
+    ComponentRegistry& r = t.world.componentRegistry();
+    RegisterEngineCoreComponents(r);
+    RegisterGraphicsComponents(r);
+    RegisterSoundFxComponents(r);
+    RegisterPhysicsComponents(r);
+    RegisterGameComponents(r);
+    RegisterLevelComponents(r);
+    const AssetLoader assets(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets");
+    EXPECT_EQ(BuildListFile::Register(t.world, assets), std::nullopt);
+    t.world.GetOrAddModule<AudioClipLibrary>(assets);
+  }
+  ~ProjectLevels() override {
+    Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    std::filesystem::remove_all(_settingsDir);
+  }
+
+  /// Loads a scene of the build list and runs its first frame.
+  void Open(const std::string& scene) {
+    ASSERT_TRUE(t.world.LoadScene(scene));
+    t.Step();
+    ASSERT_EQ(t.world.activeScene().name(), scene);
+  }
+  GameController* controller() const {
+    SceneObject* o = t.world.Find("Game Controller");
+    return o != nullptr ? o->GetComponent<GameController>() : nullptr;
+  }
+  /// The level as saved on disk (-1 when absent).
+  int LevelOnDisk() const { return SettingsStore(_settingsDir).GetInt("level", -1); }
+
+  TestWorld t;
+
+ private:
+  static std::filesystem::path SettingsDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("slimegate-levels-") + info->test_suite_name() + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    return dir;
+  }
+  std::filesystem::path _settingsDir;
+
+ protected:
+  SettingsStore settings;
+
+ private:
+  SettingsStore::Scope _settingsScope;
+};
+
+}  // namespace sg::test
