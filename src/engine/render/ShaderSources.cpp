@@ -2,6 +2,8 @@
 
 namespace sg::ShaderSources {
 
+const char* const kFragmentHeader = "precision highp float;\nprecision highp sampler2DShadow;\n";
+
 // Vertex streams: 0 position, 1 normal, 2 colour, 3 uv, 4 bone weights, 5 bone indices.
 // Skinned vertices go to world space through the bone matrices; others through uModel.
 const char* const kMeshVertex = R"(
@@ -41,9 +43,75 @@ void main() {
 }
 )";
 
-// Lambert lighting from one directional light plus ambient; unlit draws the colour as is.
+// Fog toward a colour with the distance from the camera; off while uFogEnd <= uFogStart.
+const char* const kFogChunk = R"(
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+vec3 applyFog(vec3 c, vec3 world) {
+  if (uFogEnd <= uFogStart) return c;
+  float f = clamp((distance(world, uCameraPos) - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+  return mix(c, uFogColor, f);
+}
+)";
+
+// One directional light and ambient: wrapped Lambert diffuse (translucency lets light bend
+// round and shine through a thin soft body), Blinn-Phong specular, a rim on the silhouette,
+// and the light's shadow map read with 2 x 2 filtered taps (each a hardware 2 x 2 compare).
+// The shadow lookup starts a little off the surface along its normal, which keeps a surface
+// from shadowing itself without the caster's shadow coming loose from it.
+const char* const kLightingChunk = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uGlossiness;
+uniform float uShininess;
+uniform float uRimStrength;
+uniform vec3 uRimColor;
+uniform float uTranslucency;
+uniform int uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowNormalOffset;
+uniform float uShadowTapSpacing;
+uniform mat4 uShadowMatrix;
+uniform sampler2DShadow uShadowMap;
+float shadowLight(vec3 world, vec3 n) {
+  if (uShadowOn == 0) return 1.0;
+  vec4 s = uShadowMatrix * vec4(world + n * uShadowNormalOffset, 1.0);
+  vec3 p = s.xyz / s.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  p.z = min(p.z, 1.0);
+  float lit = 0.0;
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTapSpacing, p.z));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTapSpacing, p.z));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTapSpacing, p.z));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTapSpacing, p.z));
+  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+}
+vec3 shade(vec3 base, vec3 n, vec3 world) {
+  vec3 toLight = -uLightDir;
+  vec3 toEye = normalize(uCameraPos - world);
+  float ndl = dot(n, toLight);
+  float lit = shadowLight(world, n);
+  float wrap = uTranslucency;
+  float wrapped = max((ndl + wrap) / (1.0 + wrap), 0.0);
+  float direct = max(ndl, 0.0) / (1.0 + wrap);
+  // The light wrapped past the terminator and shining through from behind is scattered inside
+  // the body: the shadow map (whose own edge on the body lies at the terminator) leaves it be.
+  float scattered = wrapped - direct + wrap * 0.5 * pow(max(dot(toEye, uLightDir), 0.0), 4.0);
+  vec3 c = base * (uAmbient + uLightColor * (direct * lit + scattered));
+  if (uGlossiness > 0.0 && ndl > 0.0) {
+    vec3 h = normalize(toLight + toEye);
+    c += uLightColor * (uGlossiness * pow(max(dot(n, h), 0.0), max(uShininess, 1.0)) * lit);
+  }
+  if (uRimStrength > 0.0) c += uRimColor * (uRimStrength * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
+  return c;
+}
+)";
+
+// Lit surfaces go through shade(); unlit ones draw the colour as is; both are fogged.
 const char* const kMeshFragment = R"(
-precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -53,9 +121,6 @@ uniform int uUseVertexColor;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
   vec4 c = uColor;
@@ -64,10 +129,9 @@ void main() {
   if (uLit != 0) {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float d = max(dot(n, -uLightDir), 0.0);
-    c.rgb *= uAmbient + uLightColor * d;
+    c.rgb = shade(c.rgb, n, vWorld);
   }
-  fragColor = c;
+  fragColor = vec4(applyFog(c.rgb, vWorld), c.a);
 }
 )";
 
@@ -75,17 +139,12 @@ void main() {
 // surface at 1 (a lone sphere shows at radius r). The mesh drawn only decides which pixels
 // are tried; the hit writes its own depth.
 const char* const kMetaballFragment = R"(
-precision highp float;
 in vec3 vWorld;
 uniform vec4 _Positions[128];
 uniform int _SphereNum;
 uniform float _Radius;
 uniform vec4 uColor;
-uniform vec3 uCameraPos;
 uniform mat4 uViewProj;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
 float field(vec3 p, int n, float r2) {
   float f = 0.0;
@@ -148,10 +207,46 @@ void main() {
     g += -2.0 * r2 * d / (q * q);
   }
   vec3 normal = normalize(-g);
-  float diffuse = max(dot(normal, -uLightDir), 0.0);
-  fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+  fragColor = vec4(applyFog(shade(uColor.rgb, normal, p), p), uColor.a);
   vec4 clip = uViewProj * vec4(p, 1.0);
   gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+}
+)";
+
+// The depth of shadow casters; the colour is not written.
+const char* const kDepthFragment = R"(
+precision highp float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky behind everything: one triangle over the view, each pixel coloured by how high its
+// ray points, from the horizon colour (level and below) to the zenith colour (straight up).
+const char* const kSkyVertex = R"(
+precision highp float;
+uniform mat4 uInverseViewProj;
+out vec3 vNear;
+out vec3 vFar;
+void main() {
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 n = uInverseViewProj * vec4(ndc, -1.0, 1.0);
+  vec4 f = uInverseViewProj * vec4(ndc, 1.0, 1.0);
+  vNear = n.xyz / n.w;
+  vFar = f.xyz / f.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+precision highp float;
+in vec3 vNear;
+in vec3 vFar;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  float up = clamp(normalize(vFar - vNear).y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uZenith, up), 1.0);
 }
 )";
 
@@ -216,9 +311,11 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
+out vec3 vWorld;
 out vec4 vColor;
 out vec2 vCorner;
 void main() {
+  vWorld = aPosition;
   vColor = aColor;
   vCorner = aCorner;
   gl_Position = uViewProj * vec4(aPosition, 1.0);
@@ -226,14 +323,14 @@ void main() {
 )";
 
 const char* const kParticleFragment = R"(
-precision highp float;
+in vec3 vWorld;
 in vec4 vColor;
 in vec2 vCorner;
 out vec4 fragColor;
 void main() {
   float r = length(vCorner);
   if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
+  fragColor = vec4(applyFog(vColor.rgb, vWorld), vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
 }
 )";
 

@@ -10,6 +10,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Primitives.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
 #include "support/TestWorld.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -57,6 +59,11 @@ class GlRendererTest : public ::testing::Test {
   Pixel At(int x, int y) const {
     const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  // Pixel of a world point as the camera sees it.
+  Pixel SeenAt(const Camera& camera, const Vector3& world) const {
+    const Vector3 p = camera.WorldToScreenPoint(world);
+    return At(static_cast<int>(p.x), static_cast<int>(p.y));
   }
   int CountWhere(bool (*pred)(const Pixel&)) const {
     int n = 0;
@@ -249,6 +256,154 @@ TEST_F(GlRendererTest, MetaballShaderDrawsTheSpheresItIsGiven) {
   Frame();
   EXPECT_EQ(CountWhere(lit), 0);
 }
+
+// A far box, whatever its kind of surface, fades into the fog; a near one keeps its colour.
+TEST_F(GlRendererTest, FogPullsFarSurfacesToTheFogColour) {
+  Camera& camera = AddCamera(Color::black());
+  camera.fogColor = Color(0.2f, 0.6f, 0.9f);
+  camera.fogStart = 8.0f;
+  camera.fogEnd = 20.0f;
+  t.Create("Light").AddComponent<Light>();
+  const MaterialPtr materials[] = {Material::Standard(Color::red()), Material::Unlit(Color::red()),
+                                   Material::Transparent(Color(1.0f, 0.0f, 0.0f, 1.0f))};
+  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
+  for (const MaterialPtr& m : materials) {
+    box.GetComponent<MeshRenderer>()->sharedMaterial(m);
+    box.transform().position({0.0f, 0.0f, 40.0f});
+    box.transform().localScale(Vector3(8.0f));
+    Frame();
+    EXPECT_TRUE(Near(At(kSize / 2, kSize / 2), 51, 153, 230, 2)) << m->shader << " far: " << At(kSize / 2, kSize / 2).b;
+    box.transform().position({0.0f, 0.0f, 0.0f});
+    box.transform().localScale(Vector3(1.0f));
+    Frame();
+    EXPECT_GT(At(kSize / 2, kSize / 2).r, 200) << m->shader << " near";
+    EXPECT_LT(At(kSize / 2, kSize / 2).b, 10) << m->shader << " near";
+  }
+}
+
+TEST_F(GlRendererTest, SkyRunsFromTheHorizonColourToTheZenithColour) {
+  Camera& camera = AddCamera(Color(0.9f, 0.8f, 0.6f));
+  camera.clearFlags = CameraClearFlags::Sky;
+  camera.skyColor = Color(0.1f, 0.3f, 0.7f);
+  // A 90 degree view looking 45 degrees up: the bottom row is level, the top row straight up.
+  camera.fieldOfView = 90.0f;
+  camera.transform().rotation(Rot::Euler(-45.0f, 0.0f, 0.0f));
+  Frame();
+  // The whole bottom row looks level; only the top row's middle looks straight up.
+  for (const int x : {0, kSize / 2, kSize - 1}) EXPECT_TRUE(Near(At(x, 0), 230, 204, 153, 3)) << x;
+  EXPECT_TRUE(Near(At(kSize / 2, kSize - 1), 26, 77, 179, 3));
+  const Pixel middle = At(kSize / 2, kSize / 2);
+  EXPECT_LT(middle.r, 200);
+  EXPECT_GT(middle.r, 40);
+}
+
+// Ground seen from above at an angle; a box hovers over the origin in a light from straight
+// above. The ground under the box darkens when the light casts, the box casts and the ground
+// receives; beside it the ground stays as lit as with no shadows (no acne).
+struct ShadowCase {
+  const char* name;
+  bool shadows, cast, receive, dark;
+};
+class ShadowTest : public GlRendererTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+TEST_P(ShadowTest, GroundDarkensUnderTheCasterOnly) {
+  const ShadowCase& c = GetParam();
+  Camera& camera = AddCamera(Color::black());
+  camera.transform().position({0.0f, 5.0f, -5.0f});
+  camera.transform().rotation(Rot::Euler(45.0f, 0.0f, 0.0f));
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(90.0f, 0.0f, 0.0f));
+  light.ambient = Color(0.2f, 0.2f, 0.2f);
+  light.shadows = c.shadows;
+  SceneObject& ground = Primitives::CreateObject(PrimitiveType::Plane);
+  ground.GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard(Color::white()));
+  ground.GetComponent<MeshRenderer>()->receiveShadows = c.receive;
+  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
+  box.transform().position({0.0f, 1.5f, 0.0f});
+  box.GetComponent<MeshRenderer>()->castShadows = c.cast;
+  Frame();
+  const Pixel under = SeenAt(camera, {0.0f, 0.0f, 0.0f});
+  const Pixel beside = SeenAt(camera, {2.0f, 0.0f, 0.0f});
+  const Pixel near = SeenAt(camera, {0.0f, 0.0f, -0.8f});
+  EXPECT_TRUE(Near(beside, 255, 255, 255, 1)) << beside.r;
+  EXPECT_TRUE(Near(near, 255, 255, 255, 1)) << "just past the shadow's edge: " << near.r;
+  if (c.dark)
+    EXPECT_TRUE(Near(under, 51, 51, 51, 2)) << under.r;
+  else
+    EXPECT_TRUE(Near(under, 255, 255, 255, 1)) << under.r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ShadowTest,
+                         ::testing::Values(ShadowCase{"On", true, true, true, true},
+                                           ShadowCase{"LightOff", false, true, true, false},
+                                           ShadowCase{"NotCasting", true, false, true, false},
+                                           ShadowCase{"NotReceiving", true, true, false, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(GlRendererTest, ShadowStrengthSetsHowDarkTheShadowIs) {
+  Camera& camera = AddCamera(Color::black());
+  camera.transform().position({0.0f, 6.0f, 0.0f});
+  camera.transform().rotation(Rot::Euler(90.0f, 0.0f, 0.0f));
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(60.0f, 0.0f, 0.0f));  // down and along +z
+  light.ambient = Color::black();
+  light.shadows = true;
+  light.shadowStrength = 0.5f;
+  Primitives::CreateObject(PrimitiveType::Plane).GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard());
+  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
+  box.transform().position({0.0f, 1.0f, 0.0f});
+  Frame();
+  // The box (height 0.5 to 1.5) throws its shadow from z = -0.2 to 1.4, partly hidden under it.
+  const float lit = 255.0f * std::sin(60.0f * Mathf::Deg2Rad);
+  EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, 1.0f}).r, lit * 0.5f, 3.0f);
+  EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, -1.2f}).r, lit, 2.0f);
+}
+
+// A sphere lit from the camera's side (or from behind it): gloss brightens the middle, the rim
+// the outline, translucency lets a light from behind shine through.
+struct SurfaceCase {
+  const char* name;
+  float glossiness, rimStrength, translucency;
+  bool lightBehind;
+  bool brighterMiddle, brighterEdge;
+};
+class SurfaceTest : public GlRendererTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(SurfaceTest, TermsBrightenWhereTheyShould) {
+  const SurfaceCase& c = GetParam();
+  AddCamera(Color::black());
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(0.0f, c.lightBehind ? 180.0f : 0.0f, 0.0f));
+  light.color = Color(0.6f, 0.6f, 0.6f);
+  SceneObject& ball = Primitives::CreateObject(PrimitiveType::Sphere);
+  ball.transform().localScale(Vector3(3.0f));
+  MeshRenderer& r = *ball.GetComponent<MeshRenderer>();
+  r.sharedMaterial(Material::Standard(Color(0.2f, 0.5f, 0.2f)));
+  // Radius 1.5 at 5 units: the outline is 0.31 of the half width from the middle.
+  const int edge = kSize / 2 + static_cast<int>(0.95f * 1.5f / std::sqrt(5.0f * 5.0f - 1.5f * 1.5f) / 0.57735f * kSize / 2);
+  Frame();
+  const Pixel plainMiddle = At(kSize / 2, kSize / 2), plainEdge = At(edge, kSize / 2);
+  Material& m = *r.material();
+  m.glossiness = c.glossiness;
+  m.rimStrength = c.rimStrength;
+  m.translucency = c.translucency;
+  Frame();
+  const Pixel middle = At(kSize / 2, kSize / 2), rim = At(edge, kSize / 2);
+  if (c.brighterMiddle)
+    EXPECT_GT(middle.g, plainMiddle.g + 20) << middle.g;
+  else
+    EXPECT_NEAR(middle.g, plainMiddle.g, 3);
+  if (c.brighterEdge)
+    EXPECT_GT(rim.g, plainEdge.g + 20) << plainEdge.g << " -> " << rim.g;
+  else
+    EXPECT_NEAR(rim.g, plainEdge.g, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, SurfaceTest,
+                         ::testing::Values(SurfaceCase{"Gloss", 1.0f, 0.0f, 0.0f, false, true, false},
+                                           SurfaceCase{"Rim", 0.0f, 1.0f, 0.0f, false, false, true},
+                                           SurfaceCase{"Translucency", 0.0f, 0.0f, 0.8f, true, true, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace sg

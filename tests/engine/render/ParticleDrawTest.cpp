@@ -41,6 +41,15 @@ TEST(ParticleDraw, ParticlesAreSoftSpotsInTheirColourOverTheScene) {
   EXPECT_GT(at(32, 32)[0], 200) << "the middle of the spot is red";
   EXPECT_LT(at(32, 32)[1], 20);
   EXPECT_EQ(at(2, 2)[0], 0) << "outside it the clear colour shows";
+  // Beyond the fog's end the spot takes the fog's colour.
+  Camera& camera = *cam.GetComponent<Camera>();
+  camera.fogColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+  camera.fogStart = 1.0f;
+  camera.fogEnd = 2.0f;
+  t.Step();
+  renderer.ReadPixels(rgba, w, h);
+  EXPECT_LT(at(32, 32)[0], 20);
+  EXPECT_GT(at(32, 32)[2], 200);
   ps.Clear();
   ps.Stop();
   t.Step();
