@@ -15,10 +15,10 @@ class CollisionReceiver final : public Component {
   using CollisionAction = Delegate<CollisionReceiver&, const Collision&>;
   using TriggerAction = Delegate<CollisionReceiver&, Collider&>;
 
-  Event<CollisionReceiver&, const Collision&> onCollisionEnterAction;
-  Event<CollisionReceiver&, Collider&> onTriggerEnterAction;
-  Event<CollisionReceiver&, const Collision&> onCollisionExitAction;
-  Event<CollisionReceiver&, Collider&> onTriggerExitAction;
+  Event<CollisionReceiver&, const Collision&> onCollisionEnterAction;  ///< a solid contact begins
+  Event<CollisionReceiver&, Collider&> onTriggerEnterAction;           ///< a trigger overlap begins
+  Event<CollisionReceiver&, const Collision&> onCollisionExitAction;   ///< a solid contact ends
+  Event<CollisionReceiver&, Collider&> onTriggerExitAction;            ///< a trigger overlap ends
 
   /// Subscribe (append) or unsubscribe (remove the most recently added occurrence).
   void AddOnCollisionEnterAction(const CollisionAction& action) { onCollisionEnterAction.Add(action); }
@@ -30,6 +30,7 @@ class CollisionReceiver final : public Component {
   void AddOnTriggerExitAction(const TriggerAction& action) { onTriggerExitAction.Add(action); }
   void RemoveOnTriggerExitAction(const TriggerAction& action) { onTriggerExitAction.Remove(action); }
 
+  /// Each notification calls its event's subscribers in order, with this receiver first.
   void OnCollisionEnter(const Collision& collision) override;
   void OnTriggerEnter(Collider& other) override;
   void OnCollisionExit(const Collision& collision) override;

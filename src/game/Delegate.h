@@ -28,13 +28,13 @@ class Delegate {
     return d;
   }
 
-  /// Calls the function; a bound target that was destroyed is not called.
+  /// Calls the function; a bound target that was destroyed (or a null function) is not called.
   void operator()(Args... args) const {
     if (_function != nullptr) {
       _function(args...);
       return;
     }
-    if (_weak && _life.get() == nullptr) return;
+    if (_thunk == nullptr || (_weak && _life.get() == nullptr)) return;
     _thunk(_target, args...);
   }
   bool operator==(const Delegate& other) const {

@@ -78,7 +78,7 @@ TEST_F(AppInitializerTest, StartsOnceBeforeTheFirstScene) {
   t.Step(LocalAdSdk::kInitializationFrames + 2);
   EXPECT_TRUE(ads().initialized());
   EXPECT_EQ(log.texts(LogLevel::Info),
-            (std::vector<std::string>{"AppInitializer:Initialize", "LocalAds SDK iniitialized."}));
+            (std::vector<std::string>{"AppInitializer:Initialize", "StandInAds SDK iniitialized."}));
   EXPECT_TRUE(log.texts(LogLevel::Error).empty());
   t.world.LoadScene("Level");
   t.Step(2);

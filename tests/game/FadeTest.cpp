@@ -2,10 +2,12 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/graphics/Camera.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Joystick.h"
 #include "engine/graphics/Screen.h"
+#include "engine/render/GlRenderer.h"
 #include "support/ScriptedPointer.h"
 #include "support/TestWorld.h"
 
@@ -202,6 +204,32 @@ TEST_F(FadeTest, OverlayBlocksPressesOnTheJoystick) {
   pointer.held = true;
   t.Step();
   EXPECT_TRUE(joystick.pressed());
+}
+
+// Drawn by the real renderer over a white frame: clear, then grey, then black.
+TEST_F(FadeTest, DrawnOverTheFrame) {
+  SurfaceOptions options;
+  options.width = 32;
+  options.height = 32;
+  options.headless = true;
+  GlRenderer& renderer = t.world.GetOrAddModule<GlRenderer>(options);
+  ASSERT_TRUE(renderer.ok()) << renderer.error();
+  t.Create("Camera").AddComponent<Camera>().clearColor = Color::white();
+  std::vector<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  auto centre = [&] {
+    renderer.ReadPixels(pixels, width, height);
+    return static_cast<int>(pixels[(static_cast<std::size_t>(height / 2) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(width / 2)) * 4u]);
+  };
+  Fade::Out();
+  t.Step();
+  EXPECT_EQ(centre(), 255);
+  t.Step(2);  // alpha 0.125 / 0.3
+  EXPECT_NEAR(centre(), 255 - 255 * 0.125 / 0.3, 2);
+  t.Step(3);
+  EXPECT_EQ(centre(), 0);
 }
 
 // An overlay destroyed before its End update (the world shut down mid-fade) still leaves the count.

@@ -139,6 +139,40 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   EXPECT_NE(t.world.Find("keep"), nullptr);
 }
 
+// Start-up hooks run once, in the order added, before the first scene is built; modules' event
+// delivery comes after the frame's input and before Update.
+TEST(World, StartupHooksRunOnceBeforeTheFirstSceneAndEventsAfterInput) {
+  struct EventSource : WorldModule {
+    std::vector<std::string>* order = nullptr;
+    void DispatchEvents(World& w) override {
+      order->push_back(std::string("events ") + (w.input().GetMouseButton(0) ? "held" : "up"));
+    }
+  };
+  struct Updater : Component {
+    std::vector<std::string>* order = nullptr;
+    void Update() override { order->push_back("update"); }
+  };
+  test::TestWorld t;
+  std::vector<std::string> order;
+  t.world.AddStartupHook([&] { order.push_back("hook 1"); });
+  t.world.AddStartupHook([&] { order.push_back("hook 2"); });
+  t.world.buildList().Add("A", [&](World& w, Scene&) -> std::optional<std::string> {
+    order.push_back("build");
+    w.CreateObject("a").AddComponent<Updater>().order = &order;
+    return std::nullopt;
+  });
+  t.world.GetOrAddModule<EventSource>().order = &order;
+  auto script = ScriptedInput::FromString(R"({"events": [{"frame": 1, "pointer": "down", "x": 1, "y": 1}]})");
+  ASSERT_TRUE(script.input);
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*script.input)));
+  t.world.LoadScene("A");
+  t.Step();
+  t.world.LoadScene("A");
+  t.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"hook 1", "hook 2", "build", "events held", "update", "build",
+                                             "events held", "update"}));
+}
+
 TEST(World, FailedSceneBuildLeavesRunningSceneAlone) {
   test::TestWorld t;
   t.world.buildList().Add("good", [](World& w, Scene&) -> std::optional<std::string> {
