@@ -1,6 +1,7 @@
 #include "game/Autopilot.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Joystick.h"
 #include "engine/graphics/Screen.h"
@@ -44,7 +45,15 @@ void Autopilot::Poll(InputState& state, int /*frame*/, float /*time*/) {
     _pressed = true;
     return;
   }
-  SceneObject* gate = game->gateList[static_cast<size_t>(game->idx)].get();
+  // Keep the shape of the gate just passed until the slime's body is clear of its frame, as
+  // a player would; then take the next gate's.
+  constexpr float kClear = 1.0f;
+  int target = game->idx;
+  if (target > 0 && game->slime) {
+    const SceneObject* passed = game->gateList[static_cast<size_t>(target - 1)].get();
+    if (passed != nullptr && game->slime->position().z < passed->transform().position().z + kClear) --target;
+  }
+  SceneObject* gate = game->gateList[static_cast<size_t>(target)].get();
   const GateShape* shape = gate != nullptr ? gate->GetComponent<GateShape>() : nullptr;
   const Vector2 deflection = shape != nullptr ? shape->deflection() : Vector2(0.0f);
   state.PointerMove(_origin + deflection * game->joystick->RadiusPixels(screen));

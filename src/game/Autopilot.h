@@ -1,8 +1,8 @@
 #pragma once
 // Plays the gate run through the same pointer a person uses: once no fade covers the
 // screen it presses low in the middle of the screen, then drags to the joystick deflection that
-// the next gate's GateShape asks for, right after the previous gate is passed (the frame
-// lies behind the slime by then); it lets go after the last gate. It reads the level scene
+// the next gate's GateShape asks for, once the slime is a body's depth past the previous
+// gate; it lets go after the last gate. It reads the level scene
 // only to choose where to drag.
 #include "engine/core/Object.h"
 #include "engine/input/InputSource.h"

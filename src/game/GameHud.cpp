@@ -17,12 +17,13 @@ constexpr float kLevelTop = 0.035f, kLevelSize = 0.075f;
 constexpr float kBarTop = 0.1f, kBarWidth = 0.56f, kBarHeight = 0.03f;
 constexpr float kHintTop = 0.8f, kHintSize = 0.052f;
 constexpr float kBannerTop = 0.3f, kBannerSize = 0.11f;
+constexpr float kRowHeight = 1.4f;  ///< a text row's height, in text sizes
 
 struct Layout {
   float w, h, s;
   explicit Layout(const Vector2& screen) : w(screen.x), h(screen.y), s(std::min(screen.x, screen.y)) {}
   /// A GUI rectangle (top-left origin) across the screen at a fraction of its height.
-  Rect Row(float top, float size) const { return {0.0f, top * h, w, size * s * 1.4f}; }
+  Rect Row(float top, float size) const { return {0.0f, top * h, w, size * s * kRowHeight}; }
 };
 
 Vector2 ScreenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
@@ -61,7 +62,7 @@ void GameHud::OnGui() {
 
 void GameHud::Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) const {
   const Layout l(screenRect.size());
-  // The progress bar: a dark track with round ends, filled from the left per gate passed.
+  // The progress bar: a track with round ends, filled from the left per gate passed.
   const float bw = kBarWidth * l.s, bh = kBarHeight * l.s;
   const float x0 = 0.5f * (l.w - bw), y0 = l.h * (1.0f - kBarTop) - bh;
   // Opaque, so that the round ends do not show where they overlap the bar.
@@ -75,12 +76,15 @@ void GameHud::Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) co
   bar(bw, back);
   const int count = gateCount();
   if (count > 0) bar(bw * static_cast<float>(gatesPassed()) / static_cast<float>(count), barColor);
-  // A band behind the banner, so it reads over any part of the scene.
-  if (!bannerText().empty()) {
-    const float bandH = kBannerSize * l.s * 1.9f;
-    const float top = l.h * (1.0f - kBannerTop) + 0.5f * (bandH - kBannerSize * l.s * 1.4f);
-    out.push_back({Rect(0.0f, top - bandH, l.w, bandH), Color(barColor.r, barColor.g, barColor.b, 0.75f), nullptr, false});
-  }
+  // Bands across the screen behind the hint and the banner, so that they read over any part
+  // of the scene; each is centred on its text row.
+  auto band = [&](float rowTop, float size, float height, const Color& c) {
+    const float bandH = size * l.s * height;
+    const float top = l.h * (1.0f - rowTop) + 0.5f * (bandH - size * l.s * kRowHeight);
+    out.push_back({Rect(0.0f, top - bandH, l.w, bandH), c, nullptr, false});
+  };
+  if (!hintText().empty()) band(kHintTop, kHintSize, 1.8f, Color(0.08f, 0.1f, 0.22f, 0.4f));
+  if (!bannerText().empty()) band(kBannerTop, kBannerSize, 1.9f, Color(barColor.r, barColor.g, barColor.b, 0.75f));
 }
 
 void GameHud::VisitFields(FieldVisitor& v) {

@@ -18,7 +18,7 @@ Routine GateDrop::Drop() {
       [this, start](float s) {
         if (gate) gate->transform().localPosition(start - Vector3(0.0f, depth * s, 0.0f));
       },
-      duration, SimpleEasing::QuadIn, false);
+      duration, SimpleEasing::QuadOut, false);
   if (gate) gate->SetActive(false);
 }
 

@@ -4,14 +4,12 @@
 #include "game/GameHud.h"
 #include "game/GateDrop.h"
 #include "game/GateShape.h"
-#include "game/GroundShadow.h"
 
 namespace sg {
 
 void RegisterLevelComponents(ComponentRegistry& registry) {
   registry.Register<GateShape>();
   registry.Register<GateDrop>();
-  registry.Register<GroundShadow>();
   registry.Register<GameHud>();
 }
 

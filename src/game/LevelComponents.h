@@ -4,7 +4,7 @@ namespace sg {
 
 class ComponentRegistry;
 
-/// Registers GateShape, GateDrop, GroundShadow and GameHud.
+/// Registers GateShape, GateDrop and GameHud.
 void RegisterLevelComponents(ComponentRegistry& registry);
 
 }  // namespace sg

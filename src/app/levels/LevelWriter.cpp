@@ -170,9 +170,9 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
        {"components",
         Json::array({{{"type", "ParticleSystem"},
                       {"fields",
-                       {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.7f}, {"startSpeed", 4.5f},
-                        {"startSize", 0.16f}, {"startColor", Rgba(kSlimeColor)}, {"rateOverTime", 0.0f},
-                        {"burstCount", 36}, {"shapeAngle", 70.0f}, {"gravityModifier", 0.6f}, {"maxParticles", 64},
+                       {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.7f}, {"startSpeed", 5.5f},
+                        {"startSize", 0.24f}, {"startColor", Rgba(kSlimeColor)}, {"rateOverTime", 0.0f},
+                        {"burstCount", 48}, {"shapeAngle", 75.0f}, {"gravityModifier", 0.6f}, {"maxParticles", 64},
                         {"randomSeed", index + 1}}}},
                      {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/pass.wav"}}}, {"volume", 0.7f}}}},
                      {{"type", "GateDrop"}, {"fields", {{"gate", frame}}}}})}});
@@ -186,12 +186,12 @@ std::string WriteLevel(const LevelDesign& level) {
   const float lastZ = level.firstGateZ + level.spacing * static_cast<float>(level.gates.size() - 1);
 
   scene.Add({{"name", "Directional Light"},
-             {"rotation", Vec(50.0f, 20.0f, 0.0f)},
+             {"rotation", Vec(55.0f, -18.0f, 0.0f)},
              {"components", Json::array({{{"type", "Light"},
                                           {"fields",
                                            {{"color", Rgba(Color(1.0f, 0.96f, 0.88f, 1.0f))},
                                             {"intensity", 1.05f},
-                                            {"ambient", Rgba(Color(0.44f, 0.47f, 0.56f, 1.0f))},
+                                            {"ambient", Rgba(Color(0.4f, 0.43f, 0.52f, 1.0f))},
                                             {"shadows", true},
                                             {"shadowStrength", 0.45f}}}}})}});
   const int camera = scene.Add(
@@ -230,34 +230,27 @@ std::string WriteLevel(const LevelDesign& level) {
       {{"name", "Slime"},
        {"position", Vec(0.0f, kPivotY, 0.0f)},
        {"components", Json::array({{{"type", "Rigidbody"}, {"fields", {{"useGravity", false}, {"isKinematic", true}}}}})}});
-  // Jelly: a strong highlight, a bright rim and light through its edges; its shadow is the
-  // soft contact shadow below, not the light's hard one.
+  // Jelly: a strong highlight, a bright rim and light through its edges.
   Json jelly = Material(kSlimeColor);
   jelly["glossiness"] = 0.9f;
   jelly["shininess"] = 56.0f;
   jelly["rimStrength"] = 0.7f;
   jelly["rimColor"] = Rgba(Color(0.85f, 1.0f, 0.9f, 1.0f));
   jelly["translucency"] = 0.35f;
-  const int body = scene.Add(Body(jelly), slime);
-  scene[body]["components"][1]["fields"]["castShadows"] = false;
+  scene.Add(Body(jelly), slime);
   const float cy = F::kBodyCenterY;
   const int top = AddSensor(scene, slime, "Sensor Top", {0.0f, cy + F::kEndSensorOffset, 0.0f}, F::kEndSensorSize);
   const int bottom = AddSensor(scene, slime, "Sensor Bottom", {0.0f, cy - F::kEndSensorOffset, 0.0f}, F::kEndSensorSize);
   const int left = AddSensor(scene, slime, "Sensor Left", {-F::kSideSensorRestX, cy, 0.0f}, F::kSideSensorSize);
   const int right = AddSensor(scene, slime, "Sensor Right", {F::kSideSensorRestX, cy, 0.0f}, F::kSideSensorSize);
-  scene.Add({{"name", "Slime Shadow"},
-             {"position", Vec(0.0f, 0.02f, 0.0f)},
-             {"components", Json::array({{{"type", "GroundShadow"}, {"fields", {{"target", slime}, {"groundY", 0.02f}}}},
-                                         {{"type", "MeshFilter"}, {"fields", {{"mesh", "Sphere"}}}},
-                                         {{"type", "MeshRenderer"},
-                                          {"fields",
-                                           {{"material", Material(Color(0.1f, 0.12f, 0.2f, 0.35f), "Unlit", true)},
-                                            {"castShadows", false},
-                                            {"receiveShadows", false}}}}})}});
-
   // The overlay: the joystick over the whole screen, and the level's HUD.
   const int canvas = scene.Add({{"name", "Canvas"}, {"components", Json::array({{{"type", "Canvas"}}})}});
-  const int joystick = scene.Add({{"name", "Joystick"}, {"components", Json::array({{{"type", "Joystick"}}})}}, canvas);
+  const int joystick = scene.Add(
+      {{"name", "Joystick"},
+       {"components", Json::array({{{"type", "Joystick"},
+                                    {"fields", {{"color", Rgba(Color(0.12f, 0.16f, 0.32f, 0.28f))},
+                                                {"handleColor", Rgba(Color(1.0f, 1.0f, 1.0f, 0.92f))}}}}})}},
+      canvas);
 
   Json gates = Json::array(), ghosts = Json::array(), effects = Json::array();
   for (size_t i = 0; i < level.gates.size(); ++i) {
@@ -290,14 +283,17 @@ std::string WriteLevel(const LevelDesign& level) {
 }
 
 std::string WriteHitEffect(const LevelDesign& level) {
+  // The gate's colour, lightened so that the burst shows against the frame it came from.
+  const Color c = level.gateColor;
+  const Color burst(0.5f + 0.5f * c.r, 0.5f + 0.5f * c.g, 0.5f + 0.5f * c.b, 1.0f);
   SceneBuilder t;
   t.Add({{"name", "Gate Hit"},
          {"rotation", Vec(0.0f, 180.0f, 0.0f)},
          {"components",
           Json::array({{{"type", "ParticleSystem"},
                         {"fields",
-                         {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.8f}, {"startSpeed", 5.0f},
-                          {"startSize", 0.22f}, {"startColor", Rgba(level.gateColor)}, {"rateOverTime", 0.0f},
+                         {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.8f}, {"startSpeed", 6.5f},
+                          {"startSize", 0.3f}, {"startColor", Rgba(burst)}, {"rateOverTime", 0.0f},
                           {"burstCount", 48}, {"shapeAngle", 80.0f}, {"gravityModifier", 1.0f}, {"maxParticles", 64}}}},
                        {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/hit.wav"}}}}}}})}});
   return t.Text();
