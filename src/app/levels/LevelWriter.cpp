@@ -287,14 +287,15 @@ std::string WriteHitEffect(const LevelDesign& level) {
   const Color c = level.gateColor;
   const Color burst(0.5f + 0.5f * c.r, 0.5f + 0.5f * c.g, 0.5f + 0.5f * c.b, 1.0f);
   SceneBuilder t;
+  // A fountain: up and out from the contact, which lies low behind the slime's body.
   t.Add({{"name", "Gate Hit"},
-         {"rotation", Vec(0.0f, 180.0f, 0.0f)},
+         {"rotation", Vec(-90.0f, 0.0f, 0.0f)},
          {"components",
           Json::array({{{"type", "ParticleSystem"},
                         {"fields",
-                         {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.8f}, {"startSpeed", 6.5f},
+                         {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 1.0f}, {"startSpeed", 7.0f},
                           {"startSize", 0.3f}, {"startColor", Rgba(burst)}, {"rateOverTime", 0.0f},
-                          {"burstCount", 48}, {"shapeAngle", 80.0f}, {"gravityModifier", 1.0f}, {"maxParticles", 64}}}},
+                          {"burstCount", 56}, {"shapeAngle", 55.0f}, {"gravityModifier", 1.4f}, {"maxParticles", 64}}}},
                        {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/hit.wav"}}}}}}})}});
   return t.Text();
 }
