@@ -84,6 +84,13 @@ Json Box(const std::string& name, const Vector3& position, const Vector3& scale,
           {"components", MeshComponents("Cube", std::move(material))}};
 }
 
+/// Flat pieces (track, stripes, ground, outlines) only receive shadows: leaving them out of
+/// the shadow map keeps a frame of the level within its time on a phone-class GPU.
+Json Flat(Json object) {
+  object["components"][1]["fields"]["castShadows"] = false;
+  return object;
+}
+
 /// The slime's body as the figure gives it (the slime and every ghost share it).
 Json Body(Json material) {
   using F = SlimeFigure;
@@ -148,10 +155,10 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
   const float face = -0.5f * GateShape::kFrameDepth - 0.02f;
   const Vector2 h = o.halfSize;
   const Json outline = Material(kOutlineColor, "Unlit");
-  scene.Add(Box("Outline Left", {-h.x - 0.5f * w, 0.0f, face}, {w, 2.0f * (h.y + w), 0.04f}, outline), frame);
-  scene.Add(Box("Outline Right", {h.x + 0.5f * w, 0.0f, face}, {w, 2.0f * (h.y + w), 0.04f}, outline), frame);
-  scene.Add(Box("Outline Bottom", {0.0f, -h.y - 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline), frame);
-  scene.Add(Box("Outline Top", {0.0f, h.y + 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline), frame);
+  scene.Add(Flat(Box("Outline Left", {-h.x - 0.5f * w, 0.0f, face}, {w, 2.0f * (h.y + w), 0.04f}, outline)), frame);
+  scene.Add(Flat(Box("Outline Right", {h.x + 0.5f * w, 0.0f, face}, {w, 2.0f * (h.y + w), 0.04f}, outline)), frame);
+  scene.Add(Flat(Box("Outline Bottom", {0.0f, -h.y - 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline)), frame);
+  scene.Add(Flat(Box("Outline Top", {0.0f, h.y + 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline)), frame);
 
   // The ghost stands in the opening's plane and takes the slime's shape there.
   Color pale = kSlimeColor;
@@ -193,7 +200,8 @@ std::string WriteLevel(const LevelDesign& level) {
                                             {"intensity", 1.05f},
                                             {"ambient", Rgba(Color(0.4f, 0.43f, 0.52f, 1.0f))},
                                             {"shadows", true},
-                                            {"shadowStrength", 0.45f}}}}})}});
+                                            {"shadowStrength", 0.45f},
+                                            {"shadowDistance", 30.0f}}}}})}});
   const int camera = scene.Add(
       {{"name", "Main Camera"},
        {"tag", "MainCamera"},
@@ -201,7 +209,7 @@ std::string WriteLevel(const LevelDesign& level) {
        {"rotation", Vec(26.0f, 0.0f, 0.0f)},
        {"components", Json::array({{{"type", "Camera"},
                                     {"fields",
-                                     {{"fieldOfView", 60.0f}, {"farClipPlane", 120.0f},
+                                     {{"fieldOfView", 60.0f}, {"farClipPlane", 80.0f},
                                       {"clearColor", Rgba(level.horizonColor)}, {"clearFlags", "Sky"},
                                       {"skyColor", Rgba(level.skyColor)}, {"fogColor", Rgba(level.horizonColor)},
                                       {"fogStart", 22.0f}, {"fogEnd", 75.0f}}}}})}});
@@ -210,19 +218,20 @@ std::string WriteLevel(const LevelDesign& level) {
   const float trackStart = -12.0f, trackEnd = lastZ + 30.0f;
   const float trackMid = 0.5f * (trackStart + trackEnd), trackLength = trackEnd - trackStart;
   // The ground the gates stand in, below the track: it hides the frames' lower parts.
-  scene.Add({{"name", "Ground"},
-             {"position", Vec(0.0f, -0.6f, trackMid)},
-             {"scale", Vec(10.0f, 1.0f, 0.1f * trackLength + 20.0f)},
-             {"components", MeshComponents("Plane", Material(level.groundColor))}});
+  scene.Add(Flat({{"name", "Ground"},
+                  {"position", Vec(0.0f, -0.6f, trackMid)},
+                  {"scale", Vec(10.0f, 1.0f, 0.1f * trackLength + 20.0f)},
+                  {"components", MeshComponents("Plane", Material(level.groundColor))}}));
   const int track = scene.Add({{"name", "Track"}});
-  scene.Add(Box("Runway", {0.0f, -0.15f, trackMid}, {2.0f * kTrackHalfWidth, 0.3f, trackLength}, Material(kTrackColor)),
+  scene.Add(Flat(Box("Runway", {0.0f, -0.15f, trackMid}, {2.0f * kTrackHalfWidth, 0.3f, trackLength},
+                     Material(kTrackColor))),
             track);
-  scene.Add(Box("Rail Left", {-kTrackHalfWidth - 0.15f, -0.05f, trackMid}, {0.3f, 0.4f, trackLength}, Material(kRailColor)),
-            track);
-  scene.Add(Box("Rail Right", {kTrackHalfWidth + 0.15f, -0.05f, trackMid}, {0.3f, 0.4f, trackLength}, Material(kRailColor)),
-            track);
+  for (const float side : {-1.0f, 1.0f})
+    scene.Add(Flat(Box(side < 0.0f ? "Rail Left" : "Rail Right", {side * (kTrackHalfWidth + 0.15f), -0.05f, trackMid},
+                       {0.3f, 0.4f, trackLength}, Material(kRailColor))),
+              track);
   for (float z = trackStart + 1.0f; z < trackEnd; z += kStripeEvery)
-    scene.Add(Box("Stripe", {0.0f, 0.005f, z}, {2.0f * kTrackHalfWidth, 0.01f, 1.2f}, Material(kStripeColor)), track);
+    scene.Add(Flat(Box("Stripe", {0.0f, 0.005f, z}, {2.0f * kTrackHalfWidth, 0.01f, 1.2f}, Material(kStripeColor))), track);
 
   // The slime: its body, and the four trigger sensors the gate run reads.
   using F = SlimeFigure;
