@@ -16,6 +16,7 @@
 #include "game/GameComponents.h"
 #include "game/GameController.h"
 #include "game/LevelComponents.h"
+#include "support/RunProgram.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ namespace sg::test {
 
 class ProjectLevels : public ::testing::Test {
  protected:
-  ProjectLevels() : _settingsDir(SettingsDir()), settings(_settingsDir), _settingsScope(settings) {
+  ProjectLevels() : settings(_settingsDir.path()), _settingsScope(settings) {
     Screen::SetSize(540, 960);
     ComponentRegistry& r = t.world.componentRegistry();
     RegisterEngineCoreComponents(r);
@@ -40,10 +41,7 @@ class ProjectLevels : public ::testing::Test {
     EXPECT_EQ(BuildListFile::Register(t.world, assets), std::nullopt);
     t.world.GetOrAddModule<AudioClipLibrary>(assets);
   }
-  ~ProjectLevels() override {
-    Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
-    std::filesystem::remove_all(_settingsDir);
-  }
+  ~ProjectLevels() override { Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight); }
 
   /// Loads a scene of the build list and runs its first frame.
   void Open(const std::string& scene) {
@@ -56,21 +54,12 @@ class ProjectLevels : public ::testing::Test {
     return o != nullptr ? o->GetComponent<GameController>() : nullptr;
   }
   /// The level as saved on disk (-1 when absent).
-  int LevelOnDisk() const { return SettingsStore(_settingsDir).GetInt("level", -1); }
+  int LevelOnDisk() const { return SettingsStore(_settingsDir.path()).GetInt("level", -1); }
 
   TestWorld t;
 
  private:
-  static std::filesystem::path SettingsDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("slimegate-levels-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    const auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir);
-    return dir;
-  }
-  std::filesystem::path _settingsDir;
+  TempDir _settingsDir;
 
  protected:
   SettingsStore settings;
