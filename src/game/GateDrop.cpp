@@ -12,8 +12,7 @@ void GateDrop::OnEnable() {
 }
 
 Routine GateDrop::Drop() {
-  Transform& t = gate->transform();
-  const Vector3 start = t.localPosition();
+  const Vector3 start = gate->transform().localPosition();
   co_await SimpleEasing::WaitForEasing(
       [this, start](float s) {
         if (gate) gate->transform().localPosition(start - Vector3(0.0f, depth * s, 0.0f));

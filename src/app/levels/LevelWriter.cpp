@@ -161,10 +161,12 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
   scene.Add(Flat(Box("Outline Top", {0.0f, h.y + 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline)), frame);
 
   // The ghost stands in the opening's plane and takes the slime's shape there.
-  Color pale = kSlimeColor;
-  pale = Color(0.75f + 0.25f * pale.r, 0.75f + 0.25f * pale.g, 0.75f + 0.25f * pale.b, 0.35f);
+  const Color& c = kSlimeColor;
+  const Color pale(0.75f + 0.25f * c.r, 0.75f + 0.25f * c.g, 0.75f + 0.25f * c.b, 0.35f);
   ids.ghost = scene.Add({{"name", "Ghost " + n}, {"active", index == 0}, {"position", Vec(0.0f, kPivotY, z - GateShape::kFrameSetback)}});
-  const int ghostBody = scene.Add(Body(Material(pale, "Standard", true)), ids.ghost);
+  Json ghostLook = Material(pale, "Standard", true);
+  ghostLook["rimStrength"] = 0.5f;
+  const int ghostBody = scene.Add(Body(ghostLook), ids.ghost);
   scene[ghostBody]["components"][1]["fields"]["castShadows"] = false;
 
   // The pass effect: a burst in the slime's colour at the opening and a rising chime; the
