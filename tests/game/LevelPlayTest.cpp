@@ -4,6 +4,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/sound/AudioSource.h"
 #include "game/Autopilot.h"
 #include "game/Fade.h"
 #include "game/GameHud.h"
@@ -32,6 +33,7 @@ class LevelPlay : public test::ProjectLevels {
   /// What happened while the active level played through to the next scene's load.
   struct Run {
     std::vector<int> effectShown;  ///< frame at which each gate's pass effect was first shown (-1: never)
+    int effectsSilent = 0;         ///< pass effects shown without their sound and burst playing
     int lastPass = -1, advance = -1, fadeStart = -1, loaded = -1;
     float zAtLastPass = 0.0f, zAtAdvance = 0.0f;
     int levelOnDiskAtAdvance = -1, levelOnDiskAtFadeStart = -1;
@@ -56,8 +58,12 @@ class LevelPlay : public test::ProjectLevels {
         break;
       }
       for (int i = 0; i < count; ++i)
-        if (r.effectShown[static_cast<size_t>(i)] < 0 && gc.effectList[static_cast<size_t>(i)]->activeSelf())
+        if (const SceneObject& e = *gc.effectList[static_cast<size_t>(i)];
+            r.effectShown[static_cast<size_t>(i)] < 0 && e.activeSelf()) {
           r.effectShown[static_cast<size_t>(i)] = f;
+          const bool playing = e.GetComponent<AudioSource>()->isPlaying() && e.GetComponent<ParticleSystem>()->isPlaying();
+          r.effectsSilent += playing ? 0 : 1;
+        }
       if (gc.idx >= 1) r.hintAfterPress = r.hintAfterPress && hud.hintText().empty();
       if (r.lastPass < 0 && gc.idx >= count) {
         r.lastPass = f;
@@ -80,6 +86,7 @@ class LevelPlay : public test::ProjectLevels {
 
   void ExpectPassed(const Run& r, int newLevel) {
     EXPECT_EQ(r.hits, 0);
+    EXPECT_EQ(r.effectsSilent, 0) << "a pass effect shows its burst and plays its sound";
     for (size_t i = 0; i < r.effectShown.size(); ++i) {
       EXPECT_GE(r.effectShown[i], 0) << "gate " << i + 1 << " never passed";
       if (i > 0) {
@@ -142,6 +149,12 @@ TEST_F(LevelPlay, WithoutInputTheSlimeHitsTheFirstGateItDoesNotFitAtRest) {
   }
   ASSERT_GE(hitFrame, 0);
   EXPECT_EQ(gc->idx, firstShaped);
+  int thuds = 0;
+  t.world.ForEachActiveComponent([&](Component& c) {
+    const auto* audio = dynamic_cast<AudioSource*>(&c);
+    if (audio != nullptr && c.gameObject().name == "Gate Hit") thuds += audio->isPlaying() ? 1 : 0;
+  });
+  EXPECT_EQ(thuds, HitEffects()) << "every hit effect plays its thud";
   EXPECT_EQ(t.world.Find("HUD")->GetComponent<GameHud>()->hintText(), "hold and drag to squeeze");
   const float gateZ = gc->gateList[static_cast<size_t>(firstShaped)]->transform().position().z;
   EXPECT_LT(SlimeZ(), gateZ);

@@ -183,7 +183,8 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
                         {"startSize", 0.24f}, {"startColor", Rgba(kSlimeColor)}, {"rateOverTime", 0.0f},
                         {"burstCount", 48}, {"shapeAngle", 75.0f}, {"gravityModifier", 0.6f}, {"maxParticles", 64},
                         {"randomSeed", index + 1}}}},
-                     {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/pass.wav"}}}, {"volume", 0.7f}}}},
+                     {{"type", "AudioSource"},
+                      {"fields", {{"clip", {{"path", "sounds/pass.wav"}}}, {"volume", 0.7f}, {"playOnAwake", true}}}},
                      {{"type", "GateDrop"}, {"fields", {{"gate", frame}}}}})}});
   return ids;
 }
@@ -307,7 +308,7 @@ std::string WriteHitEffect(const LevelDesign& level) {
                          {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 1.0f}, {"startSpeed", 7.0f},
                           {"startSize", 0.3f}, {"startColor", Rgba(burst)}, {"rateOverTime", 0.0f},
                           {"burstCount", 56}, {"shapeAngle", 55.0f}, {"gravityModifier", 1.4f}, {"maxParticles", 64}}}},
-                       {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/hit.wav"}}}}}}})}});
+                       {{"type", "AudioSource"}, {"fields", {{"clip", {{"path", "sounds/hit.wav"}}}, {"playOnAwake", true}}}}})}});
   return t.Text();
 }
 
