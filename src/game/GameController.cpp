@@ -48,6 +48,10 @@ std::optional<std::string> CheckList(const std::vector<Ref<SceneObject>>& list, 
 
 }  // namespace
 
+CollisionReceiver::TriggerAction GameController::failureHandler() {
+  return CollisionReceiver::TriggerAction::Bind<&GameController::onTriggerEnter>(*this);
+}
+
 std::vector<CollisionReceiver*> GameController::sensors() const {
   return {colliderT.get(), colliderB.get(), colliderL.get(), colliderR.get()};
 }
@@ -78,16 +82,14 @@ void GameController::Awake() {
   slimeGoast = goastList[static_cast<std::size_t>(idx)];
   slimeGoast->SetActive(true);
   moveCoroutine = StartRoutine(moveLoop());
-  for (CollisionReceiver* sensor : sensors())
-    sensor->AddOnTriggerEnterAction(CollisionReceiver::TriggerAction::Bind<&GameController::onTriggerEnter>(*this));
+  for (CollisionReceiver* sensor : sensors()) sensor->AddOnTriggerEnterAction(failureHandler());
   _wired = true;
 }
 
 void GameController::OnDestroy() {
   if (!_wired) return;
   for (CollisionReceiver* sensor : sensors())
-    if (sensor != nullptr)
-      sensor->RemoveOnTriggerEnterAction(CollisionReceiver::TriggerAction::Bind<&GameController::onTriggerEnter>(*this));
+    if (sensor != nullptr) sensor->RemoveOnTriggerEnterAction(failureHandler());
 }
 
 Routine GameController::moveLoop() {

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/routine/Routine.h"
+#include "game/CollisionReceiver.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,6 @@ namespace sg {
 
 class Camera;
 class Collider;
-class CollisionReceiver;
 class Joystick;
 class SceneObject;
 class Transform;
@@ -61,6 +61,8 @@ class GameController final : public Component {
 
  private:
   std::vector<CollisionReceiver*> sensors() const;
+  /// onTriggerEnter bound to this controller, as the sensors hold it.
+  CollisionReceiver::TriggerAction failureHandler();
   bool _wired = false;  ///< the set-up ran (a broken level never starts)
 };
 
