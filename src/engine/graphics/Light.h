@@ -1,6 +1,7 @@
 #pragma once
 // A directional light: parallel rays along its transform's +z, plus the ambient colour that
-// lights every surface from all sides.
+// lights every surface from all sides. With shadows on, opaque meshes that cast darken the
+// lit surfaces behind them.
 #include "engine/core/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/math/Geometry.h"

@@ -1,8 +1,9 @@
 #pragma once
 // How a renderer's surface looks: a shader by name, a colour, vertex colours on or off, a
-// texture, and whether it is see-through. Shaders: "Standard" (lit by the directional
-// light and the ambient colour), "Unlit" (colour only), "Metaball" (a blob drawn from the
-// sphere properties "_Positions", "_SphereNum" and "_Radius").
+// texture, whether it is see-through, and on lit shaders its highlight, rim and translucency.
+// Shaders: "Standard" (lit by the directional light and the ambient colour), "Unlit" (colour
+// only), "Metaball" (a blob drawn from the sphere properties "_Positions", "_SphereNum" and
+// "_Radius").
 #include "engine/core/Fields.h"
 #include "engine/graphics/MaterialPropertyBlock.h"
 #include "engine/graphics/Texture2D.h"

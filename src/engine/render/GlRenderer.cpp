@@ -49,7 +49,6 @@ struct GlRenderer::View {
   Matrix4x4 shadowMatrix{1.0f};  ///< world to shadow map coordinates and depth, 0..1
   float shadowStrength = 0.0f;
   float shadowNormalOffset = 0.0f;  ///< world units
-  float shadowTapSpacing = 0.0f;    ///< between the filter's taps, in map coordinates (0..1)
 };
 
 GlRenderer::GlRenderer(const SurfaceOptions& options) {
@@ -113,21 +112,21 @@ void GlRenderer::Render(World& world) {
   _cache.Sweep();
 
   // What this frame draws.
-  std::vector<Camera*> cameras;
-  std::vector<Renderer*> renderers;
+  _cameras.clear();
+  _renderers.clear();
   const Light* firstLight = nullptr;
   _particleSystems.clear();
   world.ForEachActiveComponent([&](Component& c) {
     if (auto* cam = dynamic_cast<Camera*>(&c))
-      cameras.push_back(cam);
+      _cameras.push_back(cam);
     else if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
       _particleSystems.push_back(ps);
     else if (auto* r = dynamic_cast<Renderer*>(&c))
-      renderers.push_back(r);
+      _renderers.push_back(r);
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
       firstLight = l;
   });
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;
   if (firstLight != nullptr) {
     light.direction = firstLight->transform().forward();
@@ -148,7 +147,7 @@ void GlRenderer::Render(World& world) {
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (Camera* cam : cameras) DrawCamera(*cam, renderers, light);
+  for (Camera* cam : _cameras) DrawCamera(*cam, _renderers, light);
 
   glViewport(0, 0, width, height);
   DrawOverlay(world);
@@ -283,13 +282,8 @@ void GlRenderer::DrawShadowMap(Camera& camera, const std::vector<Renderer*>& ren
   view.shadowed = true;
   view.shadowMatrix = toTexture * fit->worldToClip;
   view.shadowStrength = light.shadowStrength;
-  // The filter's taps spread over a few hundredths of a unit (one to three texels), so that
-  // edges look as soft in a tight map as in a wide one; the normal offset reaches past them so
-  // that a lit face never reads its own depth.
-  constexpr float kSoftEdge = 0.04f;  // world units
-  const float spread = std::clamp(kSoftEdge / fit->texelWorld, 1.0f, 3.0f);
-  view.shadowTapSpacing = spread / static_cast<float>(ShadowMap::kSize);
-  view.shadowNormalOffset = (spread + 1.0f) * fit->texelWorld;
+  // Past the filter's reach (two texels), so that a lit face never reads its own depth.
+  view.shadowNormalOffset = 2.5f * fit->texelWorld;
 }
 
 void GlRenderer::UploadDynamic(std::initializer_list<int> attributeSizes) {
@@ -420,7 +414,8 @@ const GpuMesh* GlRenderer::BindMesh(Renderer& renderer, const MeshPtr& mesh, con
       gpu = &_cache.Mesh(mesh);
       skinned = 1;
       glUniformMatrix4fv(prog.Loc("uBones"), static_cast<GLsizei>(_skin.size()), GL_FALSE, glm::value_ptr(_skin[0]));
-    } else {
+    } else if (gpu = _cache.StreamedSinceSweep(smr->GetInstanceID()); gpu == nullptr) {
+      // Skinned once a frame, whether the shadow pass or a camera asks first.
       SkinVertices(*mesh, _skin, _skinPositions, _skinNormals);
       gpu = &_cache.Streamed(smr->GetInstanceID(), *mesh, _skinPositions, _skinNormals);
     }
@@ -499,7 +494,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
     glUniformMatrix4fv(prog.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadowMatrix));
     glUniform1f(prog.Loc("uShadowStrength"), view.shadowStrength);
     glUniform1f(prog.Loc("uShadowNormalOffset"), view.shadowNormalOffset);
-    glUniform1f(prog.Loc("uShadowTapSpacing"), view.shadowTapSpacing);
+    glUniform1f(prog.Loc("uShadowTexel"), 1.0f / static_cast<float>(ShadowMap::kSize));
   }
   const bool textured = mat.mainTexture != nullptr;
   glUniform1i(prog.Loc("uHasTexture"), textured ? 1 : 0);

@@ -105,6 +105,8 @@ class GlRenderer final : public WorldModule {
   unsigned _dynamicVbo = 0;
   FrameStats _stats;
   // Per-frame scratch, kept between frames.
+  std::vector<Camera*> _cameras;
+  std::vector<Renderer*> _renderers;
   std::vector<Matrix4x4> _skin;
   std::vector<Vector3> _skinPositions;
   std::vector<Vector3> _skinNormals;

@@ -58,7 +58,8 @@ vec3 applyFog(vec3 c, vec3 world) {
 
 // One directional light and ambient: wrapped Lambert diffuse (translucency lets light bend
 // round and shine through a thin soft body), Blinn-Phong specular, a rim on the silhouette,
-// and the light's shadow map read with 2 x 2 filtered taps (each a hardware 2 x 2 compare).
+// and the light's shadow map read with 3 x 3 taps a texel apart, each a hardware-filtered 2 x 2
+// compare (together a smooth kernel four texels wide).
 // The shadow lookup starts a little off the surface along its normal, which keeps a surface
 // from shadowing itself without the caster's shadow coming loose from it.
 const char* const kLightingChunk = R"(
@@ -73,7 +74,7 @@ uniform float uTranslucency;
 uniform int uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowNormalOffset;
-uniform float uShadowTapSpacing;
+uniform float uShadowTexel;
 uniform mat4 uShadowMatrix;
 uniform sampler2DShadow uShadowMap;
 float shadowLight(vec3 world, vec3 n) {
@@ -83,17 +84,16 @@ float shadowLight(vec3 world, vec3 n) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   p.z = min(p.z, 1.0);
   float lit = 0.0;
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTapSpacing, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTapSpacing, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTapSpacing, p.z));
-  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTapSpacing, p.z));
-  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+  return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
 }
 vec3 shade(vec3 base, vec3 n, vec3 world) {
   vec3 toLight = -uLightDir;
   vec3 toEye = normalize(uCameraPos - world);
   float ndl = dot(n, toLight);
-  float lit = shadowLight(world, n);
+  // Faces turned away from the light get no direct light to shadow.
+  float lit = ndl > 0.0 ? shadowLight(world, n) : 1.0;
   float wrap = uTranslucency;
   float wrapped = max((ndl + wrap) / (1.0 + wrap), 0.0);
   float direct = max(ndl, 0.0) / (1.0 + wrap);

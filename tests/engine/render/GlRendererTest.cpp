@@ -98,6 +98,27 @@ TEST_F(GlRendererTest, LitRedCubeInTheMiddleOverTheClearColour) {
     EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << x << "," << y;
 }
 
+// A new material is plain Lambert: ambient plus the light times the cosine, with no highlight
+// whatever the exponent while the glossiness is 0.
+TEST_F(GlRendererTest, DefaultMaterialIsPlainLambert) {
+  AddCamera(Color::black());
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(0.0f, 40.0f, 0.0f));  // 40 degrees off the cube's front face
+  light.intensity = 0.5f;
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  const MaterialPtr m = Material::Standard(Color(0.5f, 0.5f, 0.5f));
+  m->shininess = 4.0f;
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(m);
+  Frame();
+  const float diffuse = 0.5f * std::cos(40.0f * Mathf::Deg2Rad);
+  for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {kSize / 2 - 4, kSize / 2 + 4}}) {
+    const Pixel p = At(x, y);
+    EXPECT_NEAR(p.r, 255.0f * 0.5f * (light.ambient.r + diffuse), 1.0f);
+    EXPECT_NEAR(p.g, 255.0f * 0.5f * (light.ambient.g + diffuse), 1.0f);
+    EXPECT_NEAR(p.b, 255.0f * 0.5f * (light.ambient.b + diffuse), 1.0f);
+  }
+}
+
 TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
   AddCamera(Color::black());
   SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
@@ -340,9 +361,11 @@ INSTANTIATE_TEST_SUITE_P(Flags, ShadowTest,
                                            ShadowCase{"NotReceiving", true, true, false, false}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(GlRendererTest, ShadowStrengthSetsHowDarkTheShadowIs) {
+// A box resting on the ground in a light from 60 degrees up: its shadow, as dark as the
+// strength says, starts at its foot (no gap) and ends where the slant says.
+TEST_F(GlRendererTest, ShadowStartsAtTheCastersFootAtItsStrength) {
   Camera& camera = AddCamera(Color::black());
-  camera.transform().position({0.0f, 6.0f, 0.0f});
+  camera.transform().position({0.0f, 6.0f, 2.0f});
   camera.transform().rotation(Rot::Euler(90.0f, 0.0f, 0.0f));
   Light& light = t.Create("Light").AddComponent<Light>();
   light.transform().rotation(Rot::Euler(60.0f, 0.0f, 0.0f));  // down and along +z
@@ -350,13 +373,14 @@ TEST_F(GlRendererTest, ShadowStrengthSetsHowDarkTheShadowIs) {
   light.shadows = true;
   light.shadowStrength = 0.5f;
   Primitives::CreateObject(PrimitiveType::Plane).GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard());
-  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
-  box.transform().position({0.0f, 1.0f, 0.0f});
+  Primitives::CreateObject(PrimitiveType::Cube).transform().position({0.0f, 0.5f, 0.0f});
   Frame();
-  // The box (height 0.5 to 1.5) throws its shadow from z = -0.2 to 1.4, partly hidden under it.
+  // The shadow runs from the box's foot at z = 0.5 to 0.5 + 1 / tan 60 = 1.08.
   const float lit = 255.0f * std::sin(60.0f * Mathf::Deg2Rad);
-  EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, 1.0f}).r, lit * 0.5f, 3.0f);
-  EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, -1.2f}).r, lit, 2.0f);
+  for (const float z : {0.58f, 0.8f, 1.0f})
+    EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, z}).r, lit * 0.5f, 3.0f) << z;
+  for (const float z : {-1.2f, 1.2f, 2.0f})
+    EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, z}).r, lit, 2.0f) << z;
 }
 
 // A sphere lit from the camera's side (or from behind it): gloss brightens the middle, the rim
