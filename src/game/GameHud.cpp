@@ -41,10 +41,10 @@ GameHud::GameHud() {
 int GameHud::gateCount() const { return controller ? static_cast<int>(controller->gateList.size()) : 0; }
 int GameHud::gatesPassed() const { return controller ? std::min(controller->idx, gateCount()) : 0; }
 
-std::string GameHud::hintText() const { return _touched || !controller ? std::string() : "hold and drag to squeeze"; }
+std::string_view GameHud::hintText() const { return _touched || !controller ? "" : "hold and drag to squeeze"; }
 
-std::string GameHud::bannerText() const {
-  return gateCount() > 0 && gatesPassed() >= gateCount() ? "Level complete" : std::string();
+std::string_view GameHud::bannerText() const {
+  return gateCount() > 0 && gatesPassed() >= gateCount() ? "Level complete" : "";
 }
 
 void GameHud::Update() { _touched = _touched || Input::GetMouseButton(0); }
@@ -54,9 +54,9 @@ void GameHud::OnGui() {
   const Color white(1.0f, 1.0f, 1.0f, 1.0f);
   DebugOverlay::Label(l.Row(kLevelTop, kLevelSize), "LEVEL " + std::to_string(level),
                       {kLevelSize * l.s, white, true, true});
-  if (const std::string hint = hintText(); !hint.empty())
+  if (const std::string_view hint = hintText(); !hint.empty())
     DebugOverlay::Label(l.Row(kHintTop, kHintSize), hint, {kHintSize * l.s, white, true, true});
-  if (const std::string banner = bannerText(); !banner.empty())
+  if (const std::string_view banner = bannerText(); !banner.empty())
     DebugOverlay::Label(l.Row(kBannerTop, kBannerSize), banner, {kBannerSize * l.s, white, true, true});
 }
 

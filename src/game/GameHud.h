@@ -5,6 +5,9 @@
 #include "engine/core/Object.h"
 #include "engine/graphics/Graphic.h"
 
+#include <string>
+#include <string_view>
+
 namespace sg {
 
 class GameController;
@@ -21,8 +24,8 @@ class GameHud final : public Graphic {
   int gatesPassed() const;
   int gateCount() const;
   /// The texts shown this frame; empty when hidden.
-  std::string hintText() const;
-  std::string bannerText() const;
+  std::string_view hintText() const;
+  std::string_view bannerText() const;
 
   void Update() override;
   void OnGui() override;
