@@ -236,7 +236,8 @@ std::string WriteLevel(const LevelDesign& level) {
   for (float z = trackStart + 1.0f; z < trackEnd; z += kStripeEvery)
     scene.Add(Flat(Box("Stripe", {0.0f, 0.005f, z}, {2.0f * kTrackHalfWidth, 0.01f, 1.2f}, Material(kStripeColor))), track);
 
-  // The slime: its body, and the four trigger sensors the gate run reads.
+  // The slime: its body, and the four trigger sensors the gate run reads. The kinematic body
+  // carries the sensors as one, so they never report each other.
   using F = SlimeFigure;
   const int slime = scene.Add(
       {{"name", "Slime"},
