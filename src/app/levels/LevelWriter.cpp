@@ -162,7 +162,7 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
 
   // The ghost stands in the opening's plane and takes the slime's shape there.
   const Color& c = kSlimeColor;
-  const Color pale(0.75f + 0.25f * c.r, 0.75f + 0.25f * c.g, 0.75f + 0.25f * c.b, 0.35f);
+  const Color pale(0.6f + 0.4f * c.r, 0.6f + 0.4f * c.g, 0.6f + 0.4f * c.b, 0.45f);
   ids.ghost = scene.Add({{"name", "Ghost " + n}, {"active", index == 0}, {"position", Vec(0.0f, kPivotY, z - GateShape::kFrameSetback)}});
   Json ghostLook = Material(pale, "Standard", true);
   ghostLook["rimStrength"] = 0.5f;
