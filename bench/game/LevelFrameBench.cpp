@@ -3,19 +3,13 @@
 // through the pointer. Each iteration is one world frame finished on the GPU; the level
 // restarts from the launch scene's choice when it ends, so any number of iterations stays
 // in play.
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/CoreComponents.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/World.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "game/Autopilot.h"
-#include "game/GameComponents.h"
 #include "game/LevelComponents.h"
 
 #include <benchmark/benchmark.h>
@@ -39,13 +33,7 @@ void BM_Level1Frame540x960(benchmark::State& state) {
   std::filesystem::remove_all(settingsDir);
   SettingsStore settings(settingsDir);
   SettingsStore::Scope settingsScope(settings);
-  ComponentRegistry& r = world.componentRegistry();
-  RegisterEngineCoreComponents(r);
-  RegisterGraphicsComponents(r);
-  RegisterSoundFxComponents(r);
-  RegisterPhysicsComponents(r);
-  RegisterGameComponents(r);
-  RegisterLevelComponents(r);
+  RegisterLevelSceneTypes(world.componentRegistry());
   if (BuildListFile::Register(world, *assets)) {
     state.SkipWithError("the build list does not load");
     return;

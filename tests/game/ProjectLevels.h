@@ -2,18 +2,12 @@
 // The project's own gate-run levels (assets/), loaded as the game loads them: every component
 // type registered, the build list and templates from the asset folder, the sound clips, a
 // portrait 540 x 960 screen and stored settings in a folder of the test's own.
-#include "engine/core/ComponentRegistry.h"
-#include "engine/core/CoreComponents.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SettingsStore.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Screen.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/sound/AudioClipLibrary.h"
-#include "game/GameComponents.h"
 #include "game/GameController.h"
 #include "game/LevelComponents.h"
 #include "support/RunProgram.h"
@@ -30,13 +24,7 @@ class ProjectLevels : public ::testing::Test {
  protected:
   ProjectLevels() : settings(_settingsDir.path()), _settingsScope(settings) {
     Screen::SetSize(540, 960);
-    ComponentRegistry& r = t.world.componentRegistry();
-    RegisterEngineCoreComponents(r);
-    RegisterGraphicsComponents(r);
-    RegisterSoundFxComponents(r);
-    RegisterPhysicsComponents(r);
-    RegisterGameComponents(r);
-    RegisterLevelComponents(r);
+    RegisterLevelSceneTypes(t.world.componentRegistry());
     const AssetLoader assets(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets");
     EXPECT_EQ(BuildListFile::Register(t.world, assets), std::nullopt);
     t.world.GetOrAddModule<AudioClipLibrary>(assets);
