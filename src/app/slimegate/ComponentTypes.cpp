@@ -7,6 +7,7 @@
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
+#include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
 #include "samples/SampleComponents.h"
 
@@ -20,6 +21,7 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
   RegisterGameComponents(registry);
+  RegisterLevelComponents(registry);
   RegisterBlobComponents(registry);
   RegisterSampleComponents(registry);
 }

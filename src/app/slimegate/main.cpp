@@ -16,6 +16,7 @@
 #include "engine/io/BuildListFile.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "game/AppInitializer.h"
+#include "game/Autopilot.h"
 
 #include <cstdio>
 #include <memory>
@@ -51,6 +52,7 @@ int Run(const Options& options) {
     }
     world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   }
+  if (options.autopilot) world.SetInputSource(std::make_unique<Autopilot>(world));
 
   if (options.listScenes) {
     for (int i = 0; i < world.buildList().count(); ++i) std::printf("%d\t%s\n", i, world.buildList().NameAt(i).c_str());

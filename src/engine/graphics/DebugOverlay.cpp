@@ -8,12 +8,17 @@ namespace sg {
 
 void DebugOverlay::Label(std::string_view text) {
   if (DebugLabelList* list = EngineContext::Current().debugLabels)
-    list->labels.push_back({std::string(text), true, {}});
+    list->labels.push_back({std::string(text), true, {}, {}});
 }
 
 void DebugOverlay::Label(const Rect& position, std::string_view text) {
   if (DebugLabelList* list = EngineContext::Current().debugLabels)
-    list->labels.push_back({std::string(text), false, position});
+    list->labels.push_back({std::string(text), false, position, {}});
+}
+
+void DebugOverlay::Label(const Rect& position, std::string_view text, const LabelStyle& style) {
+  if (DebugLabelList* list = EngineContext::Current().debugLabels)
+    list->labels.push_back({std::string(text), false, position, style});
 }
 
 DebugOverlay::Scope::Scope(DebugLabelList& list) : _previous(EngineContext::Current().debugLabels) {
