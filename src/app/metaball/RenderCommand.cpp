@@ -18,11 +18,9 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace sg {
 namespace {
@@ -114,22 +112,8 @@ std::string RenderCommand::Run() const {
   std::vector<std::uint8_t> rgba;
   renderer.ReadPixels(rgba, width, height);
 
-  // Written beside the target and renamed, so a failure leaves no partial picture.
-  namespace fs = std::filesystem;
-  const fs::path target(output);
-  const fs::path temp = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
-                        fmt::format(".{}.{}.tmp.png", target.filename().string(), ::getpid());
-  if (const Result<void> written = WritePng(temp.string(), width, height, rgba); written.HasError()) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fmt::format("{}: cannot write the picture: {}", output, written.GetError());
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fmt::format("{}: cannot replace the picture", output);
-  }
+  if (const Result<void> written = WritePng(output, width, height, rgba); written.HasError())
+    return fmt::format("cannot write the picture: {}", written.GetError());
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/AtomicFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -98,21 +99,6 @@ Result<fs::path> KeepAside(const fs::path& file) {
   return Failure{"too many damaged copies already"};
 }
 
-// Writes all bytes, retrying on interrupts and short writes.
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -212,7 +198,7 @@ Result<void> SettingsStore::Save() {
   if (fd < 0) return fail(fmt::format("cannot create a temporary file ({})", ErrnoText(errno)));
 
   // 3. Write and flush it to disk before it replaces anything.
-  const bool written = WriteAll(fd, text);
+  const bool written = AtomicFile::WriteAll(fd, text);
   const int writeErr = errno;
   const bool synced = written && ::fsync(fd) == 0;
   const int syncErr = errno;
