@@ -12,6 +12,7 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/io/JsonText.h"
 #include "engine/render/Screenshot.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshJsonReader.h"
@@ -59,9 +60,10 @@ std::string RenderCommand::Run() const {
   const Result<std::string> read = InputText::Read(input);
   if (read.HasError()) return read.GetError();
   const std::string& text = read.Get();
-  const nlohmann::json probe = nlohmann::json::parse(text, nullptr, false);
+  const Result<nlohmann::json> probe = JsonText::Parse<nlohmann::json>(text);
+  if (probe.HasError()) return fmt::format("{}: {}", input, probe.GetError());
   std::shared_ptr<Mesh> mesh;
-  if (probe.is_object() && probe.contains("cells")) {
+  if (probe.Get().is_object() && probe.Get().contains("cells")) {
     BuildCommand build;
     build.cells = input;
     MeshSkeleton unused;

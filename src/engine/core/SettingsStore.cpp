@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/JsonText.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -57,8 +58,9 @@ Result<std::string> ReadFile(const fs::path& path) {
 
 // Parses the file text into values; the reason when the text is damaged.
 Result<Values> ParseValues(const std::string& text) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Failure{"not valid JSON"};
+  const Result<nlohmann::json> parsed = JsonText::Parse<nlohmann::json>(text);
+  if (parsed.HasError()) return Failure{parsed.GetError()};
+  const nlohmann::json& doc = parsed.Get();
   if (!doc.is_object()) return Failure{"not a JSON object"};
   Values values;
   for (const auto& [key, value] : doc.items()) {

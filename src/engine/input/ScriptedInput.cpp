@@ -1,4 +1,5 @@
 #include "engine/input/ScriptedInput.h"
+#include "engine/io/JsonText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -199,12 +200,9 @@ Result<ScriptedInput> ScriptedInput::FromFile(const std::filesystem::path& path)
 
 Result<ScriptedInput> ScriptedInput::FromString(std::string_view text, std::string_view sourceName) {
   const auto fail = [&](const std::string& reason) { return Failure{fmt::format("{}: {}", sourceName, reason)}; };
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::exception& e) {  // a syntax error, or a number beyond double range
-    return fail(fmt::format("not valid JSON ({})", e.what()));
-  }
+  const Result<json> parsed = JsonText::Parse<json>(text);
+  if (parsed.HasError()) return fail(parsed.GetError());
+  const json& doc = parsed.Get();
   if (!doc.is_object()) return fail("must be a JSON object with an \"events\" array");
   for (const auto& [key, value] : doc.items())
     if (key != "events") return fail(fmt::format("unknown field \"{}\"", key));

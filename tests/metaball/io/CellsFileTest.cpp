@@ -45,7 +45,7 @@ TEST(CellsFile, MessagesNameTheFileAndTheCell) {
       {R"({"cells":[{"position":[0,0,1e39],"radius":1}]})", "cells[0]: position has a value that is not a finite number"},
       {R"({"cells":[{"position":[0,0,0]}]})", "c.json: cells[0]: radius is missing"},
       {R"({"cells":[{"position":[0,0,0],"radius":-0.5}]})", "c.json: cells[0]: radius is negative (-0.5)"},
-      {R"({"cells":[{"position":[0,0,0],"radius":1e400}]})", "c.json: not valid JSON (number overflow parsing '1e400')"},
+      {R"({"cells":[{"position":[0,0,0],"radius":1e400}]})", "c.json: not valid JSON (number overflow parsing '1e400' at cells[0].radius)"},
       {R"({"cells":[{"position":[0,0,0],"radius":1,"density":"x"}]})", "cells[0]: density is not a finite number"},
       {R"({"cells":[{"position":[0,0,0],"radius":1,"color":[1,1]}]})", "cells[0]: color is not a list of 3 numbers"},
       {R"({"cells":[{"position":[0,0,0],"radius":1,"tag":3}]})", "cells[0]: tag is not a string"},
