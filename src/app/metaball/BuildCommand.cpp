@@ -122,10 +122,14 @@ std::string BuildCommand::Run() const {
 }
 
 std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& skeleton, std::vector<double>& timings) const {
-  if (!autoQuality && !(grid > 0.0f && std::isfinite(grid))) return fmt::format("--grid must be positive, not {}", grid);
-  // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3).
-  if (autoQuality && !(*autoQuality * 1.0e6f >= 1.0f && std::isfinite(*autoQuality))) {
-    return fmt::format("--auto must be at least 0.000001, not {}", *autoQuality);
+  // A spacing beyond a million units would let the sampling box overflow the float range.
+  constexpr float kMaxGrid = 1.0e6f;
+  if (!autoQuality && !(grid > 0.0f && grid <= kMaxGrid))
+    return fmt::format("--grid must be positive and at most {}, not {}", kMaxGrid, grid);
+  // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3);
+  // above 1 it would ask for more cells than the builder allows.
+  if (autoQuality && !(*autoQuality * 1.0e6f >= 1.0f && *autoQuality <= 1.0f)) {
+    return fmt::format("--auto must be a quality from 0.000001 to 1, not {}", *autoQuality);
   }
   if (!std::isfinite(threshold)) return "--threshold must be a finite number";
   std::optional<Bounds> bounds;
