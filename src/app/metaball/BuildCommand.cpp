@@ -101,7 +101,7 @@ CLI::App* BuildCommand::Register(CLI::App& app) {
                   "model units per unit of u and of v");
   cmd->add_option("--radius", radius, "Radius of every cell of a positions text");
   cmd->add_option("--repeat", repeat, "Run the builder N times and print its timing")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, RunTimer::kMaxRuns));
   return cmd;
 }
 

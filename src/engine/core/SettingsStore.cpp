@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/FileText.h"
 #include "engine/io/JsonText.h"
 
 #include <fcntl.h>
@@ -46,15 +47,6 @@ std::string ErrnoText(int err) { return std::error_code(err, std::generic_catego
 
 using Values = std::map<std::string, int, std::less<>>;
 
-// Reads the whole file; the reason when it cannot be read.
-Result<std::string> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure{ErrnoText(errno)};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{"read error"};
-  return std::move(text).str();
-}
 
 // Parses the file text into values; the reason when the text is damaged.
 Result<Values> ParseValues(const std::string& text) {
@@ -155,7 +147,7 @@ void SettingsStore::Load() {
     return;
   }
 
-  const Result<std::string> text = ReadFile(file);
+  const Result<std::string> text = FileText::Read(file);
   if (text.HasError()) {
     Debug::LogError(
         fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), text.GetError()));

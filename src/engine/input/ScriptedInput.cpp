@@ -1,4 +1,5 @@
 #include "engine/input/ScriptedInput.h"
+#include "engine/io/FileText.h"
 #include "engine/io/JsonText.h"
 
 #include <algorithm>
@@ -187,15 +188,10 @@ class EventReader {
 }  // namespace
 
 Result<ScriptedInput> ScriptedInput::FromFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const std::string reason = std::error_code(errno, std::generic_category()).message();
-    return Failure{fmt::format("{}: cannot read the input script ({})", path.string(), reason)};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{fmt::format("{}: cannot read the input script", path.string())};
-  return FromString(text.str(), path.string());
+  const Result<std::string> text = FileText::Read(path);
+  if (text.HasError())
+    return Failure{fmt::format("{}: cannot read the input script ({})", path.string(), text.GetError())};
+  return FromString(text.Get(), path.string());
 }
 
 Result<ScriptedInput> ScriptedInput::FromString(std::string_view text, std::string_view sourceName) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetLoader.h"
+#include "engine/io/FileText.h"
 #include "engine/io/JsonText.h"
 
 #include <nlohmann/json.hpp>
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace sg {
 
@@ -62,10 +62,9 @@ SdkKeys SdkKeys::Read(const Sources& sources) {
   bool fileBroken = false;
   if (sources.configFile && std::filesystem::exists(*sources.configFile)) {
     fileName = sources.configFile->filename().string();
-    std::ifstream in(*sources.configFile, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const Result<nlohmann::json> parsed = JsonText::Parse<nlohmann::json>(text.str());
+    const Result<std::string> text = FileText::Read(*sources.configFile);
+    const Result<nlohmann::json> parsed =
+        text.IsValid() ? JsonText::Parse<nlohmann::json>(text.Get()) : Result<nlohmann::json>(Failure{text.GetError()});
     const nlohmann::json doc = parsed.IsValid() ? parsed.Get() : nlohmann::json();
     if (!doc.is_object()) {
       Debug::LogError(fileName + " is not a JSON object; neither SDK is started");
