@@ -8,6 +8,7 @@
 #include "engine/graphics/Light.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/graphics/PixelSize.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/math/Rotation.h"
@@ -26,19 +27,10 @@
 namespace sg {
 namespace {
 
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-};
-
-Result<PictureSize> ParseSize(const std::string& text) {
-  PictureSize s;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &s.width, &x, &s.height, &rest) != 3 || (x != 'x' && x != 'X') ||
-      s.width < 1 || s.height < 1 || s.width > 8192 || s.height > 8192) {
-    return Failure{fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text)};
-  }
-  return s;
+Result<PixelSize> ParseSize(const std::string& text) {
+  const std::optional<PixelSize> size = PixelSize::Parse(text, 1, 8192);
+  if (!size) return Failure{fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text)};
+  return *size;
 }
 
 }  // namespace
@@ -52,7 +44,7 @@ CLI::App* RenderCommand::Register(CLI::App& app) {
 }
 
 std::string RenderCommand::Run() const {
-  const Result<PictureSize> picture = ParseSize(size);
+  const Result<PixelSize> picture = ParseSize(size);
   if (picture.HasError()) return picture.GetError();
   int width = picture.Get().width, height = picture.Get().height;
 

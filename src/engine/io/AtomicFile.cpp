@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,28 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
 
 }  // namespace
 
+void SweepStaleTemporaries(const fs::path& path) {
+  constexpr auto kStale = std::chrono::minutes(1);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  // Ours, and the names earlier versions gave ("settings.json.tmp.XXXXXX").
+  const std::string name = path.filename().string();
+  const std::string prefixes[] = {"." + name + ".tmp.", name + ".tmp."};
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    bool ours = false;
+    for (const std::string& p : prefixes) ours = ours || (entry.size() > p.size() && entry.rfind(p, 0) == 0);
+    std::error_code statError;
+    if (!ours || !it->is_regular_file(statError) || now - it->last_write_time(statError) < kStale || statError)
+      continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -66,6 +90,7 @@ Result<void> Write(const fs::path& path, std::string_view bytes) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Failure{fmt::format("{}: cannot create the output file: {}", path.string(), std::strerror(errno))};
   ::fchmod(fd, 0644);
+  ::flock(fd, LOCK_EX);  // held until close: a sweep never removes the file of a live writer
 
   // 2. Every byte on disk before it replaces anything: write, fsync and close all checked.
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {

@@ -16,6 +16,10 @@ namespace sg::AtomicFile {
 /// cannot be flushed after the rename is logged as a warning: the new file is in place.
 Result<void> Write(const std::filesystem::path& path, std::string_view bytes);
 
+/// Removes the temporaries that writers of path killed mid-way left behind: those older than
+/// a minute that no live writer holds locked.
+void SweepStaleTemporaries(const std::filesystem::path& path);
+
 /// Writes all of bytes to an open descriptor, retrying short writes; false with errno set.
 bool WriteAll(int fd, std::string_view bytes);
 
