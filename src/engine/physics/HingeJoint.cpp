@@ -31,7 +31,7 @@ std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(btRigidBody& bod
 }
 
 void HingeJoint::UpdateConstraint() {
-  if (auto* hinge = static_cast<btHingeConstraint*>(_constraint.get())) ApplyLimits(*hinge, false);
+  if (auto* hinge = static_cast<btHingeConstraint*>(constraint())) ApplyLimits(*hinge, false);
 }
 
 void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
@@ -46,7 +46,7 @@ void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
 }
 
 float HingeJoint::angle() const {
-  auto* hinge = static_cast<btHingeConstraint*>(_constraint.get());
+  auto* hinge = static_cast<btHingeConstraint*>(constraint());
   return hinge != nullptr ? hinge->getHingeAngle() * Mathf::Rad2Deg : 0.0f;
 }
 

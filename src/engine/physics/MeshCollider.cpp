@@ -114,7 +114,7 @@ bool MeshCollider::UpdateShape(const Vector3& scale) {
       RetireShape(std::move(_bvh));
       _meshInterface.reset();
     }
-    changed = _shape != nullptr;
+    changed = shape() != nullptr;
   } else if (_dirty || _mesh->version() != _builtVersion) {
     _dirty = false;
     _builtVersion = _mesh->version();
@@ -125,16 +125,16 @@ bool MeshCollider::UpdateShape(const Vector3& scale) {
   // A zero scale would divide rays by zero inside Bullet: such a collider has no shape.
   const bool usable = _bvh && glm::all(glm::greaterThan(glm::abs(scale), Vector3(1e-6f)));
   if (!usable) {
-    if (_shape) ReplaceShape(nullptr);
+    if (shape() != nullptr) ReplaceShape(nullptr);
     _builtScale = Vector3(0.0f);
     return changed;
   }
-  if (!_shape || scale != _builtScale) {
+  if (shape() == nullptr || scale != _builtScale) {
     _builtScale = scale;
     ReplaceShape(std::make_unique<btScaledBvhTriangleMeshShape>(_bvh.get(), bt::ToBt(scale)));
     return true;
   }
-  if (changed) ++_shapeRevision;  // refitted in place
+  if (changed) MarkShapeChanged();  // refitted in place
   return changed;
 }
 
