@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A ball of radius 0.5 let go at y = 2 over a static floor whose top is at y = 0.
 class Drop : public ::testing::Test {
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, DropMotion,
                          ::testing::Values(DropCase{"Falls", true, false, 2.0f - 9.81f * 0.0004f * 78.0f},
                                            DropCase{"NoGravity", false, false, 2.0f},
                                            DropCase{"Kinematic", true, true, 2.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(Drop, LandingGivesOneCollisionEnterOnEachSideWithTheContactRecord) {
   t.Step(100);
