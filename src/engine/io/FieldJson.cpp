@@ -204,6 +204,31 @@ class Writer {
     return std::visit([&](const auto& f) { return Write(f, path); }, field);
   }
 
+  /// What field changes from initial: a record only with its members that differ, anything
+  /// else whole; a discarded value when nothing differs.
+  std::optional<Json> Change(const FieldRef& field, const FieldRef& initial, const std::string& path) {
+    const auto* record = std::get_if<RecordField>(&field);
+    const auto* initialRecord = std::get_if<RecordField>(&initial);
+    if (record != nullptr && initialRecord != nullptr) {
+      const std::vector<NamedField> members = CollectFields(*record);
+      const std::vector<NamedField> defaults = CollectFields(*initialRecord);
+      Json out = Json::object();
+      for (size_t i = 0; i < members.size(); ++i) {
+        const std::string at = path + "." + members[i].name;
+        std::optional<Json> v = i < defaults.size() ? Change(members[i].field, defaults[i].field, at)
+                                                    : Field(members[i].field, at);
+        if (!v) return std::nullopt;
+        if (!v->is_discarded()) out[members[i].name] = std::move(*v);
+      }
+      return out.empty() ? Json(Json::value_t::discarded) : out;
+    }
+    std::optional<Json> v = Field(field, path);
+    if (!v) return std::nullopt;
+    std::string ignored;
+    if (Writer(_refs, ignored).Field(initial, path) == v) return Json(Json::value_t::discarded);
+    return v;
+  }
+
  private:
   std::optional<Json> Fail(const std::string& path, const std::string& what) {
     _error = "field '" + path + "': " + what;
@@ -295,6 +320,11 @@ Json FloatJson(float f) {
 
 std::optional<Json> WriteField(const NamedField& field, const RefCodec& refs, std::string& error) {
   return Writer(refs, error).Field(field.field, field.name);
+}
+
+std::optional<Json> WriteFieldChange(const NamedField& field, const NamedField& initial, const RefCodec& refs,
+                                     std::string& error) {
+  return Writer(refs, error).Change(field.field, initial.field, field.name);
 }
 
 bool ReadField(const Json& value, const NamedField& field, RefCodec& refs, std::string& error) {

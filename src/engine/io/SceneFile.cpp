@@ -464,18 +464,19 @@ class Saver final : public RefCodec {
     Json j;
     j["type"] = type;
     if (!c.enabled()) j["enabled"] = false;
-    // Only what differs from a new component: the file overrides only what it names.
+    // Only what differs from a new component, inside records too: the file overrides only
+    // what it names.
     const std::vector<NamedField> fields = CollectFields(c);
     const std::vector<NamedField> initial = CollectFields(const_cast<Component&>(*defaults));
     Json values = Json::object();
     for (size_t i = 0; i < fields.size(); ++i) {
-      std::optional<Json> v = WriteField(fields[i], *this, error);
+      std::optional<Json> v = i < initial.size() ? WriteFieldChange(fields[i], initial[i], *this, error)
+                                                 : WriteField(fields[i], *this, error);
       if (!v) {
         error = "component " + type + ": " + error;
         return std::nullopt;
       }
-      std::string ignored;
-      if (i < initial.size() && WriteField(initial[i], *this, ignored) == v) continue;
+      if (v->is_discarded()) continue;
       values[fields[i].name] = std::move(*v);
     }
     if (!values.empty()) j["fields"] = std::move(values);
