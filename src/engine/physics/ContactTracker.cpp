@@ -57,8 +57,6 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   }
 };
 
-bool ByKey(const auto& x, const auto& y) { return x.key < y.key; }
-
 }  // namespace
 
 void ContactTracker::Forget(const Collider& c) {
@@ -86,7 +84,7 @@ void ContactTracker::CollectTriggers(PhysicsWorld::Impl& physics) {
     }
   }
   // Two triggers find each other: keep one of the two.
-  std::sort(_nowTriggers.begin(), _nowTriggers.end(), ByKey<Pair, Pair>);
+  std::sort(_nowTriggers.begin(), _nowTriggers.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
   _nowTriggers.erase(std::unique(_nowTriggers.begin(), _nowTriggers.end(),
                                  [](const Pair& x, const Pair& y) { return x.key == y.key; }),
                      _nowTriggers.end());
@@ -107,6 +105,7 @@ void ContactTracker::CollectContacts(PhysicsWorld::Impl& physics) {
       const bool firstIsA = c0->GetInstanceID() < c1->GetInstanceID();
       PointOf& out = _points.emplace_back();
       out.key = KeyOf(*c0, *c1);
+      out.order = static_cast<std::uint32_t>(_points.size() - 1);
       out.a = firstIsA ? c0 : c1;
       out.b = firstIsA ? c1 : c0;
       // Bullet's normal points from body 1 to body 0; ours from the other towards a.
@@ -119,7 +118,10 @@ void ContactTracker::CollectContacts(PhysicsWorld::Impl& physics) {
       out.impulse = n * p.getAppliedImpulse();
     }
   }
-  std::stable_sort(_points.begin(), _points.end(), ByKey<PointOf, PointOf>);
+  // Sorted in place (a stable sort would take a buffer every step).
+  std::sort(_points.begin(), _points.end(), [](const PointOf& x, const PointOf& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
   _nowContacts.resize(0);
   for (std::uint32_t i = 0; i < _points.size(); ++i) {
     const PointOf& p = _points[i];

@@ -43,6 +43,7 @@ class ContactTracker {
   /// One contact point met in a manifold, before the points are grouped by pair.
   struct PointOf {
     PairKey key;
+    std::uint32_t order = 0;  ///< place among the step's points (keeps a pair's points in order)
     Collider* a = nullptr;
     Collider* b = nullptr;
     ContactPoint point;  ///< seen from a
