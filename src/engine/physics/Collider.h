@@ -21,6 +21,7 @@ namespace sg {
 
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderShapeData;
 
 class Collider : public Component {
  public:
@@ -81,8 +82,11 @@ class Collider : public Component {
   void MarkShapeChanged();
   /// The current shape (null: none).
   btCollisionShape* shape() const;
-  /// Takes the collider out of the physics world (a subclass whose shape data goes first calls
-  /// it from its destructor).
+  /// What the shape is built from, kept in the collider's record (null: none yet, or not in a
+  /// physics world); SetShapeData installs it and returns it.
+  ColliderShapeData* shapeData() const;
+  ColliderShapeData& SetShapeData(std::unique_ptr<ColliderShapeData> data);
+  /// Takes the collider out of the physics world.
   void LeavePhysics();
   /// The collider's own Bullet object while it is in the world on its own (not part of a body).
   btCollisionObject* bulletObject() const;

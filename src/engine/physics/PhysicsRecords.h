@@ -24,9 +24,17 @@ class Rigidbody;
 constexpr int kColliderObject = 1;  ///< user index of a collider's own object (user pointer: Collider)
 constexpr int kBodyObject = 2;      ///< user index of a rigid body (user pointer: Rigidbody)
 
+/// What a collider type builds its shape from, when that is more than its fields (a mesh
+/// collider's triangle buffers and tree).
+struct ColliderShapeData {
+  virtual ~ColliderShapeData() = default;
+};
+
 struct ColliderRecord {
-  Collider* owner = nullptr;                 ///< null: a free slot
-  std::unique_ptr<btCollisionShape> shape;   ///< the current shape (null: none)
+  Collider* owner = nullptr;  ///< null: a free slot
+  /// Declared before the shapes, which may point into it, so that it goes after them.
+  std::unique_ptr<ColliderShapeData> shapeData;
+  std::unique_ptr<btCollisionShape> shape;  ///< the current shape (null: none)
   std::uint64_t shapeRevision = 0;           ///< bumped whenever the shape changes
   /// Shapes Bullet may still point at until the next sync has caught up.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -99,6 +107,9 @@ class RecordPool {
     return static_cast<std::int32_t>(_records.size() - 1);
   }
   void Free(std::int32_t index) {
+    // Moved out first, so that its members go in reverse order (Bullet objects before the
+    // shapes and data they point at), then the slot starts afresh.
+    Record gone = std::move(_records[static_cast<size_t>(index)]);
     _records[static_cast<size_t>(index)] = Record{};
     _free.push_back(index);
   }
