@@ -71,8 +71,7 @@ struct PushCallback : btCollisionWorld::ContactResultCallback {
 
 bool CharacterController::UpdateShape(const Vector3& scale) {
   const CapsuleCollider::Dimensions d = CapsuleCollider::Scaled(radius, height, 1, scale);
-  if (d.radius == _built.radius && d.halfSegment == _built.halfSegment) return false;
-  _built = d;
+  if (ShapeMadeFrom(CapsuleParameters(d))) return false;
   ReplaceShape(MakeCapsuleShape(d));
   return true;
 }

@@ -66,6 +66,14 @@ void Collider::RetireShape(std::unique_ptr<btCollisionShape> shape) {
   if (shape && _handle.valid()) _handle.world->Record(*this).retired.push_back(std::move(shape));
 }
 
+bool Collider::ShapeMadeFrom(const Vector4& parameters) {
+  if (!_handle.valid()) return false;
+  Vector4& made = _handle.world->Record(*this).shapeParameters;
+  if (made == parameters) return true;
+  made = parameters;
+  return false;
+}
+
 void Collider::MarkShapeChanged() {
   if (_handle.valid()) ++_handle.world->Record(*this).shapeRevision;
 }

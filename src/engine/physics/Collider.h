@@ -78,6 +78,9 @@ class Collider : public Component {
   void ReplaceShape(std::unique_ptr<btCollisionShape> shape);
   /// Keeps a shape that Bullet may still point at until the physics world has caught up.
   void RetireShape(std::unique_ptr<btCollisionShape> shape);
+  /// Whether the current shape was made from these parameters (the collider type's own
+  /// numbers, such as world half extents); when not, keeps them for the shape about to be made.
+  bool ShapeMadeFrom(const Vector4& parameters);
   /// Marks the current shape changed in place (a refitted mesh).
   void MarkShapeChanged();
   /// The current shape (null: none).

@@ -35,9 +35,8 @@ void HingeJoint::UpdateConstraint() {
 }
 
 void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
-  if (!fresh && useLimits == _appliedUseLimits && limits == _appliedLimits) return;
-  _appliedUseLimits = useLimits;
-  _appliedLimits = limits;
+  const bool applied = SettingsApplied(Vector4(useLimits ? 1.0f : 0.0f, limits.min, limits.max, 0.0f));
+  if (applied && !fresh) return;
   // A lower limit above the upper one means no limit to Bullet.
   if (useLimits)
     hinge.setLimit(limits.min * Mathf::Deg2Rad, limits.max * Mathf::Deg2Rad);

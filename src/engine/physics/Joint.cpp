@@ -24,6 +24,14 @@ btTypedConstraint* Joint::constraint() const {
   return _handle.valid() ? _handle.world->Record(*this).constraint.get() : nullptr;
 }
 
+bool Joint::SettingsApplied(const Vector4& settings) {
+  if (!_handle.valid()) return false;
+  Vector4& applied = _handle.world->Record(*this).appliedSettings;
+  if (applied == settings) return true;
+  applied = settings;
+  return false;
+}
+
 void Joint::VisitFields(FieldVisitor& v) {
   v.Field("connectedBody", connectedBody);
   v.Field("anchor", anchor);

@@ -50,6 +50,9 @@ class Joint : public Component {
   virtual void UpdateConstraint() {}
   /// The Bullet constraint while the joint is made, else null.
   btTypedConstraint* constraint() const;
+  /// Whether these settings (the joint type's own numbers, such as a hinge's limits) were the
+  /// last applied to the constraint; when not, keeps them for the apply about to happen.
+  bool SettingsApplied(const Vector4& settings);
 
  private:
   PhysicsHandle _handle;  ///< its record in the physics world (constraint, what it was made from)

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,9 @@ struct ColliderRecord {
   /// Declared before the shapes, which may point into it, so that it goes after them.
   std::unique_ptr<ColliderShapeData> shapeData;
   std::unique_ptr<btCollisionShape> shape;  ///< the current shape (null: none)
+  /// What the current shape was made from, in the collider type's own numbers (world half
+  /// extents, radius, ...); NaN until a shape is made.
+  Vector4 shapeParameters{std::numeric_limits<float>::quiet_NaN()};
   std::uint64_t shapeRevision = 0;           ///< bumped whenever the shape changes
   /// Shapes Bullet may still point at until the next sync has caught up.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -84,6 +88,9 @@ struct BodyRecord {
 struct JointRecord {
   Joint* owner = nullptr;  ///< null: a free slot
   std::unique_ptr<btTypedConstraint> constraint;
+  /// Settings last applied to the constraint without a rebuild, in the joint type's own
+  /// numbers (a hinge's limits); NaN until applied.
+  Vector4 appliedSettings{std::numeric_limits<float>::quiet_NaN()};
   Rigidbody* builtBody = nullptr;       ///< bodies the constraint joins (cleared with it)
   Rigidbody* builtConnected = nullptr;
   Vector3 builtAnchor{0.0f};
