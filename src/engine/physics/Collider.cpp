@@ -67,11 +67,7 @@ void Collider::RetireShape(std::unique_ptr<btCollisionShape> shape) {
 }
 
 bool Collider::ShapeMadeFrom(const Vector4& parameters) {
-  if (!_handle.valid()) return false;
-  Vector4& made = _handle.world->Record(*this).shapeParameters;
-  if (made == parameters) return true;
-  made = parameters;
-  return false;
+  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).shapeParameters, parameters);
 }
 
 void Collider::MarkShapeChanged() {

@@ -25,11 +25,7 @@ btTypedConstraint* Joint::constraint() const {
 }
 
 bool Joint::SettingsApplied(const Vector4& settings) {
-  if (!_handle.valid()) return false;
-  Vector4& applied = _handle.world->Record(*this).appliedSettings;
-  if (applied == settings) return true;
-  applied = settings;
-  return false;
+  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).appliedSettings, settings);
 }
 
 void Joint::VisitFields(FieldVisitor& v) {

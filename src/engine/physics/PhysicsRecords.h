@@ -99,6 +99,13 @@ struct JointRecord {
   bool connectedLost = false;  ///< the connected body was destroyed
 };
 
+/// Whether `kept` already holds `value` (what Bullet was last given); sets it when not.
+inline bool KeepIfNew(Vector4& kept, const Vector4& value) {
+  if (kept == value) return true;
+  kept = value;
+  return false;
+}
+
 /// Records in stable slots: a freed slot is reused by the next record, so indices stay valid
 /// for as long as their component is in the world.
 template <typename Record>
