@@ -1,6 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/core/Assert.h"
 #include "engine/core/Fields.h"
 
 #include "engine/core/SceneObject.h"
@@ -76,17 +75,7 @@ void Collider::MarkShapeChanged() {
 
 btCollisionShape* Collider::shape() const { return _handle.valid() ? _handle.world->Record(*this).shape.get() : nullptr; }
 
-ColliderShapeData* Collider::shapeData() const {
-  return _handle.valid() ? _handle.world->Record(*this).shapeData.get() : nullptr;
-}
-
-ColliderShapeData& Collider::SetShapeData(std::unique_ptr<ColliderShapeData> data) {
-  // Only shape updates ask for it, and only the physics world runs those.
-  SG_ASSERT(_handle.valid(), "shape data for a collider outside a physics world");
-  ColliderRecord& record = _handle.world->Record(*this);
-  record.shapeData = std::move(data);
-  return *record.shapeData;
-}
+ColliderRecord* Collider::record() const { return _handle.valid() ? &_handle.world->Record(*this) : nullptr; }
 
 btCollisionObject* Collider::bulletObject() const {
   return _handle.valid() ? _handle.world->Record(*this).object.get() : nullptr;

@@ -21,7 +21,7 @@ namespace sg {
 
 class PhysicsWorld;
 class Rigidbody;
-struct ColliderShapeData;
+struct ColliderRecord;
 
 class Collider : public Component {
  public:
@@ -85,10 +85,9 @@ class Collider : public Component {
   void MarkShapeChanged();
   /// The current shape (null: none).
   btCollisionShape* shape() const;
-  /// What the shape is built from, kept in the collider's record (null: none yet, or not in a
-  /// physics world); SetShapeData installs it and returns it.
-  ColliderShapeData* shapeData() const;
-  ColliderShapeData& SetShapeData(std::unique_ptr<ColliderShapeData> data);
+  /// The collider's Bullet state in its physics world (null: not in one), for shape types that
+  /// keep more there than a shape (see PhysicsRecords.h).
+  ColliderRecord* record() const;
   /// Takes the collider out of the physics world.
   void LeavePhysics();
   /// The collider's own Bullet object while it is in the world on its own (not part of a body).

@@ -54,11 +54,6 @@ void MeshCollider::sharedMesh(std::shared_ptr<Mesh> mesh) {
   _dirty = true;
 }
 
-MeshCollider::Built& MeshCollider::built() {
-  if (ColliderShapeData* data = shapeData()) return static_cast<Built&>(*data);
-  return static_cast<Built&>(SetShapeData(std::make_unique<Built>()));
-}
-
 bool MeshCollider::CopyTriangles(Built& b) {
   // Gather every triangle list into one index buffer, refusing indices outside the mesh.
   const Mesh& mesh = *_mesh;
@@ -127,14 +122,18 @@ bool MeshCollider::Build(Built& b) {
 }
 
 bool MeshCollider::UpdateShape(const Vector3& scale) {
-  Built& b = built();
+  // The physics world asks, so there is a record; the buffers and the tree are kept there.
+  ColliderRecord& r = *record();
+  if (!r.shapeData) r.shapeData = std::make_unique<Built>();
+  Built& b = static_cast<Built&>(*r.shapeData);
+  const bool hadShape = r.shape != nullptr;
   bool changed = false;
   if (!_mesh) {
     if (b.bvh) {
       RetireShape(std::move(b.bvh));
       b.meshInterface.reset();
     }
-    changed = shape() != nullptr;
+    changed = hadShape;
   } else if (_dirty || _mesh->version() != b.version) {
     _dirty = false;
     b.version = _mesh->version();
@@ -145,11 +144,11 @@ bool MeshCollider::UpdateShape(const Vector3& scale) {
   // A zero scale would divide rays by zero inside Bullet: such a collider has no shape.
   const bool usable = b.bvh && glm::all(glm::greaterThan(glm::abs(scale), Vector3(1e-6f)));
   if (!usable) {
-    if (shape() != nullptr) ReplaceShape(nullptr);
+    if (hadShape) ReplaceShape(nullptr);
     b.scale = Vector3(0.0f);
     return changed;
   }
-  if (shape() == nullptr || scale != b.scale) {
+  if (!hadShape || scale != b.scale) {
     b.scale = scale;
     ReplaceShape(std::make_unique<btScaledBvhTriangleMeshShape>(b.bvh.get(), bt::ToBt(scale)));
     return true;
@@ -164,7 +163,8 @@ Bounds MeshCollider::ComputeBounds(const Pose& pose) const {
     b.center = pose.position;
     return b;
   }
-  const auto* b = static_cast<const Built*>(shapeData());
+  const ColliderRecord* r = record();
+  const auto* b = r != nullptr ? static_cast<const Built*>(r->shapeData.get()) : nullptr;
   Vector3 lo(std::numeric_limits<float>::max());
   Vector3 hi(-std::numeric_limits<float>::max());
   if (b != nullptr && b->bvh && !_dirty && _mesh->version() == b->version) {

@@ -38,8 +38,6 @@ class MeshCollider : public Collider {
  private:
   class Tree;
   struct Built;
-  /// What the shape is built from, kept in the collider's record (made on first use).
-  Built& built();
   /// Copies the mesh into the shape buffers: refits or rebuilds the tree. False when the mesh
   /// gives no usable triangles.
   bool Build(Built& b);

@@ -68,10 +68,10 @@ Collider::Pose ObjectPoseOf(const Component& c) {
 }
 
 void PhysicsWorld::Impl::Sync() {
-  SyncBodies();
+  if (!bodies.empty()) SyncBodies();
   SyncColliders();
-  SyncCompounds();
-  SyncJoints();
+  if (!bodies.empty()) SyncCompounds();
+  if (!joints.empty()) SyncJoints();
   ClearRetiredShapes();
 }
 

@@ -24,10 +24,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& physics) : owner(&physics) {
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
 }
 
-ColliderRecord& PhysicsWorld::Impl::Record(const Collider& c) { return colliderRecords[c._handle.index]; }
-BodyRecord& PhysicsWorld::Impl::Record(const Rigidbody& b) { return bodyRecords[b._handle.index]; }
-JointRecord& PhysicsWorld::Impl::Record(const Joint& j) { return jointRecords[j._handle.index]; }
-
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>(*this)) {}
 
 PhysicsWorld::~PhysicsWorld() {

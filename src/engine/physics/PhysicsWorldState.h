@@ -4,8 +4,10 @@
 // PhysicsSync.cpp takes the scene in, PhysicsStep.cpp simulates and writes bodies back,
 // ContactTracker.cpp finds and delivers contact events, PhysicsQueries.cpp casts rays.
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -41,9 +43,9 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(PhysicsWorld& physics);
 
-  ColliderRecord& Record(const Collider& c);
-  BodyRecord& Record(const Rigidbody& b);
-  JointRecord& Record(const Joint& j);
+  ColliderRecord& Record(const Collider& c) { return colliderRecords[c._handle.index]; }
+  BodyRecord& Record(const Rigidbody& b) { return bodyRecords[b._handle.index]; }
+  JointRecord& Record(const Joint& j) { return jointRecords[j._handle.index]; }
   /// The record of a body of this world that is in Bullet now, or null.
   BodyRecord* LiveBody(const Rigidbody* b);
 
