@@ -94,11 +94,10 @@ int Run(const Options& options) {
     for (int frame = 0; frame < options.frames && !failed; ++frame)
       RunHeadless(world, 1, options.dt, [&](int) { afterFrame(frame); });
   } else {
-    int left = options.frames;
-    int frame = 0;
+    // --frames counts game frames: turns spent minimised are not frames.
     RunRealtime(
-        world, [&] { return !failed && render.PumpEvents(world) && (left < 0 || left-- > 0); },
-        [&](int) { afterFrame(frame++); });
+        world, [&] { return !failed && render.PumpEvents(world); }, [&](int frame) { afterFrame(frame); },
+        options.frames);
   }
   const bool picturesWritten = render.Finish() && picturesOk;
   if (failed) return 1;

@@ -134,7 +134,9 @@ TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
 // shader holds take the CPU path, which must agree.
 struct SkinCase {
   int extraBones;  ///< unused bind poses added to force the CPU path
+  const char* name() const { return extraBones == 0 ? "Gpu" : "Cpu"; }
 };
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name() << " skinning"; }
 class SkinnedTest : public GlRendererTest, public ::testing::WithParamInterface<SkinCase> {};
 
 TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
@@ -188,7 +190,7 @@ TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SkinnedTest, ::testing::Values(SkinCase{0}, SkinCase{60}),
-                         [](const auto& info) { return info.param.extraBones == 0 ? "Gpu" : "Cpu"; });
+                         [](const auto& info) { return std::string(info.param.name()); });
 
 TEST_F(GlRendererTest, FadeImageAtHalfAlphaHalvesAWhiteFrame) {
   AddCamera(Color::white());
