@@ -8,13 +8,13 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/PositionTextError.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshFileWriter.h"
 #include "metaball/io/SkeletonFromBones.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/PositionTextError.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 
 #include <fmt/format.h>
 

@@ -7,9 +7,9 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Mathf.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellClusterInterface.h"
-#include "metaball/model/MetaballCellObject.h"
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/MetaballCellClusterInterface.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/graphics/DebugOverlay.h"
 #include "engine/graphics/Gizmos.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/MetaballNode.h"
 
 #include <algorithm>

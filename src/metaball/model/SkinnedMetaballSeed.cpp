@@ -6,9 +6,9 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/math/Matrix.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/model/MetaballNode.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 
 namespace sg {
 

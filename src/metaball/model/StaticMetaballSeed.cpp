@@ -6,8 +6,8 @@
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Matrix.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/MetaballNode.h"
 
 namespace sg {

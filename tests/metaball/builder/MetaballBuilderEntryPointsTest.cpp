@@ -3,9 +3,9 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/MetaballCellObject.h"
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
