@@ -46,9 +46,29 @@ bool MetaballSeedBase::CanBuild(const char* rendererName, bool hasRenderer) {
   return false;
 }
 
-std::optional<Bounds> MetaballSeedBase::BuildBounds() const {
-  if (bUseFixedBounds) return fixedBounds;
-  return std::nullopt;
+void MetaballSeedBase::CreateMesh() {
+  if (!CanBuild(RendererFieldName(), HasRenderer())) return;
+  const MetaballBuildDef def = BuildDef();
+  const std::vector<Transform*> before = BoneRootChildren();
+  MeshPtr mesh;
+  std::vector<Ref<Transform>> bones;
+  std::string message = BuildCells(def, mesh, bones);
+  if (!FinishBuild(std::move(message), before)) return;
+  ShowMesh(std::move(mesh), std::move(bones));
+  EnumBoneNodes();
+}
+
+MetaballBuildDef MetaballSeedBase::BuildDef() const {
+  MetaballBuildDef def;
+  def.powerThreshold = powerThreshold;
+  def.gridCellSize = GridSize();
+  GetUVBaseVector(def.uDir, def.vDir, def.uvOffset);
+  def.bReverse = bReverse;
+  if (bUseFixedBounds) def.fixedBounds = fixedBounds;
+  def.bAutoGridSize = bAutoGridSize;
+  def.autoGridQuarity = autoGridQuarity;
+  def.withColor = bUseColor;
+  return def;
 }
 
 std::vector<Transform*> MetaballSeedBase::BoneRootChildren() const {
