@@ -1,5 +1,9 @@
 // Build entry points: cell analysis, bones and bind poses, grid spacing and the cell limit.
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshFilter.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
@@ -60,6 +64,17 @@ struct CountingCellObject : MetaballCellObject {
     MetaballCellObject::Setup(std::move(cell));
   }
   std::string TypeName() const override { return "CountingCellObject"; }
+};
+
+// A derived cell object with fields of its own: a value and a reference into its template.
+struct TintedCellObject : MetaballCellObject {
+  std::string tint = "plain";
+  Ref<MeshFilter> tipFilter;
+  void VisitFields(FieldVisitor& v) override {
+    v.Field("tint", tint);
+    v.Field("tipFilter", tipFilter);
+  }
+  std::string TypeName() const override { return "TintedCellObject"; }
 };
 
 struct BuilderScene {
@@ -183,6 +198,61 @@ TEST(MetaballBuilderEntryPoints, TemplateClonesAreSetUpWithTheirCells) {
   EXPECT_EQ(carried.setups, 0);
   EXPECT_EQ(carried.Cell(), nullptr);
   EXPECT_EQ(prefab.transform().childCount(), 1);
+}
+
+TEST(MetaballBuilderEntryPoints, TemplateClonesCarryEveryComponentAndField) {
+  BuilderScene s;
+  RegisterGraphicsComponents(s.t.world.componentRegistry());
+  s.t.world.componentRegistry().Register<TintedCellObject>();
+  SceneObject& prefab = s.t.Create("template");
+  prefab.AddComponent<MeshFilter>().UseBuiltinMesh("Cube");
+  auto& carried = prefab.AddComponent<TintedCellObject>();
+  SceneObject& tip = s.t.Create("Tip");
+  tip.transform().SetParent(&prefab.transform());
+  auto& tipFilter = tip.AddComponent<MeshFilter>();
+  tipFilter.UseBuiltinMesh("Sphere");
+  carried.tint = "red";
+  carried.tipFilter = &tipFilter;
+
+  MetaballCellCluster cluster;
+  const auto cell = cluster.AddCell({1, 0, 0}, 0, 1.0f);
+  Bounds box;
+  std::vector<Point> points;
+  MB::AnalyzeCellCluster(cluster, s.root, box, points, &carried);
+
+  ASSERT_EQ(s.root.childCount(), 1);
+  SceneObject& clone = s.root.GetChild(0)->gameObject();
+  auto* cellObject = clone.GetComponent<TintedCellObject>();
+  ASSERT_NE(cellObject, nullptr);
+  EXPECT_EQ(cellObject->Cell(), cell);
+  EXPECT_EQ(cellObject->tint, "red");
+  const auto* filter = clone.GetComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->sharedMesh(), prefab.GetComponent<MeshFilter>()->sharedMesh());
+  ASSERT_EQ(clone.transform().childCount(), 1);
+  const auto* cloneTipFilter = clone.transform().GetChild(0)->gameObject().GetComponent<MeshFilter>();
+  ASSERT_NE(cloneTipFilter, nullptr);
+  EXPECT_EQ(cloneTipFilter->sharedMesh(), tipFilter.sharedMesh());
+  EXPECT_EQ(cellObject->tipFilter.get(), cloneTipFilter) << "a reference inside the template points into the clone";
+}
+
+TEST(MetaballBuilderEntryPoints, AnUncloneableTemplateGivesEmptyObjectsAndOneErrorPerCell) {
+  BuilderScene s;
+  SceneObject& prefab = s.t.Create("template");
+  auto& carried = prefab.AddComponent<TintedCellObject>();  // its class is not registered
+  MetaballCellCluster cluster;
+  cluster.AddCell({1, 0, 0}, 0, 1.0f, std::nullopt, "Arm");
+  cluster.AddCell({0, 1, 0}, 0, 1.0f);
+  Bounds box;
+  std::vector<Point> points;
+  LogCapture log;
+  MB::AnalyzeCellCluster(cluster, s.root, box, points, &carried);
+
+  ASSERT_EQ(s.root.childCount(), 2);
+  EXPECT_EQ(s.root.GetChild(0)->gameObject().name, "Arm_Bone");
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(s.root.GetChild(k)->gameObject().components().size(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "TintedCellObject"), 2);
+  EXPECT_EQ(points.size(), 2u);
 }
 
 TEST(MetaballBuilderEntryPoints, BonesHangBelowTheirParentsAtTheParentCell) {
