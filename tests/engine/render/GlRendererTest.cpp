@@ -1,6 +1,5 @@
 // Headless frames checked by properties of their pixels, not against stored pictures.
 #include "engine/core/SceneObject.h"
-#include "engine/render/GlLeakReports.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Gizmos.h"
