@@ -1,5 +1,7 @@
 #include "engine/render/RenderSurface.h"
 
+#include "engine/render/LeakReportLibraries.h"
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -98,6 +100,7 @@ std::unique_ptr<RenderSurface> RenderSurface::Create(const SurfaceOptions& optio
     }
   }
   if (!s->CreateTarget(error)) return nullptr;
+  KeepLoadedLibrariesForLeakReports();  // the driver is loaded by now
   return s;
 }
 
