@@ -6,7 +6,6 @@
 #include "app/slimegate/RenderApp.h"
 #include "app/slimegate/SceneTools.h"
 #include "app/slimegate/TraceWriter.h"
-#include "engine/render/GlLeakReports.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kScaledSlopeNormal},
         EditCase{"TrianglesRemoved", Vector3(1),
                  [](MeshCollider&, Mesh& m) {
-                   std::vector<uint32_t> t(m.triangles().begin(), m.triangles().begin() + 6);
-                   m.triangles(std::move(t));  // the corner quad at (-5, -5) only
+                   std::vector<uint32_t> cornerQuad(m.triangles().begin(), m.triangles().begin() + 6);
+                   m.triangles(std::move(cornerQuad));  // the corner quad at (-5, -5) only
                  },
                  kDown, false, {}, {}},
         EditCase{"NewMeshAssigned", Vector3(1),
