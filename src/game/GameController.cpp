@@ -61,12 +61,13 @@ Result<void> GameController::CheckScene() const {
   if (!slime) return Failure{"slime is not set"};
   const std::pair<const Ref<CollisionReceiver>*, const char*> sensorFields[] = {
       {&colliderT, "colliderT"}, {&colliderB, "colliderB"}, {&colliderL, "colliderL"}, {&colliderR, "colliderR"}};
-  for (const auto& [field, name] : sensorFields)
-    if (!*field) return Failure{std::string(name) + " is not set"};
+  for (const auto& [field, fieldName] : sensorFields)
+    if (!*field) return Failure{std::string(fieldName) + " is not set"};
   if (!joystick) return Failure{"joystick is not set"};
   if (gateList.empty()) return Failure{"gateList is empty"};
-  for (const auto& [list, name] : {std::pair{&gateList, "gateList"}, {&goastList, "goastList"}, {&effectList, "effectList"}})
-    if (Result<void> e = CheckList(*list, name, gateList.size()); e.HasError()) return e;
+  for (const auto& [list, listName] :
+       {std::pair{&gateList, "gateList"}, {&goastList, "goastList"}, {&effectList, "effectList"}})
+    if (Result<void> e = CheckList(*list, listName, gateList.size()); e.HasError()) return e;
   if (!hitEffectPrefab) return Failure{"hitEffectPrefab is not set"};
   return {};
 }

@@ -5,7 +5,7 @@
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
 
 namespace sg {

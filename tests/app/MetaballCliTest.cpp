@@ -3,13 +3,13 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshFilter.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/GltfValidation.h"
-#include "engine/graphics/MeshFilter.h"
 #include "metaball/model/IncrementalModeling.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

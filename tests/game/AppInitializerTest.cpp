@@ -6,6 +6,7 @@
 #include "game/sdk/LocalAdSdk.h"
 #include "game/sdk/LocalAttributionSdk.h"
 #include "game/sdk/SdkKeys.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 /// Sets an environment variable for the test's lifetime.
 class ScopedVariable {
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, true},
                       BadKeyCase{"UpperCaseToken", "SLIMEGATE_ATTRIBUTION_TOKEN", "ABCDEF123456", true, false},
                       BadKeyCase{"LongToken", "SLIMEGATE_ATTRIBUTION_TOKEN", "abcdef1234567", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace sg

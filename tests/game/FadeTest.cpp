@@ -8,6 +8,7 @@
 #include "engine/graphics/Joystick.h"
 #include "engine/graphics/Screen.h"
 #include "engine/render/GlRenderer.h"
+#include "support/CaseNames.h"
 #include "support/ScriptedPointer.h"
 #include "support/TestWorld.h"
 
@@ -17,6 +18,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 constexpr float kFrame = 1.0f / 16.0f;  // 0.3 s of fade is 4.8 frames
 
@@ -92,7 +95,7 @@ TEST_P(FadeTiming, LoadSceneFadesOutLoadsAndFadesIn) {
 
 INSTANTIATE_TEST_SUITE_P(TimeScales, FadeTiming,
                          ::testing::Values(TimingCase{"Normal", 1.0f}, TimingCase{"Paused", 0.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST_F(FadeTest, OverlayObjectsAndTexture) {
   Fade& fade = Fade::Out();

@@ -2,6 +2,7 @@
 #include "engine/math/Mathf.h"
 #include "game/GameController.h"
 #include "game/LevelFixture.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 using test::GateSpec;
 using test::LevelFixture;
@@ -60,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SteerCase{"Down", {0.0f, -2.0f}, {0.5f, 2.0f, 1.0f}, 180.0f, 0.5f},
                       SteerCase{"JustAboveRight", {1.0f, 0.01f}, {0.5f, 2.0f, 1.0f}, kJustAboveRight, 0.5f},
                       SteerCase{"ExactlyRight", {2.0f, 0.0f}, {0.5f, 2.0f, 1.0f}, 0.0f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // --- Forward movement and gates -----------------------------------------------------------------
 
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"NoSensor", [](GameController& g) { g.colliderL = nullptr; }, "colliderL"},
         BrokenCase{"NoJoystick", [](GameController& g) { g.joystick = nullptr; }, "joystick"},
         BrokenCase{"NoHitEffect", [](GameController& g) { g.hitEffectPrefab = {}; }, "hitEffectPrefab"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace sg

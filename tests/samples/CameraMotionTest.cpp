@@ -12,8 +12,9 @@
 #include "engine/physics/FixedJoint.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OrbitCase{"AxisXTakesWorldUp", {1, 0, 0}, 2.0f, {0, 0, 2}},
                       OrbitCase{"AxisYTakesWorldRight", {0, 1, 0}, 0.5f, {0, 0, -0.5f}},
                       OrbitCase{"EqualLeansTakeWorldRight", {1, 1, 0}, 1.0f, {0, 0, -1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(OrbitalMove, DefaultsCircleTheParentInTheHorizontalPlane) {
   test::TestWorld t(0.9f);  // a quarter turn at 100 degrees per second

@@ -16,6 +16,7 @@
 #include "samples/SculptHistoryKeys.h"
 #include "samples/SphereGun.h"
 #include "samples/TunnelGun.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -164,7 +167,7 @@ TEST_P(BrushShot, ChangesTheSurfaceAndTheColliderTheNextRayMeets) {
 INSTANTIATE_TEST_SUITE_P(Samples, BrushShot,
                          ::testing::Values(BrushShotCase{"SphereGunAdds", false, 3.2f},
                                            BrushShotCase{"TunnelGunCarves", true, 5.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 struct CycleCase {
   const char* name;
@@ -205,7 +208,7 @@ TEST_P(WeaponCycle, ShiftEquipsTheNextAndOnlyItHoldsEquip) {
 INSTANTIATE_TEST_SUITE_P(Samples, WeaponCycle,
                          ::testing::Values(CycleCase{"Three", 3, {0, 1, 2, 0, 1}},
                                            CycleCase{"One", 1, {0, 0, 0, 0, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 TEST(FPControl2, EmptyWeaponListEquipsAndFiresNothing) {
   SculptedWall w(false);

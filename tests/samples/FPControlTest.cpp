@@ -7,13 +7,14 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
-#include "metaball/model/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellCluster.h"
 #include "metaball/model/MetaballNode.h"
 #include "metaball/model/MetaballRootNode.h"
 #include "metaball/model/StaticMetaballSeed.h"
 #include "samples/DungeonControl.h"
 #include "samples/HitPSControl.h"
 #include "samples/SampleRig.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, FirstFrame,
                                            FirstFrameCase{"PlusX", {1, 0, 0}, 0.0f},
                                            FirstFrameCase{"BackLeft", {-0.6f, 0, -0.8f}, -2.2142975f},
                                            FirstFrameCase{"UpAndBack", {0, 0.6f, -0.8f}, -Mathf::PI / 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 /// A walker facing +z whose pointer moves by (dx, dy) pixels each frame from frame 2 on
 /// (frame 1 is the set-up frame that reads where the pointer starts).
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         YawCase{"RightPastMinusPi", {5.0f, 0.0f}, {2.8540f, 2.8540f}},
         // pi/2 + 10 = 11.5708 gets one correction (5.2876, outside), the next frame another
         YawCase{"MoreThanATurnInOneFrame", {-10.0f, 0.0f, 0.0f}, {5.2876f, -0.9956f, -0.9956f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(FPControlLook, PointerRightTurnsRightAndPitchStopsAtOneRadian) {
   struct Case {
@@ -173,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, Sinking,
                          ::testing::Values(WalkCase{"Still", 0.0f, 0.0f, {0, 0, 0}},
                                            WalkCase{"Forward", 1.0f, 0.0f, {0, 0, 3}},
                                            WalkCase{"BackAndRight", -1.0f, 0.5f, {1.5f, 0, -3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 /// A growing dungeon 6 units ahead of a player facing +z: a blob of radius 1.5 with a mesh
 /// collider, a child box collider in front of it, and a hit effect template far away.
@@ -302,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShotCase{"ChildColliderFindsTheDungeon", true, false, {0, 0, 1}, "Shield", 1},
                       ShotCase{"ColliderOfNoDungeon", false, true, {0, 0, 1}, "Stranger", 0},
                       ShotCase{"Miss", false, false, {0, 0, -1}, nullptr, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(GrowingDungeon, EveryShotGrowsOnce) {
   GrowingDungeon d;

@@ -8,13 +8,13 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/PositionTextError.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshFileWriter.h"
 #include "metaball/io/SkeletonFromBones.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/PositionTextError.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 
 #include <fmt/format.h>
 
@@ -80,6 +80,46 @@ std::string CellsFromPositions(const std::string& path, bool skin, float radius,
     return fmt::format("{}: {}", path, e.what());
   }
   return {};
+}
+
+// A plain mesh straight from the cells' points: no scene, no objects.
+std::string BuildPlain(const MetaballCellCluster& cluster, const MetaballBuildDef& def, int runs,
+                       std::shared_ptr<Mesh>& mesh, std::vector<double>& timings) {
+  MetaballBuilder& builder = MetaballBuilder::Instance();
+  std::vector<MetaballBuilder::MetaballPointInfo> points;
+  std::string message;
+  const auto build = [&] {
+    mesh = std::make_shared<Mesh>();
+    const Bounds cellBounds = MetaballBuilder::CollectCellPoints(cluster, points);
+    message = builder.CreateMeshFromPoints(points, cellBounds, def, false, *mesh);
+  };
+  timings = RunTimer::Time(runs, build);
+  return message;
+}
+
+// A skinned mesh with one bone per cell: the builder places the bones below a root that
+// stands for the mesh's model space, in a world of their own.
+std::string BuildSkinned(const SkinnedMetaballCell& tree, const MetaballBuildDef& def, int runs,
+                         std::shared_ptr<Mesh>& mesh, MeshSkeleton& skeleton, std::vector<double>& timings) {
+  World world;
+  World::Scope scope(world);
+  Transform& root = world.CreateObject("BoneRoot").transform();
+  MetaballBuilder& builder = MetaballBuilder::Instance();
+  std::vector<Ref<Transform>> bones;
+  std::string message;
+  const auto build = [&] { message = builder.CreateMeshWithSkeleton(tree, root, def, mesh, bones); };
+  // Each run makes its own bones: the previous run's go first, outside the timing.
+  const auto clear = [&] {
+    bones.clear();
+    while (root.childCount() > 0) world.DestroyImmediate(&root.GetChild(root.childCount() - 1)->gameObject());
+  };
+  timings = RunTimer::Time(runs, build, clear);
+  if (message.empty()) {
+    std::vector<Transform*> transforms(bones.size());
+    for (size_t k = 0; k < bones.size(); ++k) transforms[k] = bones[k].get();
+    skeleton = SkeletonFromBones(transforms);
+  }
+  return message;
 }
 
 }  // namespace
@@ -159,39 +199,27 @@ std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& sk
   std::string message = json ? CellsFromFile(cells, skin, set) : CellsFromPositions(cells, skin, *radius, set);
   if (!message.empty()) return message;
 
-  // The builder places one object per cell below root, which stands for the mesh's model
-  // space; a world must be current for them.
-  World world;
-  World::Scope scope(world);
-  Transform& root = world.CreateObject("BoneRoot").transform();
-  MetaballBuilder& builder = MetaballBuilder::Instance();
-  std::vector<Ref<Transform>> bones;
-  const auto build = [&] {
-    message = skin ? builder.CreateMeshWithSkeleton(*set.root, root, threshold, grid, uDir, vDir, uvOffset, mesh, bones,
-                                                    nullptr, reverse, bounds, autoQuality.has_value(),
-                                                    autoQuality.value_or(0.2f), !noColor)
-                   : builder.CreateMesh(set.cluster, root, threshold, grid, uDir, vDir, uvOffset, mesh, nullptr,
-                                        reverse, bounds, autoQuality.has_value(), autoQuality.value_or(0.2f), !noColor);
-  };
-  // Each run makes its own cell objects: the previous run's go first, outside the timing.
-  const auto clear = [&] {
-    bones.clear();
-    while (root.childCount() > 0) world.DestroyImmediate(&root.GetChild(root.childCount() - 1)->gameObject());
-  };
-  timings = RunTimer::Time(repeat.value_or(1), build, clear);
+  MetaballBuildDef def;
+  def.powerThreshold = threshold;
+  def.gridCellSize = grid;
+  def.uDir = uDir;
+  def.vDir = vDir;
+  def.uvOffset = uvOffset;
+  def.bReverse = reverse;
+  def.fixedBounds = bounds;
+  def.bAutoGridSize = autoQuality.has_value();
+  def.autoGridQuarity = autoQuality.value_or(def.autoGridQuarity);
+  def.withColor = !noColor;
+  const int runs = repeat.value_or(1);
+  message = skin ? BuildSkinned(*set.root, def, runs, mesh, skeleton, timings)
+                 : BuildPlain(set.cluster, def, runs, mesh, timings);
   if (!message.empty()) {
     // The builder's message has two lines; the tool reports one.
     for (char& c : message) c = c == '\n' ? ' ' : c;
     return message + " (--grid or --auto here)";
   }
 
-  if (skin) {
-    std::vector<Transform*> transforms(bones.size());
-    for (size_t k = 0; k < bones.size(); ++k) transforms[k] = bones[k].get();
-    skeleton = SkeletonFromBones(transforms);
-  } else {
-    mesh->RecalculateBounds();
-  }
+  if (!skin) mesh->RecalculateBounds();
   return {};
 }
 

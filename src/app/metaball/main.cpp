@@ -4,7 +4,6 @@
 #include "app/metaball/CasesCommand.h"
 #include "app/metaball/RenderCommand.h"
 #include "app/metaball/SculptCommand.h"
-#include "engine/render/GlLeakReports.h"
 
 #include <CLI/CLI.hpp>
 

@@ -6,7 +6,6 @@
 #include "app/slimegate/RenderApp.h"
 #include "app/slimegate/SceneTools.h"
 #include "app/slimegate/TraceWriter.h"
-#include "engine/render/GlLeakReports.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/SettingsStore.h"
@@ -94,11 +93,10 @@ int Run(const Options& options) {
     for (int frame = 0; frame < options.frames && !failed; ++frame)
       RunHeadless(world, 1, options.dt, [&](int) { afterFrame(frame); });
   } else {
-    int left = options.frames;
-    int frame = 0;
+    // --frames counts game frames: turns spent minimised are not frames.
     RunRealtime(
-        world, [&] { return !failed && render.PumpEvents(world) && (left < 0 || left-- > 0); },
-        [&](int) { afterFrame(frame++); });
+        world, [&] { return !failed && render.PumpEvents(world); }, [&](int frame) { afterFrame(frame); },
+        options.frames);
   }
   const bool picturesWritten = render.Finish() && picturesOk;
   if (trace) {

@@ -12,6 +12,7 @@ class Transform;
 class Collider;
 class FieldVisitor;
 struct Collision;
+struct RequiredCompanion;
 
 class Component : public Object {
  public:
@@ -56,6 +57,8 @@ class Component : public Object {
   virtual std::string TypeName() const { return {}; }
   /// Declares the fields that scene files, cloning and the inspector see (see Fields.h).
   virtual void VisitFields(FieldVisitor& /*v*/) {}
+  /// The companion type this component needs on its object, or null (see RequiredCompanion.h).
+  virtual const RequiredCompanion* requiredCompanion() const { return nullptr; }
 
  private:
   friend class SceneObject;

@@ -148,13 +148,26 @@ SceneObject* Instantiate(const ObjectTemplate& original, Transform* parent) {
   return original.get() != nullptr ? Instantiate(*original.get(), parent) : nullptr;
 }
 
-Component* Instantiate(const Component& component, const Vector3& position, const Quaternion& rotation,
-                       Transform* parent) {
+namespace {
+
+Component* CloneOf(const Component& component, Transform* parent, const Vector3* position,
+                   const Quaternion* rotation) {
   World* w = CurrentWorld();
   if (w == nullptr) return nullptr;
   Cloner cloner(*w);
-  if (cloner.Run(component.gameObject(), parent, &position, &rotation) == nullptr) return nullptr;
+  if (cloner.Run(component.gameObject(), parent, position, rotation) == nullptr) return nullptr;
   return static_cast<Component*>(cloner.CopyOf(component));
+}
+
+}  // namespace
+
+Component* Instantiate(const Component& component, const Vector3& position, const Quaternion& rotation,
+                       Transform* parent) {
+  return CloneOf(component, parent, &position, &rotation);
+}
+
+Component* Instantiate(const Component& component, Transform* parent) {
+  return CloneOf(component, parent, nullptr, nullptr);
 }
 
 }  // namespace sg

@@ -31,5 +31,12 @@ template <std::derived_from<Component> T>
 T* Instantiate(const T& component, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) {
   return static_cast<T*>(Instantiate(static_cast<const Component&>(component), position, rotation, parent));
 }
+/// Copies the tree of component's object with the root's local pose kept, below parent when
+/// given, and returns the copy of component (null as above).
+Component* Instantiate(const Component& component, Transform* parent = nullptr);
+template <std::derived_from<Component> T>
+T* Instantiate(const T& component, Transform* parent = nullptr) {
+  return static_cast<T*>(Instantiate(static_cast<const Component&>(component), parent));
+}
 
 }  // namespace sg

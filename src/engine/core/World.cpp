@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RequiredCompanion.h"
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
@@ -98,6 +99,10 @@ void World::EndBuild() {
   // Wake in the order the components were added; an object inactive now wakes later.
   std::vector<Ref<Component>> wake;
   wake.swap(_pendingWake);
+  // Companions are checked once the whole build exists, so the order of a file's list does
+  // not matter.
+  for (const Ref<Component>& r : wake)
+    if (Component* c = r.get(); c && c->IsAlive()) KeepIfAccompanied(*c);
   for (const Ref<Component>& r : wake)
     if (Component* c = r.get(); c && c->IsAlive() && c->_owner->activeInHierarchy()) Wake(*c);
 }
@@ -107,7 +112,17 @@ void World::OnComponentAttached(Component& c) {
     _pendingWake.push_back(&c);
     return;
   }
+  if (!KeepIfAccompanied(c)) return;
   if (c._owner->activeInHierarchy()) Wake(c);
+}
+
+bool World::KeepIfAccompanied(Component& c) {
+  const std::string error = ProvideCompanion(c);
+  if (error.empty()) return true;
+  // Refused: it never wakes and goes at the end of the frame.
+  Debug::LogError(error);
+  Destroy(&c);
+  return false;
 }
 
 void World::Wake(Component& c) {

@@ -162,6 +162,9 @@ class World {
   void DestroyObjectTree(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void Wake(Component& c);
+  /// Gives c the companion its type requires; refuses c (an error, then destroyed) when none
+  /// can be made. False when refused.
+  bool KeepIfAccompanied(Component& c);
   void SetEnabledState(Component& c, bool on);
 
   EngineContext& _context;

@@ -209,6 +209,31 @@ class Writer {
     return std::visit([&](const auto& f) { return Write(f, path); }, field);
   }
 
+  /// What field changes from initial: a record only with its members that differ, anything
+  /// else whole; a discarded value when nothing differs.
+  Result<Json> Change(const FieldRef& field, const FieldRef& initial, const std::string& path) {
+    const auto* record = std::get_if<RecordField>(&field);
+    const auto* initialRecord = std::get_if<RecordField>(&initial);
+    if (record != nullptr && initialRecord != nullptr) {
+      const std::vector<NamedField> members = CollectFields(*record);
+      const std::vector<NamedField> defaults = CollectFields(*initialRecord);
+      Json out = Json::object();
+      for (size_t i = 0; i < members.size(); ++i) {
+        const std::string at = path + "." + members[i].name;
+        Result<Json> v = i < defaults.size() ? Change(members[i].field, defaults[i].field, at)
+                                             : Field(members[i].field, at);
+        if (v.HasError()) return v;
+        if (!v.Get().is_discarded()) out[members[i].name] = std::move(v).Get();
+      }
+      return out.empty() ? Json(Json::value_t::discarded) : out;
+    }
+    Result<Json> v = Field(field, path);
+    if (v.HasError()) return v;
+    const Result<Json> initialValue = Writer(_refs).Field(initial, path);
+    if (initialValue.IsValid() && initialValue.Get() == v.Get()) return Json(Json::value_t::discarded);
+    return v;
+  }
+
  private:
   static Failure Fail(const std::string& path, const std::string& what) {
     return Failure{"field '" + path + "': " + what};
@@ -298,6 +323,10 @@ Json FloatJson(float f) {
 
 Result<Json> WriteField(const NamedField& field, const RefCodec& refs) {
   return Writer(refs).Field(field.field, field.name);
+}
+
+Result<Json> WriteFieldChange(const NamedField& field, const NamedField& initial, const RefCodec& refs) {
+  return Writer(refs).Change(field.field, initial.field, field.name);
 }
 
 Result<void> ReadField(const Json& value, const NamedField& field, RefCodec& refs) {

@@ -41,6 +41,10 @@ Json FloatJson(float f);
 
 /// The JSON of a field's value; an error (naming the part of the field) on failure.
 Result<Json> WriteField(const NamedField& field, const RefCodec& refs);
+/// What a field's value changes from initial (the same field of a new object): a record holds
+/// only its members that differ, at any depth, since a reader keeps the others at their
+/// defaults; anything else is written whole. A discarded value when nothing differs.
+Result<Json> WriteFieldChange(const NamedField& field, const NamedField& initial, const RefCodec& refs);
 /// Reads a field's value from JSON; an error ("field 'steps[1].shape': expected one of
 /// sphere, box, got string "cube"") when the value does not fit. A failed read may leave the
 /// field partly changed.

@@ -428,17 +428,16 @@ class Saver final : public RefCodec {
     Json j;
     j["type"] = type;
     if (!c.enabled()) j["enabled"] = false;
-    // Only what differs from a new component: the file overrides only what it names.
+    // Only what differs from a new component, inside records too: the file overrides only
+    // what it names.
     const std::vector<NamedField> fields = CollectFields(c);
     const std::vector<NamedField> initial = CollectFields(const_cast<Component&>(*defaults));
     Json values = Json::object();
     for (size_t i = 0; i < fields.size(); ++i) {
-      Result<Json> v = WriteField(fields[i], *this);
+      Result<Json> v =
+          i < initial.size() ? WriteFieldChange(fields[i], initial[i], *this) : WriteField(fields[i], *this);
       if (v.HasError()) return Failure{"component " + type + ": " + v.GetError()};
-      if (i < initial.size()) {
-        const Result<Json> initialValue = WriteField(initial[i], *this);
-        if (initialValue.IsValid() && initialValue.Get() == v.Get()) continue;
-      }
+      if (v.Get().is_discarded()) continue;
       values[fields[i].name] = std::move(v).Get();
     }
     if (!values.empty()) j["fields"] = std::move(values);

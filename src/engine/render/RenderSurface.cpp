@@ -1,5 +1,7 @@
 #include "engine/render/RenderSurface.h"
 
+#include "engine/render/LeakReportLibraries.h"
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -94,6 +96,7 @@ Result<std::unique_ptr<RenderSurface>> RenderSurface::Create(const SurfaceOption
     }
   }
   if (Result<void> target = s->CreateTarget(); target.HasError()) return Failure{target.GetError()};
+  KeepLoadedLibrariesForLeakReports();  // the driver is loaded by now
   return s;
 }
 

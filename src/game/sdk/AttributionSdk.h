@@ -12,8 +12,8 @@ enum class AttributionLogLevel { Verbose, Debug, Info, Warn, Error, Assert, Supp
 
 /// How the SDK is to run: the app token, the environment and its own logging.
 struct AttributionConfig {
-  AttributionConfig(std::string appToken, AttributionEnvironment environment, bool allowSuppressLogLevel)
-      : appToken(std::move(appToken)), environment(environment), allowSuppressLogLevel(allowSuppressLogLevel) {}
+  AttributionConfig(std::string token, AttributionEnvironment env, bool allowSuppress)
+      : appToken(std::move(token)), environment(env), allowSuppressLogLevel(allowSuppress) {}
 
   std::string appToken;  ///< 12 lower-case letters and digits; never logged
   AttributionEnvironment environment;

@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "metaball/builder/MetaballBuildDef.h"
 
 #include <array>
 #include <cstddef>
@@ -204,6 +205,9 @@ class MetaballBuilder {
                          std::shared_ptr<Mesh>& out_mesh, const MetaballCellObject* cellObjPrefab = nullptr,
                          bool bReverse = false, const std::optional<Bounds>& fixedBounds = std::nullopt,
                          bool bAutoGridSize = false, float autoGridQuarity = 0.2f, bool withColor = true);
+  /// The same with the settings in one definition.
+  std::string CreateMesh(const MetaballCellClusterInterface& rootCell, Transform& root, const MetaballBuildDef& def,
+                         std::shared_ptr<Mesh>& out_mesh, const MetaballCellObject* cellObjPrefab = nullptr);
   /// CreateMesh for a cell tree, with skin weights: one bone per cell in pre-order (out_bones,
   /// also on failure), the mesh's bind poses set also on failure.
   std::string CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root, float powerThreshold,
@@ -214,6 +218,21 @@ class MetaballBuilder {
                                      const std::optional<Bounds>& fixedBounds = std::nullopt,
                                      bool bAutoGridSize = false, float autoGridQuarity = 0.2f,
                                      bool withColor = true);
+  /// The same with the settings in one definition.
+  std::string CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root, const MetaballBuildDef& def,
+                                     std::shared_ptr<Mesh>& out_mesh, std::vector<Ref<Transform>>& out_bones,
+                                     const MetaballCellObject* cellObjPrefab = nullptr);
+
+  /// The core of both entry points, with no scene, world or transform: samples inside
+  /// def.fixedBounds, or else cellBounds, at the spacing def gives (refusing grids of more than
+  /// MaxGridCellCount() cells with the same message) and fills mesh, with skin weights when
+  /// withSkin (bone index = point index). Returns an empty text on success.
+  std::string CreateMeshFromPoints(std::span<const MetaballPointInfo> points, const Bounds& cellBounds,
+                                   const MetaballBuildDef& def, bool withSkin, Mesh& mesh);
+  /// One point per cell in walking order, and the cells' box as the entry points grow it
+  /// (holding the origin and every cell's cube of side 2 radius); makes no objects.
+  static Bounds CollectCellPoints(const MetaballCellClusterInterface& cellCluster,
+                                  std::vector<MetaballPointInfo>& ballPoints);
 
   /// One point per cell in walking order and one object per cell below root, placed at the
   /// cell; bounds holds root's origin and every cell's cube of side 2 radius.

@@ -1,15 +1,15 @@
 // The build entry points around the field sampler: the cells are analysed into field points,
 // a sampling box and one scene object per cell (a bone for trees), the grid spacing is fixed,
 // and grids of more than MaxGridCellCount() cells are refused with a message.
+#include "engine/core/Instantiate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Mathf.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellClusterInterface.h"
-#include "metaball/model/MetaballCellObject.h"
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/MetaballCellClusterInterface.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 
 #include <algorithm>
 #include <charconv>
@@ -53,53 +53,33 @@ struct GrowingBox {
   }
 };
 
-MetaballPointInfo PointOf(const MetaballCell& c) {
-  MetaballPointInfo p;
-  p.center = c.modelPosition;
-  p.radius = c.radius;
-  p.density = c.density;
-  p.baseColor = c.baseColor;
-  return p;
-}
+// The field points of a walk and the box that holds them.
+struct PointCollector {
+  GrowingBox box;
+  std::vector<MetaballPointInfo> points;
 
-// Copies a template's object tree: names, layers, tags, active flags and local poses of
-// every object. Only the carrier's cell object is copied (as a new component of the same
-// registered class, falling back to MetaballCellObject, with its defaults); other components
-// are not. A stand-in for the engine's full template cloning, which copies every component.
-SceneObject& CopyObjectTree(const SceneObject& original, const MetaballCellObject& carried,
-                            MetaballCellObject*& out_copy) {
-  SceneObject& copy = SceneObject::Create(original.name);
-  copy.layer = original.layer;
-  copy.tag = original.tag;
-  copy.SetActive(original.activeSelf());
-  const Transform& from = original.transform();
-  Transform& to = copy.transform();
-  to.localPosition(from.localPosition());
-  to.localRotation(from.localRotation());
-  to.localScale(from.localScale());
-  if (&carried.gameObject() == &original) {
-    std::unique_ptr<Component> made = World::current()->componentRegistry().Create(carried.TypeName());
-    if (dynamic_cast<MetaballCellObject*>(made.get()) == nullptr) made = std::make_unique<MetaballCellObject>();
-    out_copy = static_cast<MetaballCellObject*>(&copy.AttachComponent(std::move(made)));
+  explicit PointCollector(int cellCount) { points.reserve(static_cast<size_t>(std::max(cellCount, 0))); }
+  void Add(const MetaballCell& c) {
+    box.Grow(c);
+    MetaballPointInfo p;
+    p.center = c.modelPosition;
+    p.radius = c.radius;
+    p.density = c.density;
+    p.baseColor = c.baseColor;
+    points.push_back(p);
   }
-  for (const Transform* child : from.children())
-    CopyObjectTree(child->gameObject(), carried, out_copy).transform().SetParent(&to, false);
-  return copy;
-}
+};
 
-// The object of one cell: a clone of the template's object set up with the cell, or a new
-// empty object; named after the cell's tag.
+// The object of one cell: a clone of the template's whole object tree (every component with
+// its fields, references inside the tree pointing into the clone) whose cell object is set up
+// with the cell, or a new empty object when there is no template or it cannot be cloned (the
+// clone logs why); named after the cell's tag.
 SceneObject& MakeCellObject(const std::shared_ptr<MetaballCell>& cell, const MetaballCellObject* cellObjPrefab) {
-  SceneObject* object = nullptr;
-  if (cellObjPrefab != nullptr) {
-    MetaballCellObject* copy = nullptr;
-    object = &CopyObjectTree(cellObjPrefab->gameObject(), *cellObjPrefab, copy);
-    copy->Setup(cell);
-  } else {
-    object = &SceneObject::Create();
-  }
-  object->name = cell->tag.empty() ? "Bone" : cell->tag + "_Bone";
-  return *object;
+  MetaballCellObject* clone = cellObjPrefab != nullptr ? Instantiate(*cellObjPrefab) : nullptr;
+  if (clone != nullptr) clone->Setup(cell);
+  SceneObject& object = clone != nullptr ? clone->gameObject() : SceneObject::Create();
+  object.name = cell->tag.empty() ? "Bone" : cell->tag + "_Bone";
+  return object;
 }
 
 void PlaceBelow(Transform& t, Transform& parent, const Vector3& localPosition, const Quaternion& localRotation) {
@@ -143,22 +123,43 @@ std::string TooManyCellsMessage(double count) {
          "Make the area smaller or set larger (MetaballSeedBase.gridSize)";
 }
 
+// The positional settings of the entry points, in their order, as one definition.
+MetaballBuildDef DefOf(float powerThreshold, float gridCellSize, const Vector3& uDir, const Vector3& vDir,
+                       const Vector3& uvOffset, bool bReverse, const std::optional<Bounds>& fixedBounds,
+                       bool bAutoGridSize, float autoGridQuarity, bool withColor) {
+  return {.powerThreshold = powerThreshold,
+          .gridCellSize = gridCellSize,
+          .uDir = uDir,
+          .vDir = vDir,
+          .uvOffset = uvOffset,
+          .bReverse = bReverse,
+          .fixedBounds = fixedBounds,
+          .bAutoGridSize = bAutoGridSize,
+          .autoGridQuarity = autoGridQuarity,
+          .withColor = withColor};
+}
+
 }  // namespace
+
+Bounds MetaballBuilder::CollectCellPoints(const MetaballCellClusterInterface& cellCluster,
+                                          std::vector<MetaballPointInfo>& ballPoints) {
+  PointCollector collector(cellCluster.CellCount());
+  cellCluster.DoForeachCell([&](const std::shared_ptr<MetaballCell>& c) { collector.Add(*c); });
+  ballPoints = std::move(collector.points);
+  return collector.box.ToBounds();
+}
 
 void MetaballBuilder::AnalyzeCellCluster(const MetaballCellClusterInterface& cellCluster, Transform& root,
                                          Bounds& bounds, std::vector<MetaballPointInfo>& ballPoints,
                                          const MetaballCellObject* cellObjPrefab) {
-  GrowingBox box;
-  std::vector<MetaballPointInfo> points;
-  points.reserve(static_cast<size_t>(std::max(cellCluster.CellCount(), 0)));
+  PointCollector collector(cellCluster.CellCount());
   cellCluster.DoForeachCell([&](const std::shared_ptr<MetaballCell>& c) {
-    box.Grow(*c);
     SceneObject& object = MakeCellObject(c, cellObjPrefab);
     PlaceBelow(object.transform(), root, c->modelPosition, c->modelRotation);
-    points.push_back(PointOf(*c));
+    collector.Add(*c);
   });
-  bounds = box.ToBounds();
-  ballPoints = std::move(points);
+  bounds = collector.box.ToBounds();
+  ballPoints = std::move(collector.points);
 }
 
 void MetaballBuilder::AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
@@ -167,19 +168,16 @@ void MetaballBuilder::AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& 
                                                      std::vector<MetaballPointInfo>& ballPoints,
                                                      const MetaballCellObject* cellObjPrefab) {
   const size_t n = static_cast<size_t>(std::max(rootCell.CellCount(), 0));
-  GrowingBox box;
+  PointCollector collector(rootCell.CellCount());
   std::vector<Ref<Transform>> tmpBones;
   std::vector<Matrix4x4> tmpBindPoses;
-  std::vector<MetaballPointInfo> points;
   tmpBones.reserve(n);
   tmpBindPoses.reserve(n);
-  points.reserve(n);
   // Index of each visited cell, by identity; the pre-order walk visits a parent first.
   std::unordered_map<const SkinnedMetaballCell*, size_t> boneDictionary;
   const Matrix4x4 rootToWorld = root.localToWorldMatrix();
 
   rootCell.DoForeachSkinnedCell([&](const std::shared_ptr<SkinnedMetaballCell>& c) {
-    box.Grow(*c);
     SceneObject& object = MakeCellObject(c, cellObjPrefab);
     Transform& bone = object.transform();
 
@@ -198,13 +196,52 @@ void MetaballBuilder::AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& 
     boneDictionary[c.get()] = tmpBones.size();
     tmpBones.emplace_back(&bone);
     tmpBindPoses.push_back(bone.worldToLocalMatrix() * rootToWorld);
-    points.push_back(PointOf(*c));
+    collector.Add(*c);
   });
 
-  bounds = box.ToBounds();
+  bounds = collector.box.ToBounds();
   bones = std::move(tmpBones);
   bindPoses = std::move(tmpBindPoses);
-  ballPoints = std::move(points);
+  ballPoints = std::move(collector.points);
+}
+
+std::string MetaballBuilder::CreateMeshFromPoints(std::span<const MetaballPointInfo> points, const Bounds& cellBounds,
+                                                  const MetaballBuildDef& def, bool withSkin, Mesh& mesh) {
+  const Bounds box = def.fixedBounds ? *def.fixedBounds : cellBounds;
+  const Vector3 size = box.size();
+  const float s = def.bAutoGridSize ? AutoGridSpacing(size, def.autoGridQuarity) : def.gridCellSize;
+  const double cellCount = GridCellCount(size, s);
+  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
+  BuildMetaballMesh(mesh, box.center, box.extents, s, points, def.powerThreshold, def.bReverse, def.uDir, def.vDir,
+                    def.uvOffset, withSkin, def.withColor);
+  return {};
+}
+
+std::string MetaballBuilder::CreateMesh(const MetaballCellClusterInterface& rootCell, Transform& root,
+                                        const MetaballBuildDef& def, std::shared_ptr<Mesh>& out_mesh,
+                                        const MetaballCellObject* cellObjPrefab) {
+  auto mesh = std::make_shared<Mesh>();
+  Bounds box;
+  std::vector<MetaballPointInfo> points;
+  AnalyzeCellCluster(rootCell, root, box, points, cellObjPrefab);
+  out_mesh = mesh;
+  return CreateMeshFromPoints(points, box, def, false, *mesh);
+}
+
+std::string MetaballBuilder::CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
+                                                    const MetaballBuildDef& def, std::shared_ptr<Mesh>& out_mesh,
+                                                    std::vector<Ref<Transform>>& out_bones,
+                                                    const MetaballCellObject* cellObjPrefab) {
+  auto mesh = std::make_shared<Mesh>();
+  Bounds box;
+  std::vector<Ref<Transform>> bones;
+  std::vector<Matrix4x4> bindPoses;
+  std::vector<MetaballPointInfo> points;
+  AnalyzeCellClusterWithSkeleton(rootCell, root, box, bones, bindPoses, points, cellObjPrefab);
+  mesh->bindposes(std::move(bindPoses));  // also on failure
+  out_mesh = mesh;
+  out_bones = std::move(bones);
+  return CreateMeshFromPoints(points, box, def, true, *mesh);
 }
 
 std::string MetaballBuilder::CreateMesh(const MetaballCellClusterInterface& rootCell, Transform& root,
@@ -213,20 +250,10 @@ std::string MetaballBuilder::CreateMesh(const MetaballCellClusterInterface& root
                                         const MetaballCellObject* cellObjPrefab, bool bReverse,
                                         const std::optional<Bounds>& fixedBounds, bool bAutoGridSize,
                                         float autoGridQuarity, bool withColor) {
-  auto mesh = std::make_shared<Mesh>();
-  Bounds box;
-  std::vector<MetaballPointInfo> points;
-  AnalyzeCellCluster(rootCell, root, box, points, cellObjPrefab);
-  if (fixedBounds) box = *fixedBounds;
-  const Vector3 size = box.size();
-  const float s = bAutoGridSize ? AutoGridSpacing(size, autoGridQuarity) : gridCellSize;
-
-  const double cellCount = GridCellCount(size, s);
-  out_mesh = mesh;
-  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
-  BuildMetaballMesh(*mesh, box.center, box.extents, s, points, powerThreshold, bReverse, uDir, vDir, uvOffset,
-                    false, withColor);
-  return {};
+  return CreateMesh(rootCell, root,
+                    DefOf(powerThreshold, gridCellSize, uDir, vDir, uvOffset, bReverse, fixedBounds, bAutoGridSize,
+                          autoGridQuarity, withColor),
+                    out_mesh, cellObjPrefab);
 }
 
 std::string MetaballBuilder::CreateMeshWithSkeleton(const SkinnedMetaballCell& rootCell, Transform& root,
@@ -237,24 +264,10 @@ std::string MetaballBuilder::CreateMeshWithSkeleton(const SkinnedMetaballCell& r
                                                     const MetaballCellObject* cellObjPrefab, bool bReverse,
                                                     const std::optional<Bounds>& fixedBounds, bool bAutoGridSize,
                                                     float autoGridQuarity, bool withColor) {
-  auto mesh = std::make_shared<Mesh>();
-  Bounds box;
-  std::vector<Ref<Transform>> bones;
-  std::vector<Matrix4x4> bindPoses;
-  std::vector<MetaballPointInfo> points;
-  AnalyzeCellClusterWithSkeleton(rootCell, root, box, bones, bindPoses, points, cellObjPrefab);
-  if (fixedBounds) box = *fixedBounds;
-  const Vector3 size = box.size();
-  const float s = bAutoGridSize ? AutoGridSpacing(size, autoGridQuarity) : gridCellSize;
-  mesh->bindposes(std::move(bindPoses));  // also on failure
-
-  const double cellCount = GridCellCount(size, s);
-  out_mesh = mesh;
-  out_bones = std::move(bones);
-  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
-  BuildMetaballMesh(*mesh, box.center, box.extents, s, points, powerThreshold, bReverse, uDir, vDir, uvOffset,
-                    true, withColor);
-  return {};
+  return CreateMeshWithSkeleton(rootCell, root,
+                                DefOf(powerThreshold, gridCellSize, uDir, vDir, uvOffset, bReverse, fixedBounds,
+                                      bAutoGridSize, autoGridQuarity, withColor),
+                                out_mesh, out_bones, cellObjPrefab);
 }
 
 }  // namespace sg

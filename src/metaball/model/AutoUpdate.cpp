@@ -1,6 +1,7 @@
 #include "metaball/model/AutoUpdate.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RequiredCompanion.h"
 #include "engine/core/SceneObject.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
@@ -11,6 +12,12 @@ void AutoUpdate::Awake() { _surface = gameObject().GetComponent<ImplicitSurfaceM
 void AutoUpdate::Start() {
   if (!_surface) _surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>();
   if (!_surface) Debug::LogError("AutoUpdate needs an ImplicitSurfaceMeshCreaterBase on '" + gameObject().name + "'");
+}
+
+const RequiredCompanion* AutoUpdate::requiredCompanion() const {
+  static constexpr RequiredCompanion kProducer =
+      RequiredCompanion::Of<ImplicitSurfaceMeshCreaterBase>("ImplicitSurfaceMeshCreaterBase");
+  return &kProducer;
 }
 
 void AutoUpdate::Update() {

@@ -15,6 +15,8 @@ class AutoUpdate final : public Component {
   /// Looks again for a producer added after this component; logs one error when there is none.
   void Start() override;
   void Update() override;
+  /// An ImplicitSurfaceMeshCreaterBase (abstract: one must be added before this component).
+  const RequiredCompanion* requiredCompanion() const override;
 
   std::string TypeName() const override { return "AutoUpdate"; }
 

@@ -1,12 +1,12 @@
 #include "metaball/model/MetaballComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/AutoUpdate.h"
 #include "metaball/model/IMBrushBox.h"
 #include "metaball/model/IMBrushSphere.h"
 #include "metaball/model/ImplicitSurface.h"
 #include "metaball/model/IncrementalModeling.h"
-#include "metaball/model/MetaballCellObject.h"
 #include "metaball/model/MetaballRootNode.h"
 #include "metaball/model/MetaballUVGuide.h"
 #include "metaball/model/SkinnedMetaballSeed.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/graphics/DebugOverlay.h"
 #include "engine/graphics/Gizmos.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/MetaballNode.h"
 
 #include <algorithm>
@@ -39,16 +39,36 @@ void MetaballSeedBase::CleanupBoneRoot() {
   }
 }
 
-bool MetaballSeedBase::CanBuild(const char* rendererName, bool hasRenderer) {
-  if (boneRoot && sourceRoot && hasRenderer) return true;
-  _errorMsg = std::string("boneRoot, sourceRoot and ") + rendererName + " must be set before building";
+bool MetaballSeedBase::CanBuild() {
+  if (boneRoot && sourceRoot && HasRenderer()) return true;
+  _errorMsg = std::string("boneRoot, sourceRoot and ") + RendererFieldName() + " must be set before building";
   Debug::LogError("MetaballError : " + _errorMsg);
   return false;
 }
 
-std::optional<Bounds> MetaballSeedBase::BuildBounds() const {
-  if (bUseFixedBounds) return fixedBounds;
-  return std::nullopt;
+void MetaballSeedBase::CreateMesh() {
+  if (!CanBuild()) return;
+  const MetaballBuildDef def = BuildDef();
+  const std::vector<Transform*> before = BoneRootChildren();
+  MeshPtr mesh;
+  std::vector<Ref<Transform>> bones;
+  std::string message = BuildCells(def, mesh, bones);
+  if (!FinishBuild(std::move(message), before)) return;
+  ShowMesh(std::move(mesh), std::move(bones));
+  EnumBoneNodes();
+}
+
+MetaballBuildDef MetaballSeedBase::BuildDef() const {
+  MetaballBuildDef def;
+  def.powerThreshold = powerThreshold;
+  def.gridCellSize = GridSize();
+  GetUVBaseVector(def.uDir, def.vDir, def.uvOffset);
+  def.bReverse = bReverse;
+  if (bUseFixedBounds) def.fixedBounds = fixedBounds;
+  def.bAutoGridSize = bAutoGridSize;
+  def.autoGridQuarity = autoGridQuarity;
+  def.withColor = bUseColor;
+  return def;
 }
 
 std::vector<Transform*> MetaballSeedBase::BoneRootChildren() const {

@@ -3,9 +3,9 @@
 // hand them to the mesh builder: the node root, the parent of the per-cell objects, the
 // cell object template and the bookkeeping of the objects a build made.
 #include "engine/core/Object.h"
+#include "metaball/builder/MetaballBuildDef.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +29,11 @@ class MetaballSeedBase : public ImplicitSurfaceMeshCreaterBase {
   /// True for seeds that build a cell tree and a skinned mesh.
   virtual bool IsTreeShape() const = 0;
 
+  /// Gathers the nodes into new cells and builds; a refused build keeps the previous mesh
+  /// and per-cell objects (and the bones a skinned mesh is bound to), stores and logs the
+  /// message and removes what it made.
+  void CreateMesh() override;
+
   /// The builder's message of the last build; empty after a success.
   const std::string& ErrorMsg() const { return _errorMsg; }
   /// Every object below boneRoot after the last successful build.
@@ -50,10 +55,20 @@ class MetaballSeedBase : public ImplicitSurfaceMeshCreaterBase {
   void VisitFields(FieldVisitor& v) override;
 
  protected:
+  /// Name of the field that shows the mesh, for the message of a build that cannot start.
+  virtual const char* RendererFieldName() const = 0;
+  /// Whether the field that shows the mesh is set.
+  virtual bool HasRenderer() const = 0;
+  /// Gathers the cells and runs the builder with def below boneRoot; out_bones only for trees.
+  virtual std::string BuildCells(const MetaballBuildDef& def, MeshPtr& out_mesh,
+                                 std::vector<Ref<Transform>>& out_bones) = 0;
+  /// Shows the mesh of a successful build (bound to bones for trees).
+  virtual void ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> bones) = 0;
+
   /// Checks the required references; otherwise stores and logs a message and returns false.
-  bool CanBuild(const char* rendererName, bool hasRenderer);
-  /// The sampling box passed to the builder.
-  std::optional<Bounds> BuildBounds() const;
+  bool CanBuild();
+  /// The builder's settings from this seed's fields.
+  MetaballBuildDef BuildDef() const;
   /// Direct children of boneRoot right before a build.
   std::vector<Transform*> BoneRootChildren() const;
   /// Settles a build: stores message; on failure logs it and destroys the objects the build

@@ -6,9 +6,9 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/math/Matrix.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/model/MetaballNode.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 
 namespace sg {
 
@@ -21,8 +21,8 @@ void SkinnedMetaballSeed::Mesh(MeshPtr mesh) {
   if (SkinnedMeshRenderer* renderer = skinnedMesh.get()) renderer->sharedMesh(std::move(mesh));
 }
 
-void SkinnedMetaballSeed::CreateMesh() {
-  if (!CanBuild("skinnedMesh", static_cast<bool>(skinnedMesh))) return;
+std::string SkinnedMetaballSeed::BuildCells(const MetaballBuildDef& def, MeshPtr& out_mesh,
+                                            std::vector<Ref<Transform>>& out_bones) {
   // The root cell sits at the plain offset from the seed, unrotated.
   const MetaballNode& root = *sourceRoot;
   _rootCell = SkinnedMetaballCell::Create();
@@ -32,16 +32,11 @@ void SkinnedMetaballSeed::CreateMesh() {
   _rootCell->modelPosition = root.transform().position() - transform().position();
   const Matrix4x4 toLocal = skinnedMesh->transform().worldToLocalMatrix();
   ConstructTree(root.transform(), *_rootCell, toLocal);
-  Vector3 uDir, vDir, offset;
-  GetUVBaseVector(uDir, vDir, offset);
+  return MetaballBuilder::Instance().CreateMeshWithSkeleton(*_rootCell, *boneRoot, def, out_mesh, out_bones,
+                                                            cellObjPrefab.get());
+}
 
-  const std::vector<Transform*> before = BoneRootChildren();
-  MeshPtr mesh;
-  std::vector<Ref<Transform>> bones;
-  std::string message = MetaballBuilder::Instance().CreateMeshWithSkeleton(
-      *_rootCell, *boneRoot, powerThreshold, GridSize(), uDir, vDir, offset, mesh, bones, cellObjPrefab.get(), bReverse,
-      BuildBounds(), bAutoGridSize, autoGridQuarity, bUseColor);
-  if (!FinishBuild(std::move(message), before)) return;
+void SkinnedMetaballSeed::ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> bones) {
   // Bones move the vertices anywhere: a fixed box keeps the renderer from being culled.
   const Bounds large(Vector3(0.0f), Vector3(500.0f));
   mesh->bounds(large);
@@ -49,7 +44,6 @@ void SkinnedMetaballSeed::CreateMesh() {
   skinnedMesh->sharedMesh(std::move(mesh));
   skinnedMesh->localBounds = large;
   skinnedMesh->rootBone = boneRoot;
-  EnumBoneNodes();
 }
 
 void SkinnedMetaballSeed::ConstructTree(const Transform& node, SkinnedMetaballCell& cell,

@@ -20,9 +20,6 @@ class SkinnedMetaballSeed final : public MetaballSeedBase {
   MeshPtr Mesh() const override;
   void Mesh(MeshPtr mesh) override;
 
-  /// Gathers the node tree and builds; a refused build keeps the previous mesh and the bones
-  /// it is skinned to, stores and logs the message and removes what it made.
-  void CreateMesh() override;
   /// Adds a child cell to cell for every child of node that carries a node (a child without
   /// one is left out with everything below it), at toLocalMtx applied to the offset from the
   /// seed (a direction), then recurses.
@@ -32,6 +29,14 @@ class SkinnedMetaballSeed final : public MetaballSeedBase {
 
   std::string TypeName() const override { return "SkinnedMetaballSeed"; }
   void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  const char* RendererFieldName() const override { return "skinnedMesh"; }
+  bool HasRenderer() const override { return static_cast<bool>(skinnedMesh); }
+  /// A new tree from the nodes, built into a skinned mesh with one bone per cell.
+  std::string BuildCells(const MetaballBuildDef& def, MeshPtr& out_mesh,
+                         std::vector<Ref<Transform>>& out_bones) override;
+  void ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> bones) override;
 
  private:
   std::shared_ptr<SkinnedMetaballCell> _rootCell;

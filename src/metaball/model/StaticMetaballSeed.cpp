@@ -6,8 +6,8 @@
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Matrix.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellObject.h"
 #include "metaball/model/MetaballNode.h"
 
 namespace sg {
@@ -21,23 +21,17 @@ void StaticMetaballSeed::Mesh(MeshPtr mesh) {
   if (MeshFilter* filter = meshFilter.get()) filter->sharedMesh(std::move(mesh));
 }
 
-void StaticMetaballSeed::CreateMesh() {
-  if (!CanBuild("meshFilter", static_cast<bool>(meshFilter))) return;
+std::string StaticMetaballSeed::BuildCells(const MetaballBuildDef& def, MeshPtr& out_mesh,
+                                           std::vector<Ref<Transform>>& /*out_bones*/) {
   _cellCluster = std::make_shared<MetaballCellCluster>();
   const Matrix4x4 toLocal = meshFilter->transform().worldToLocalMatrix();
   ConstructCellCluster(*_cellCluster, sourceRoot->transform(), toLocal);
-  Vector3 uDir, vDir, offset;
-  GetUVBaseVector(uDir, vDir, offset);
+  return MetaballBuilder::Instance().CreateMesh(*_cellCluster, *boneRoot, def, out_mesh, cellObjPrefab.get());
+}
 
-  const std::vector<Transform*> before = BoneRootChildren();
-  MeshPtr mesh;
-  std::string message = MetaballBuilder::Instance().CreateMesh(
-      *_cellCluster, *boneRoot, powerThreshold, GridSize(), uDir, vDir, offset, mesh, cellObjPrefab.get(), bReverse,
-      BuildBounds(), bAutoGridSize, autoGridQuarity, bUseColor);
-  if (!FinishBuild(std::move(message), before)) return;
+void StaticMetaballSeed::ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> /*bones*/) {
   mesh->RecalculateBounds();
   meshFilter->sharedMesh(std::move(mesh));
-  EnumBoneNodes();
 }
 
 void StaticMetaballSeed::ConstructCellCluster(MetaballCellCluster& cluster, const Transform& parentNode,

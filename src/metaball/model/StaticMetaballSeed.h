@@ -20,9 +20,6 @@ class StaticMetaballSeed final : public MetaballSeedBase {
   MeshPtr Mesh() const override;
   void Mesh(MeshPtr mesh) override;
 
-  /// Gathers the nodes into a new cluster and builds; a refused build keeps the previous
-  /// mesh and per-cell objects, stores and logs the message and removes what it made.
-  void CreateMesh() override;
   /// Adds one cell per node below parentNode, depth first in pre-order, also below objects
   /// without a node: at toLocalMtx applied to the offset from the seed (a direction), with
   /// the node's radius, colour and density and the object's name as tag.
@@ -33,6 +30,14 @@ class StaticMetaballSeed final : public MetaballSeedBase {
 
   std::string TypeName() const override { return "StaticMetaballSeed"; }
   void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  const char* RendererFieldName() const override { return "meshFilter"; }
+  bool HasRenderer() const override { return static_cast<bool>(meshFilter); }
+  /// A new cluster from the nodes, built into a plain mesh.
+  std::string BuildCells(const MetaballBuildDef& def, MeshPtr& out_mesh,
+                         std::vector<Ref<Transform>>& out_bones) override;
+  void ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> bones) override;
 
  private:
   std::shared_ptr<MetaballCellCluster> _cellCluster;

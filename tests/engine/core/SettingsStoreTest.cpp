@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -304,8 +305,16 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
   ASSERT_NE(mem, MAP_FAILED);
   auto* pending = new (mem) std::atomic<int>(0);
 
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  // A random seed each run, printed; SLIMEGATE_TEST_SEED=N replays a run.
+  unsigned seed = std::random_device{}();
+  if (const char* given = std::getenv("SLIMEGATE_TEST_SEED"); given != nullptr && *given != '\0') {
+    char* end = nullptr;
+    seed = static_cast<unsigned>(std::strtoul(given, &end, 10));
+    ASSERT_EQ(*end, '\0') << "SLIMEGATE_TEST_SEED is not a number: " << given;
+  }
+  std::printf("kill timing seed %u (replay: SLIMEGATE_TEST_SEED=%u)\n", seed, seed);
+  std::fflush(stdout);  // before the children copy the buffer
+  SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay: SLIMEGATE_TEST_SEED=" << seed << ")");
   std::mt19937 rng(seed);
   constexpr int rounds = 6;
   int start = 0;

@@ -1,5 +1,7 @@
 #include "engine/input/ScriptedInput.h"
 
+#include "support/CaseNames.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +11,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // One line per frame: pointer flags (Held, Down, Up) and position, keys with any flag set,
 // the two axes, and the touches as id:phase(position).
@@ -146,7 +150,7 @@ const TimelineCase timelines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Timelines, ScriptedTimeline, testing::ValuesIn(timelines),
-                         [](const testing::TestParamInfo<TimelineCase>& info) { return info.param.name; });
+                         test::CaseName());
 
 TEST(ScriptedInput, MalformedScriptsGiveAnErrorNamingTheSourceAndEvent) {
   struct Case {

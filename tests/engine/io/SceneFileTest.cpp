@@ -202,6 +202,8 @@ TEST_F(SceneFileTest, SavedSceneReloadsToTheSameState) {
   EXPECT_EQ(objects[2]["components"][1].dump(), R"({"type":"Sensor","enabled":false})");
   EXPECT_FALSE(objects[0]["components"][0]["fields"].contains("count"));
   EXPECT_EQ(objects[0]["components"][0]["fields"]["effect"], "Puff");
+  // A record keeps only its members that differ (the Gate is object 2 in the saved file).
+  EXPECT_EQ(objects[0]["components"][0]["fields"]["first"].dump(), R"({"length":2.0,"at":2})");
   EXPECT_EQ(objects[6]["components"][0]["fields"].dump(),
             R"({"target":{"template":"Puff"},"slime":5,"sensor":{"template":"Puff"}})");
 

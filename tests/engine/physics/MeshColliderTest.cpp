@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestSupport.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A 10 × 10 grid over [-5, 5]² at y = 0; the object may sit under a scaled parent. Each case
 // edits the mesh in its own way, then casts a ray. Rays at a raised slope run level, so that
@@ -89,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kScaledSlopeNormal},
         EditCase{"TrianglesRemoved", Vector3(1),
                  [](MeshCollider&, Mesh& m) {
-                   std::vector<uint32_t> t(m.triangles().begin(), m.triangles().begin() + 6);
-                   m.triangles(std::move(t));  // the corner quad at (-5, -5) only
+                   std::vector<uint32_t> cornerQuad(m.triangles().begin(), m.triangles().begin() + 6);
+                   m.triangles(std::move(cornerQuad));  // the corner quad at (-5, -5) only
                  },
                  kDown, false, {}, {}},
         EditCase{"NewMeshAssigned", Vector3(1),
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Vector3(2.5f, -2.0f, 1.3f), kUp},
         EditCase{"MeshRemoved", Vector3(1), [](MeshCollider& c, Mesh&) { c.sharedMesh(nullptr); }, kDown, false, {},
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(MeshCollider, IndexOutOfRangeGivesNoShapeAndOneErrorLine) {
   test::TestWorld t(0.02f);

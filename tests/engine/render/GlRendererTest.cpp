@@ -1,6 +1,5 @@
 // Headless frames checked by properties of their pixels, not against stored pictures.
 #include "engine/core/SceneObject.h"
-#include "engine/render/GlLeakReports.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Gizmos.h"
@@ -13,6 +12,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
+#include "support/CaseNames.h"
 #include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
@@ -25,6 +25,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 constexpr int kSize = 64;
 
@@ -134,7 +136,9 @@ TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
 // shader holds take the CPU path, which must agree.
 struct SkinCase {
   int extraBones;  ///< unused bind poses added to force the CPU path
+  const char* name() const { return extraBones == 0 ? "Gpu" : "Cpu"; }
 };
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name() << " skinning"; }
 class SkinnedTest : public GlRendererTest, public ::testing::WithParamInterface<SkinCase> {};
 
 TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
@@ -188,7 +192,7 @@ TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SkinnedTest, ::testing::Values(SkinCase{0}, SkinCase{60}),
-                         [](const auto& info) { return info.param.extraBones == 0 ? "Gpu" : "Cpu"; });
+                         [](const auto& c) { return std::string(c.param.name()); });
 
 TEST_F(GlRendererTest, FadeImageAtHalfAlphaHalvesAWhiteFrame) {
   AddCamera(Color::white());
@@ -360,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, ShadowTest,
                                            ShadowCase{"LightOff", false, true, true, false},
                                            ShadowCase{"NotCasting", true, false, true, false},
                                            ShadowCase{"NotReceiving", true, true, false, false}),
-                         [](const auto& info) { return info.param.name; });
+                         test::CaseName());
 
 // A box resting on the ground in a light from 60 degrees up: its shadow, as dark as the
 // strength says, starts at its foot (no gap) and ends where the slant says.
@@ -428,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, SurfaceTest,
                          ::testing::Values(SurfaceCase{"Gloss", 1.0f, 0.0f, 0.0f, false, true, false},
                                            SurfaceCase{"Rim", 0.0f, 1.0f, 0.0f, false, false, true},
                                            SurfaceCase{"Translucency", 0.0f, 0.0f, 0.8f, true, true, true}),
-                         [](const auto& info) { return info.param.name; });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace sg

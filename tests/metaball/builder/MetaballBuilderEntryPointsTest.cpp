@@ -1,11 +1,16 @@
 // Build entry points: cell analysis, bones and bind poses, grid spacing and the cell limit.
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/graphics/MeshFilter.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
 #include "metaball/builder/MetaballBuilder.h"
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/MetaballCellObject.h"
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +65,17 @@ struct CountingCellObject : MetaballCellObject {
     MetaballCellObject::Setup(std::move(cell));
   }
   std::string TypeName() const override { return "CountingCellObject"; }
+};
+
+// A derived cell object with fields of its own: a value and a reference into its template.
+struct TintedCellObject : MetaballCellObject {
+  std::string tint = "plain";
+  Ref<MeshFilter> tipFilter;
+  void VisitFields(FieldVisitor& v) override {
+    v.Field("tint", tint);
+    v.Field("tipFilter", tipFilter);
+  }
+  std::string TypeName() const override { return "TintedCellObject"; }
 };
 
 struct BuilderScene {
@@ -185,6 +201,61 @@ TEST(MetaballBuilderEntryPoints, TemplateClonesAreSetUpWithTheirCells) {
   EXPECT_EQ(prefab.transform().childCount(), 1);
 }
 
+TEST(MetaballBuilderEntryPoints, TemplateClonesCarryEveryComponentAndField) {
+  BuilderScene s;
+  RegisterGraphicsComponents(s.t.world.componentRegistry());
+  s.t.world.componentRegistry().Register<TintedCellObject>();
+  SceneObject& prefab = s.t.Create("template");
+  prefab.AddComponent<MeshFilter>().UseBuiltinMesh("Cube");
+  auto& carried = prefab.AddComponent<TintedCellObject>();
+  SceneObject& tip = s.t.Create("Tip");
+  tip.transform().SetParent(&prefab.transform());
+  auto& tipFilter = tip.AddComponent<MeshFilter>();
+  tipFilter.UseBuiltinMesh("Sphere");
+  carried.tint = "red";
+  carried.tipFilter = &tipFilter;
+
+  MetaballCellCluster cluster;
+  const auto cell = cluster.AddCell({1, 0, 0}, 0, 1.0f);
+  Bounds box;
+  std::vector<Point> points;
+  MB::AnalyzeCellCluster(cluster, s.root, box, points, &carried);
+
+  ASSERT_EQ(s.root.childCount(), 1);
+  SceneObject& clone = s.root.GetChild(0)->gameObject();
+  auto* cellObject = clone.GetComponent<TintedCellObject>();
+  ASSERT_NE(cellObject, nullptr);
+  EXPECT_EQ(cellObject->Cell(), cell);
+  EXPECT_EQ(cellObject->tint, "red");
+  const auto* filter = clone.GetComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->sharedMesh(), prefab.GetComponent<MeshFilter>()->sharedMesh());
+  ASSERT_EQ(clone.transform().childCount(), 1);
+  const auto* cloneTipFilter = clone.transform().GetChild(0)->gameObject().GetComponent<MeshFilter>();
+  ASSERT_NE(cloneTipFilter, nullptr);
+  EXPECT_EQ(cloneTipFilter->sharedMesh(), tipFilter.sharedMesh());
+  EXPECT_EQ(cellObject->tipFilter.get(), cloneTipFilter) << "a reference inside the template points into the clone";
+}
+
+TEST(MetaballBuilderEntryPoints, AnUncloneableTemplateGivesEmptyObjectsAndOneErrorPerCell) {
+  BuilderScene s;
+  SceneObject& prefab = s.t.Create("template");
+  auto& carried = prefab.AddComponent<TintedCellObject>();  // its class is not registered
+  MetaballCellCluster cluster;
+  cluster.AddCell({1, 0, 0}, 0, 1.0f, std::nullopt, "Arm");
+  cluster.AddCell({0, 1, 0}, 0, 1.0f);
+  Bounds box;
+  std::vector<Point> points;
+  LogCapture log;
+  MB::AnalyzeCellCluster(cluster, s.root, box, points, &carried);
+
+  ASSERT_EQ(s.root.childCount(), 2);
+  EXPECT_EQ(s.root.GetChild(0)->gameObject().name, "Arm_Bone");
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(s.root.GetChild(k)->gameObject().components().size(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Error, "TintedCellObject"), 2);
+  EXPECT_EQ(points.size(), 2u);
+}
+
 TEST(MetaballBuilderEntryPoints, BonesHangBelowTheirParentsAtTheParentCell) {
   BuilderScene s;
   s.root.localPosition({5, 1, -2});
@@ -281,13 +352,16 @@ TEST(MetaballBuilderEntryPoints, SamplingBoxAndSpacing) {
   } cases[] = {
       {"the cells' box", std::nullopt, 0.25f, false, 0.2f, Bounds::FromMinMax({-1, -1, -1}, {7, 1, 1}), 0.25f},
       {"a fixed box replaces it", BoxOfSize({2, 2, 2}), 0.1f, false, 0.2f, BoxOfSize({2, 2, 2}), 0.1f},
-      // 200,000 cells wanted: 58 x 58 x 58 = 195,112 made.
-      {"automatic spacing on (2, 2, 2)", BoxOfSize({2, 2, 2}), 7, true, 0.2f, BoxOfSize({2, 2, 2}),
-       powf(8.0f / 200000.0f, 0.33333334f)},
+      // Quality 0.2 wants 200,000 cells: the edge of a cube of volume 8 / 200,000 is
+      // 0.0341995 (58 x 58 x 58 = 195,112 cells made). Computed with the exponent 0.33333334,
+      // a hair above one third, it lands one ulp below the cube root's float (0x1.182996p-5).
+      {"automatic spacing on (2, 2, 2)", BoxOfSize({2, 2, 2}), 7, true, 0.2f, BoxOfSize({2, 2, 2}), 0x1.182994p-5f},
+      // The cube root of 1,000 / 200,000 = 0.005 is 0.1709976, here exactly its float.
       {"automatic spacing on (10, 10, 10)", BoxOfSize({10, 10, 10}), 7, true, 0.2f, BoxOfSize({10, 10, 10}),
-       powf(1000.0f / 200000.0f, 0.33333334f)},
+       0x1.5e33fcp-3f},
+      // 1,000,000 cells on 1,000 cubic units: an edge of 0.1, one ulp below 0.1f.
       {"quality above 1 acts as 1", BoxOfSize({10, 10, 10}), 7, true, 3.0f, BoxOfSize({10, 10, 10}),
-       0.099999994f},
+       0x1.999998p-4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,13 +379,39 @@ TEST(MetaballBuilderEntryPoints, SamplingBoxAndSpacing) {
     ExpectSameMesh(*mesh, s.Direct(c.expectedBox, c.expectedSpacing, points, false));
     EXPECT_TRUE(mesh->boneWeights().empty());
   }
-  // The counts behind the automatic cases, worked out by hand.
-  const float s2 = powf(8.0f / 200000.0f, 0.33333334f);
-  const float s10 = powf(1000.0f / 200000.0f, 0.33333334f);
-  EXPECT_EQ(std::trunc(2.0f / s2), 58.0f);
-  EXPECT_EQ(std::trunc(10.0f / s10), 58.0f);
-  EXPECT_EQ(58 * 58 * 58, 195112);
-  EXPECT_NE(0.099999994f, 0.1f) << "the power of 0.33333334 is not a cube root";
+}
+
+// The core from points to a mesh runs with no world at all, and gives what the entry point
+// with its per-cell objects gives, refusals included.
+TEST(MetaballBuilderEntryPoints, TheCoreNeedsNoSceneAndMatchesTheEntryPoint) {
+  MetaballCellCluster cluster;
+  cluster.AddCell({0, 0, 0}, 0, 1.0f, Color(0, 1, 0));
+  cluster.AddCell({0.8f, 0.5f, 0}, 0, 0.7f, Color(0, 0, 1));
+  struct Case {
+    const char* name;
+    MetaballBuildDef def;
+  } cases[] = {
+      {"defaults", {}},
+      {"reversed, fixed box, no colour",
+       {.powerThreshold = 0.25f, .bReverse = true, .fixedBounds = BoxOfSize({3, 3, 3}), .withColor = false}},
+      {"automatic spacing", {.bAutoGridSize = true, .autoGridQuarity = 0.05f}},
+      {"refused", {.gridCellSize = 0.001f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshPtr viaObjects;
+    std::string expected;
+    {
+      BuilderScene s;
+      expected = MB::Instance().CreateMesh(cluster, s.root, c.def, viaObjects);
+    }
+    ASSERT_EQ(World::current(), nullptr);
+    std::vector<Point> points;
+    const Bounds cellBounds = MB::CollectCellPoints(cluster, points);
+    Mesh mesh;
+    EXPECT_EQ(MB::Instance().CreateMeshFromPoints(points, cellBounds, c.def, false, mesh), expected);
+    ExpectSameMesh(mesh, *viaObjects);
+  }
 }
 
 TEST(MetaballBuilderEntryPoints, CellLimit) {

@@ -7,11 +7,11 @@
 #include "engine/graphics/SkinnedMeshRenderer.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/model/AutoUpdate.h"
-#include "metaball/model/MetaballCellCluster.h"
 #include "metaball/model/MetaballRootNode.h"
 #include "metaball/model/MetaballUVGuide.h"
-#include "metaball/model/SkinnedMetaballCell.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
 #include "metaball/model/StaticMetaballSeed.h"
 #include "support/GizmoBounds.h"
@@ -325,10 +325,16 @@ TEST_F(SeedTest, AutoUpdateRebuildsEveryFrame) {
   t.Step();
   EXPECT_NE(seed.Mesh(), first);
 
+  // Its producer type is abstract: without one on the object, AutoUpdate is refused.
   LogCapture log;
-  t.Create("Lonely").AddComponent<AutoUpdate>();
+  SceneObject& lonely = t.Create("Lonely");
+  lonely.AddComponent<AutoUpdate>();
   t.Step(3);
-  EXPECT_EQ(log.Count(LogLevel::Error, "AutoUpdate"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error,
+                      "cannot add AutoUpdate to 'Lonely': it needs a component of type ImplicitSurfaceMeshCreaterBase"),
+            1);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(lonely.GetComponent<AutoUpdate>(), nullptr);
 }
 
 TEST_F(SeedTest, MissingReferencesAreReportedNotFollowed) {

@@ -1,8 +1,8 @@
-#include "metaball/model/PositionText.h"
+#include "metaball/cells/PositionText.h"
 
-#include "metaball/model/MetaballCellCluster.h"
-#include "metaball/model/PositionTextError.h"
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/MetaballCellCluster.h"
+#include "metaball/cells/PositionTextError.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "metaball/model/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellCluster.h"
 
-#include "metaball/model/PositionTextError.h"
+#include "metaball/cells/PositionTextError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "metaball/model/MetaballCellObject.h"
+#include "metaball/cells/MetaballCellObject.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "metaball/model/MetaballCellCluster.h"
+#include "metaball/cells/MetaballCellCluster.h"
 
-#include "metaball/model/CellProximity.h"
-#include "metaball/model/PositionText.h"
+#include "metaball/cells/CellProximity.h"
+#include "metaball/cells/PositionText.h"
 
 #include <algorithm>
 #include <stdexcept>

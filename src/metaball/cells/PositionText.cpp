@@ -1,6 +1,6 @@
-#include "metaball/model/PositionText.h"
+#include "metaball/cells/PositionText.h"
 
-#include "metaball/model/PositionTextError.h"
+#include "metaball/cells/PositionTextError.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A flat, ordered set of cells, used for static metaball meshes.
 #include "engine/math/Geometry.h"
-#include "metaball/model/MetaballCellClusterInterface.h"
+#include "metaball/cells/MetaballCellClusterInterface.h"
 
 #include <memory>
 #include <optional>

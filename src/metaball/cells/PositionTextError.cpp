@@ -1,4 +1,4 @@
-#include "metaball/model/PositionTextError.h"
+#include "metaball/cells/PositionTextError.h"
 
 namespace sg {
 

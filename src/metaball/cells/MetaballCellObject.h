@@ -2,7 +2,7 @@
 // The component on a per-cell object template: each clone the mesh builder makes for a cell
 // remembers that cell.
 #include "engine/core/Component.h"
-#include "metaball/model/MetaballCell.h"
+#include "metaball/cells/MetaballCell.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 
 #include "engine/math/Rotation.h"
-#include "metaball/model/PositionTextError.h"
+#include "metaball/cells/PositionTextError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The read-only view through which the mesh builder walks a flat cluster or a cell tree.
-#include "metaball/model/MetaballCell.h"
+#include "metaball/cells/MetaballCell.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // A cell that is also a node of a cell tree, used for skinned meshes (one bone per cell).
-#include "metaball/model/MetaballCell.h"
-#include "metaball/model/MetaballCellClusterInterface.h"
+#include "metaball/cells/MetaballCell.h"
+#include "metaball/cells/MetaballCellClusterInterface.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "metaball/model/SkinnedMetaballCell.h"
+#include "metaball/cells/SkinnedMetaballCell.h"
 
 #include "engine/core/Assert.h"
 #include "engine/math/Rotation.h"
-#include "metaball/model/CellProximity.h"
-#include "metaball/model/PositionText.h"
+#include "metaball/cells/CellProximity.h"
+#include "metaball/cells/PositionText.h"
 
 #include <algorithm>
 #include <limits>
