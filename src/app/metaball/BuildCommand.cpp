@@ -10,6 +10,7 @@
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/cells/MetaballCellCluster.h"
 #include "metaball/cells/PositionTextError.h"
+#include "metaball/io/PositionsFile.h"
 #include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
@@ -69,6 +70,8 @@ std::string CellsFromPositions(const std::string& path, bool skin, float radius,
   const Result<std::string> read = InputText::Read(path);
   if (read.HasError()) return read.GetError();
   const std::string& text = read.Get();
+  if (const Result<void> strict = PositionsFile::Check(text); strict.HasError())
+    return fmt::format("{}: {}", path, strict.GetError());
   try {
     if (skin) {
       set.root = SkinnedMetaballCell::ConstructFromString(text, radius);
