@@ -129,6 +129,11 @@ void BM_Dungeon1M(benchmark::State& state) {
   static const Workload w = MakeWorkload(200, 2.0f, 20.0f, 0.409f, 2);
   RunBuild(state, w, false);
 }
+// The blob at 200^3 = 8,000,000 samples (a big export; over the default cell limit).
+void BM_Blob8M(benchmark::State& state) {
+  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.02015f, 1);
+  RunBuild(state, w, false);
+}
 
 }  // namespace
 
@@ -136,5 +141,6 @@ BENCHMARK(BM_Blob125k)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayA
 BENCHMARK(BM_Blob1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Blob1MSkinned)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Dungeon1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob8M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 BENCHMARK_MAIN();

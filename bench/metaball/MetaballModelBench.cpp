@@ -1,5 +1,5 @@
 // Scene-level metaball work: one sphere stroke with its mesh rebuild on the default grid of a
-// sculpted surface (52^3 samples), and one rebuild of a static seed of 20 nodes at grid size
+// sculpted surface (52^3 samples) and on a finer one (100^3), and one rebuild of a static seed of 20 nodes at grid size
 // 0.1 (cell gathering, per-cell objects, sampling and mesh, the previous objects' cleanup).
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -25,12 +25,14 @@ struct Lcg {
   }
 };
 
-void BM_SphereStrokeAndRebuild52(benchmark::State& state) {
+// Strokes of radius 1 on a surface whose grid has gridSize spacing over the default box.
+void RunStrokes(benchmark::State& state, float gridSize) {
   World world;
   World::Scope scope(world);
   SceneObject& o = world.CreateObject("Surface");
   IncrementalModeling& surface = o.AddComponent<IncrementalModeling>();
   surface.meshFilter = &o.AddComponent<MeshFilter>();
+  surface.gridSize = gridSize;
   Transform& brush = world.CreateObject("Brush").transform();
   surface.CreateMesh();
   // A blob to carve and fill: strokes then change a surface that already has a mesh.
@@ -48,6 +50,10 @@ void BM_SphereStrokeAndRebuild52(benchmark::State& state) {
   state.counters["samples"] = static_cast<double>(surface.PowerMap().size());
   state.counters["vertices"] = static_cast<double>(surface.Mesh()->vertexCount());
 }
+
+void BM_SphereStrokeAndRebuild52(benchmark::State& state) { RunStrokes(state, 0.2f); }
+// 100^3 samples.
+void BM_SphereStrokeAndRebuild1M(benchmark::State& state) { RunStrokes(state, 0.103f); }
 
 void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
   World world;
@@ -84,4 +90,5 @@ void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SphereStrokeAndRebuild52)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SphereStrokeAndRebuild1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_StaticSeedRebuild20Nodes)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
