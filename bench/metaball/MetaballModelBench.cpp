@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/graphics/MeshFilter.h"
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/MetaballNode.h"
 #include "metaball/model/StaticMetaballSeed.h"
@@ -26,7 +27,9 @@ struct Lcg {
 };
 
 // Strokes of radius 1 on a surface whose grid has gridSize spacing over the default box.
+// The benchmark's argument is the builder's thread count (0: all cores).
 void RunStrokes(benchmark::State& state, float gridSize) {
+  MetaballBuilder::Instance().threadCount(static_cast<int>(state.range(0)));
   World world;
   World::Scope scope(world);
   SceneObject& o = world.CreateObject("Surface");
@@ -49,6 +52,7 @@ void RunStrokes(benchmark::State& state, float gridSize) {
   }
   state.counters["samples"] = static_cast<double>(surface.PowerMap().size());
   state.counters["vertices"] = static_cast<double>(surface.Mesh()->vertexCount());
+  MetaballBuilder::Instance().threadCount(0);
 }
 
 void BM_SphereStrokeAndRebuild52(benchmark::State& state) { RunStrokes(state, 0.2f); }
@@ -89,6 +93,6 @@ void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SphereStrokeAndRebuild52)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SphereStrokeAndRebuild1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SphereStrokeAndRebuild52)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SphereStrokeAndRebuild1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_StaticSeedRebuild20Nodes)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);

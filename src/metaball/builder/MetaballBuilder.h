@@ -186,6 +186,11 @@ class MetaballBuilder {
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
 
+  /// Threads a build may use: 0 for all cores, 1 for a serial build. Grids too small to gain
+  /// stay serial; the mesh is the same at every count. The call still returns the finished mesh.
+  int threadCount() const { return _threadCount; }
+  void threadCount(int threads) { _threadCount = threads; }
+
   /// The builder every caller shares, made on first use (main thread only).
   static MetaballBuilder& Instance();
   /// Largest number of grid cells a build accepts.
@@ -255,6 +260,7 @@ class MetaballBuilder {
   static std::unique_ptr<MetaballBuilder> _instance;
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
+  int _threadCount = 0;
 };
 
 }  // namespace sg

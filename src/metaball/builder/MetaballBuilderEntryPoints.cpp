@@ -212,8 +212,12 @@ std::string MetaballBuilder::CreateMeshFromPoints(std::span<const MetaballPointI
   const float s = def.bAutoGridSize ? AutoGridSpacing(size, def.autoGridQuarity) : def.gridCellSize;
   const double cellCount = GridCellCount(size, s);
   if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
+  // The definition's thread count holds for this build only.
+  const int threads = _threadCount;
+  _threadCount = def.threadCount;
   BuildMetaballMesh(mesh, box.center, box.extents, s, points, def.powerThreshold, def.bReverse, def.uDir, def.vDir,
                     def.uvOffset, withSkin, def.withColor);
+  _threadCount = threads;
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 namespace sg {
@@ -24,20 +25,37 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
               : 0;
   if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
 
-  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), threshold);
+  const int threads = MetaballSlabs::ThreadsFor(_threadCount);
+  const int slabCount = MetaballSlabs::SlabCountFor(threads, countX, countY, countZ);
+  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
+  // Nudging and marking is row by row, so slabs of slices can share it out.
+  MetaballSlabs::ForEach(threads, slabCount, [&](int k) {
+    scratch.stored.Mark(countZ * k / slabCount, countZ * (k + 1) / slabCount, threshold);
+  });
   MetaballVertexBatch::Params params;
   params.threshold = threshold;
   params.uDir = uDir;
   params.vDir = vDir;
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
-  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, countX, countY, countZ, params,
-                                                    false, _maxVertexCount - 1,
-                                                    scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
-  surface.Run();
-  scratch.surfaceVertexHint = static_cast<size_t>(surface.vertexCount());
+  MetaballSweepOutput out;
+  bool built = false;
+  if (slabCount > 1) {
+    MetaballSlabs::Lay(scratch.slabs, slabCount, countZ);
+    MetaballSlabs::Sweep<MetaballStoredField>(
+        scratch.slabs, threads, [&](MetaballSlab&) -> MetaballStoredField& { return scratch.stored; }, countX, countY,
+        countZ, params, false);
+    built = MetaballSlabs::Splice(scratch.slabs, threads, false, false, bReverse, _maxVertexCount - 1, out);
+  }
+  if (!built) {
+    MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, out, countX, countY, countZ,
+                                                      params, false, _maxVertexCount - 1,
+                                                      scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
+    surface.Run();
+    out = surface.Finish();
+  }
+  scratch.surfaceVertexHint = out.positions.size();
 
-  auto out = surface.Finish();
   mesh->vertices(std::move(out.positions));
   mesh->uv(std::move(out.uvs));
   mesh->normals(std::move(out.normals));
