@@ -60,14 +60,14 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   bool built = false;
   if (slabCount > 1) {
     MetaballSlabs::Lay(scratch.slabs, slabCount, grid.n[2]);
-    MetaballSlabs::ForEach(threads, slabCount, [&](int k) {
-      MetaballFieldSlices& field = scratch.slabs[static_cast<size_t>(k)].field;
-      field.useVectorKernel = scratch.field.useVectorKernel;
-      field.Begin(grid, points, powerThreshold, withColor, withSkin);
-    });
     MetaballSlabs::Sweep<MetaballFieldSlices>(
-        scratch.slabs, threads, [](MetaballSlab& slab) -> MetaballFieldSlices& { return slab.field; }, grid.n[0],
-        grid.n[1], grid.n[2], params, withSkin);
+        scratch.slabs, threads,
+        [&](MetaballSlab& slab) -> MetaballFieldSlices& {
+          slab.field.useVectorKernel = scratch.field.useVectorKernel;
+          slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          return slab.field;
+        },
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin);
     built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
   }
   if (!built) {

@@ -16,12 +16,32 @@ namespace {
 // Below these a build stays serial: a slab re-samples up to three slices of its neighbours,
 // and starting the tasks costs about as much as a small grid's build.
 constexpr std::int64_t kMinParallelSamples = 48 * 48 * 48;
-constexpr int kMinSlabSlices = 4;
+constexpr int kMinSlabSlices = 8;
 
 template <class T>
 void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size_t at) {
   std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count),
             to.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The slabs' triangles in order, each index offset by the vertices below its slab; the whole
+// list reversed for an inside-out surface.
+void JoinTriangles(const std::vector<MetaballSlab>& slabs, const std::vector<size_t>& vertexBase,
+                   const std::vector<size_t>& entryBase, size_t entries, bool bReverse,
+                   std::vector<std::uint32_t>& to) {
+  to.resize(entries);
+  if (entries == 0) return;
+  std::uint32_t* out = to.data();
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(vertexBase[k]);
+    const std::uint32_t* from = slabs[k].sweep.triangles.data();
+    const size_t count = slabs[k].triangleEntries, first = entryBase[k];
+    if (bReverse) {
+      for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
+    } else {
+      for (size_t i = 0; i < count; ++i) out[first + i] = from[i] + offset;
+    }
+  }
 }
 
 }  // namespace
@@ -34,7 +54,7 @@ int SlabCountFor(int threadCount, int nx, int ny, int nz) {
   const int threads = ThreadsFor(threadCount);
   const std::int64_t samples = static_cast<std::int64_t>(nx) * ny * nz;
   if (threads <= 1 || samples < kMinParallelSamples) return 1;
-  return std::max(1, std::min(threads, nz / kMinSlabSlices));
+  return std::max(1, std::min(2 * threads, nz / kMinSlabSlices));
 }
 
 void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
@@ -81,30 +101,35 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
 
   // A single sweep keeps no triangles for fewer than four vertices.
   const size_t entries = vertices < 4 ? 0 : entryBase.back();
-  out.positions.resize(vertices);
-  out.uvs.resize(vertices);
-  out.normals.resize(vertices);
-  if (withColor) out.colors.resize(vertices);
-  if (withSkin) out.weights.resize(vertices);
-  out.triangles.resize(entries);
-  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
-    const MetaballSlab& slab = slabs[static_cast<size_t>(k)];
-    const size_t n = static_cast<size_t>(slab.owned), at = vertexBase[static_cast<size_t>(k)];
-    CopyPart(slab.out.positions, n, out.positions, at);
-    CopyPart(slab.out.uvs, n, out.uvs, at);
-    CopyPart(slab.out.normals, n, out.normals, at);
-    if (withColor) CopyPart(slab.out.colors, n, out.colors, at);
-    if (withSkin) CopyPart(slab.out.weights, n, out.weights, at);
-    if (entries == 0) return;
-    const std::uint32_t offset = static_cast<std::uint32_t>(at);
-    const std::uint32_t* from = slab.sweep.triangles.data();
-    const size_t count = slab.triangleEntries, first = entryBase[static_cast<size_t>(k)];
-    std::uint32_t* to = out.triangles.data();
-    if (bReverse) {
-      // The whole list reversed: this slab's part lands mirrored from the end.
-      for (size_t i = 0; i < count; ++i) to[entries - 1 - (first + i)] = from[i] + offset;
-    } else {
-      for (size_t i = 0; i < count; ++i) to[first + i] = from[i] + offset;
+  // One task per list: growing a new list touches its pages for the first time, which costs
+  // about as much as filling it, so the lists grow side by side.
+  auto join = [&](auto member, bool wanted) {
+    if (!wanted) return;
+    auto& to = out.*member;
+    to.resize(vertices);
+    for (size_t k = 0; k < slabs.size(); ++k)
+      CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, vertexBase[k]);
+  };
+  ForEach(threads, 6, [&](int list) {
+    switch (list) {
+      case 0:
+        join(&MetaballSweepOutput::positions, true);
+        break;
+      case 1:
+        join(&MetaballSweepOutput::uvs, true);
+        break;
+      case 2:
+        join(&MetaballSweepOutput::normals, true);
+        break;
+      case 3:
+        join(&MetaballSweepOutput::colors, withColor);
+        break;
+      case 4:
+        join(&MetaballSweepOutput::weights, withSkin);
+        break;
+      default:
+        JoinTriangles(slabs, vertexBase, entryBase, entries, bReverse, out.triangles);
+        break;
     }
   });
   return true;

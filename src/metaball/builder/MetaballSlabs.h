@@ -46,7 +46,8 @@ void ForEach(int threads, int count, const std::function<void(int)>& job);
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
             int vertexCap, MetaballSweepOutput& out);
 
-/// Runs the passes of every slab over the field that fieldOf(slab) gives.
+/// Runs the passes of every slab over the field that fieldOf(slab) readies for it (called once
+/// per slab, on the slab's thread).
 template <class Field, class FieldOf>
 void Sweep(std::vector<MetaballSlab>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
            const MetaballVertexBatch::Params& params, bool withSkin) {
