@@ -230,8 +230,8 @@ class MetaballBuilder {
 
   /// The core of both entry points, with no scene, world or transform: samples inside
   /// def.fixedBounds, or else cellBounds, at the spacing def gives (refusing grids of more than
-  /// MaxGridCellCount() cells with the same message) and fills mesh, with skin weights when
-  /// withSkin (bone index = point index). Returns an empty text on success.
+  /// def.maxGridCellCount, or else MaxGridCellCount(), cells with the same message) and fills mesh, with skin weights
+  /// when withSkin (bone index = point index). Returns an empty text on success.
   std::string CreateMeshFromPoints(std::span<const MetaballPointInfo> points, const Bounds& cellBounds,
                                    const MetaballBuildDef& def, bool withSkin, Mesh& mesh);
   /// One point per cell in walking order, and the cells' box as the entry points grow it
