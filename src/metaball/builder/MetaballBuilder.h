@@ -183,6 +183,18 @@ class MetaballBuilder {
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset);
 
+  /// CreateImplicitSurfaceMesh for a map whose powers changed only in slices changedFrom to
+  /// changedTo (inclusive; none when changedFrom > changedTo) since this builder's previous
+  /// call, which extracted the same maps with the same arguments: only the slabs of slices
+  /// that read them are meshed again and joined with the others' kept lists. After any other
+  /// previous call, the whole map is extracted. Either way the mesh is the one
+  /// CreateImplicitSurfaceMesh makes, bit for bit.
+  std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
+                                                  std::span<const Vector3> positionMap, std::span<float> powerMap,
+                                                  bool bReverse, float threshold, const Vector3& uDir,
+                                                  const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
+                                                  int changedTo);
+
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
 
@@ -258,6 +270,12 @@ class MetaballBuilder {
   /// Vertex budget; a build makes at most one vertex less.
   static constexpr int _maxVertexCount = 300000;
   static std::unique_ptr<MetaballBuilder> _instance;
+
+  /// Both stored-field extractions; changed (from, to) for an update, null for a whole one.
+  std::shared_ptr<Mesh> ExtractStoredField(int countX, int countY, int countZ, std::span<const Vector3> positionMap,
+                                           std::span<float> powerMap, bool bReverse, float threshold,
+                                           const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+                                           const int* changed);
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;

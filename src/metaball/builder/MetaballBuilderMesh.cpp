@@ -44,6 +44,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
+  // The slabs are this build's now.
+  scratch.storedLayout = {};
 
   const MetaballSampleGrid grid = MetaballSampleGrid::Layout(center, extent, cellSize);
   const bool sampled = grid.SampleCount() > 0;
@@ -60,8 +62,10 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   bool built = false;
   if (slabCount > 1) {
     MetaballSlabs::Lay(scratch.slabs, slabCount, grid.n[2]);
+    scratch.staleSlabs.clear();
+    for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
     MetaballSlabs::Sweep<MetaballFieldSlices>(
-        scratch.slabs, threads,
+        scratch.staleSlabs, threads,
         [&](MetaballSlab& slab) -> MetaballFieldSlices& {
           slab.field.useVectorKernel = scratch.field.useVectorKernel;
           slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);

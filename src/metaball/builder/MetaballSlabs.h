@@ -46,13 +46,13 @@ void ForEach(int threads, int count, const std::function<void(int)>& job);
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
             int vertexCap, MetaballSweepOutput& out);
 
-/// Runs the passes of every slab over the field that fieldOf(slab) readies for it (called once
+/// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
 /// per slab, on the slab's thread).
 template <class Field, class FieldOf>
-void Sweep(std::vector<MetaballSlab>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
+void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
            const MetaballVertexBatch::Params& params, bool withSkin) {
   ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
-    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    MetaballSlab& slab = *slabs[static_cast<size_t>(k)];
     Field& field = fieldOf(slab);
     // Vertex budget: a slab never stops early; the joined count decides.
     MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, params, withSkin, 0x7fffffff,

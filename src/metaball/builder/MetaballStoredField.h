@@ -16,9 +16,11 @@ class MetaballStoredField {
   static constexpr bool kAttributes = false;
 
   /// Takes the caller's grid: sample (x, y, z) is entry x + nx * (y + ny * z) of positions and
-  /// power. Keeps the bit memory of earlier calls; Mark must then cover every slice.
+  /// power. Keeps the bit memory of earlier calls, and the bits themselves for a grid of the
+  /// same size: Mark must then cover every slice whose powers are new.
   void Begin(int nx, int ny, int nz, const Vector3* positions, float* power);
-  /// Marks every sample of slices z0 to z1 - 1 at or above threshold inside and raises an
+  /// Marks every sample of slices z0 to z1 - 1 at or above threshold inside (the rest outside)
+  /// and raises an
   /// inside power less than 0.001 above it to threshold + 0.001, in power itself. Calls for
   /// separate slices may run at the same time.
   void Mark(int z0, int z1, float threshold);

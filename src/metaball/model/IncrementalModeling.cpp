@@ -48,8 +48,9 @@ void Brush::Draw(IncrementalModeling& model) const {
 
 inline void IncrementalModeling::SetPower(std::size_t i, float value) {
   const float old = _powerMap[i];
-  if (_recording && std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
-    _recording->push_back({static_cast<std::uint32_t>(i), old});
+  if (std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
+    if (_recording) _recording->push_back({static_cast<std::uint32_t>(i), old});
+    NoteChangedSample(i);
   }
   _powerMap[i] = value;
 }
@@ -174,7 +175,10 @@ bool IncrementalModeling::Undo() {
   UndoStep step = std::move(_undo.back());
   _undo.pop_back();
   // Newest change first, so that a sample changed twice ends at its oldest value.
-  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) _powerMap[it->index] = it->value;
+  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+    _powerMap[it->index] = it->value;
+    NoteChangedSample(it->index);
+  }
   if (step.inHistory && !_brushHistory.empty()) _brushHistory.pop_back();
   _redo.push_back({step.brush, step.inHistory});
   CreateMesh();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace sg {
@@ -310,6 +311,55 @@ TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
   EXPECT_GT(hit.point.z, -1.0f);
   EXPECT_LT(hit.point.z, -0.4f);
   EXPECT_EQ(hit.collider, m.meshCollider.get());
+}
+
+// Strokes re-mesh only the slices around what they changed; after every add, carve, undo and
+// redo the mesh is, byte for byte, a whole extraction of the same map on one thread.
+TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
+  IncrementalModeling& m = NewSurface(6.0f, 0.12f);  // 52 slices: several slabs
+  m.powerThreshold = 0.4f;
+  Transform& brush = BrushAt(Vector3(0.0f));
+  m.CreateMesh();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> at(-2.5f, 2.5f), unit(0.0f, 1.0f);
+  MetaballBuilder whole;
+  whole.threadCount(1);
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE(step);
+    const float pick = unit(rng);
+    if (pick < 0.15f) {
+      m.Undo();
+    } else if (pick < 0.22f) {
+      m.Redo();
+    } else {
+      brush.position(Vector3(at(rng), at(rng), at(rng)));
+      const float fade = unit(rng) < 0.5f ? 0.0f : 0.4f * unit(rng);
+      const float scale = unit(rng) < 0.3f ? -1.0f : 0.3f + unit(rng);
+      if (unit(rng) < 0.7f)
+        m.AddSphere(brush, 0.3f + 1.2f * unit(rng), scale, fade);
+      else
+        m.AddBox(brush, Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), scale, fade);
+    }
+    std::vector<float> power(m.PowerMap().begin(), m.PowerMap().end());
+    Vector3 uDir, vDir, offset;
+    m.GetUVBaseVector(uDir, vDir, offset);
+    const auto expected = whole.CreateImplicitSurfaceMesh(m.CountX(), m.CountY(), m.CountZ(), m.PositionMap(), power,
+                                                          m.bReverse, m.powerThreshold, uDir, vDir, offset);
+    const MeshPtr mesh = m.Mesh();
+    ASSERT_TRUE(SameBits(m.PowerMap(), power));  // the extraction's nudge is already in the map
+    ASSERT_EQ(mesh->vertexCount(), expected->vertexCount());
+    ASSERT_EQ(std::memcmp(mesh->vertices().data(), expected->vertices().data(),
+                          expected->vertices().size() * sizeof(Vector3)),
+              0);
+    ASSERT_EQ(
+        std::memcmp(mesh->normals().data(), expected->normals().data(), expected->normals().size() * sizeof(Vector3)),
+        0);
+    ASSERT_EQ(std::memcmp(mesh->uv().data(), expected->uv().data(), expected->uv().size() * sizeof(Vector2)), 0);
+    ASSERT_EQ(mesh->triangles(), expected->triangles());
+    if (step > 5) {
+      ASSERT_GT(mesh->vertexCount(), 100);
+    }
+  }
 }
 
 }  // namespace
