@@ -313,6 +313,59 @@ TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
   EXPECT_EQ(hit.collider, m.meshCollider.get());
 }
 
+// A stroke visits only the samples around its brush; each sample of the grid still gets exactly
+// the value a visit of every sample gives it: rotated, stretched, partly and wholly outside
+// brushes, spheres and boxes, hard and soft.
+TEST_F(IncrementalModelingTest, StrokesChangeWhatAVisitOfEverySampleChanges) {
+  IncrementalModeling& m = NewSurface(4.0f, 0.1f);
+  m.CreateMesh();
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> at(-3.0f, 3.0f), unit(0.0f, 1.0f), turn(-180.0f, 180.0f);
+  Transform& brush = BrushAt(Vector3(0.0f));
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    brush.position(Vector3(at(rng), at(rng), at(rng)));
+    brush.rotation(Rot::Euler(turn(rng), turn(rng), turn(rng)));
+    brush.localScale(Vector3(0.3f + 2.0f * unit(rng), 0.3f + 2.0f * unit(rng), 0.3f + 2.0f * unit(rng)));
+    const bool sphere = k % 2 == 0;
+    const float radius = 0.2f + 1.5f * unit(rng), fade = k % 3 == 0 ? 0.0f : 0.5f * unit(rng);
+    const Vector3 extents(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng));
+    const float scale = k % 4 == 1 ? -0.7f : 0.6f;
+    // Every sample, by the stroke's own rule.
+    std::vector<float> expected(m.PowerMap().begin(), m.PowerMap().end());
+    const Matrix4x4 inv = brush.worldToLocalMatrix() * m.transform().localToWorldMatrix();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Vector3 p = m.PositionMap()[i];
+      const Vector3 q(inv[0][0] * p.x + inv[1][0] * p.y + inv[2][0] * p.z + inv[3][0],
+                      inv[0][1] * p.x + inv[1][1] * p.y + inv[2][1] * p.z + inv[3][1],
+                      inv[0][2] * p.x + inv[1][2] * p.y + inv[2][2] * p.z + inv[3][2]);
+      float w = 1.0f;
+      if (sphere) {
+        const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        if (!(d < radius)) continue;
+        if (fade > 0.0f) w = Mathf::Clamp01((radius - d) / fade);
+      } else {
+        bool inside = true;
+        for (int a = 0; a < 3 && inside; ++a) {
+          inside = std::fabs(q[a]) < extents[a];
+          if (inside && fade > 0.0f) w *= Mathf::Clamp01((extents[a] - std::fabs(q[a])) / fade);
+        }
+        if (!inside || !(w > 0.0f)) continue;
+      }
+      expected[i] = Mathf::Clamp01(expected[i] + w * scale) * m.PowerMapMask()[i];
+    }
+    // The mesh update that follows raises inside powers just above the threshold.
+    const float threshold = m.powerThreshold;
+    for (float& v : expected)
+      if (v - threshold >= 0.0f && v - threshold < 0.001f) v = threshold + 0.001f;
+    if (sphere)
+      m.AddSphere(brush, radius, scale, fade);
+    else
+      m.AddBox(brush, extents, scale, fade);
+    ASSERT_TRUE(SameBits(m.PowerMap(), expected));
+  }
+}
+
 // Strokes re-mesh only the slices around what they changed; after every add, carve, undo and
 // redo the mesh is, byte for byte, a whole extraction of the same map on one thread.
 TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
