@@ -114,6 +114,7 @@ void ImplicitSurface::CreateMesh() {
                      : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
                                                           powerThreshold, uDir, vDir, offset);
   _changesKnown = true;
+  _extractedThreshold = powerThreshold;
   _changedFrom = 1 << 30;
   _changedTo = -1;
   mesh->RecalculateBounds();

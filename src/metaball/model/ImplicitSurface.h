@@ -6,6 +6,8 @@
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -59,6 +61,15 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   /// Derived surfaces that note every power they change (NoteChangedSample) let the next
   /// extraction mesh again only the slices around them; the mesh is the same either way.
   void TrackChanges() { _tracked = true; }
+  /// With tracked changes and the threshold of the last extraction, the slices changed since
+  /// (from > to when none): every other sample is as that extraction's nudge left it.
+  /// False when any sample may be new to the nudge.
+  bool ChangedSlices(int& from, int& to) const {
+    from = _changedFrom;
+    to = _changedTo;
+    return _tracked && _changesKnown &&
+           std::bit_cast<std::uint32_t>(powerThreshold) == std::bit_cast<std::uint32_t>(_extractedThreshold);
+  }
   void NoteChangedSample(std::size_t i) {
     const int z = static_cast<int>(i / (static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY)));
     if (z < _changedFrom) _changedFrom = z;
@@ -78,6 +89,7 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   bool _tracked = false;                        ///< a derived surface notes its changes
   bool _changesKnown = false;                   ///< since the last extraction, in _changedFrom..To
   int _changedFrom = 1 << 30, _changedTo = -1;  ///< slices changed since the last extraction
+  float _extractedThreshold = 0.0f;             ///< powerThreshold of the last extraction
 };
 
 }  // namespace sg

@@ -231,8 +231,15 @@ void IncrementalModeling::BeforeExtraction() {
   std::vector<SampleChange>& log = _undo.back().changes;
   const float t = powerThreshold;
   const float raised = t + 0.001f;
-  const std::size_t n = _powerMap.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Only the changed slices can hold samples the nudge has not seen at this threshold.
+  std::size_t first = 0, end = _powerMap.size();
+  int from = 0, to = 0;
+  if (ChangedSlices(from, to)) {
+    const std::size_t slice = static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY);
+    first = from <= to ? static_cast<std::size_t>(from) * slice : 0;
+    end = from <= to ? std::min(end, static_cast<std::size_t>(to + 1) * slice) : 0;
+  }
+  for (std::size_t i = first; i < end; ++i) {
     const float p = _powerMap[i];
     const float d = p - t;
     if (d >= 0.0f && d < 0.001f && std::bit_cast<std::uint32_t>(p) != std::bit_cast<std::uint32_t>(raised)) {

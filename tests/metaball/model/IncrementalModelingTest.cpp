@@ -377,14 +377,28 @@ TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
   std::uniform_real_distribution<float> at(-2.5f, 2.5f), unit(0.0f, 1.0f);
   MetaballBuilder whole;
   whole.threadCount(1);
-  for (int step = 0; step < 40; ++step) {
+  // The map before each stroke that Undo can take back (empty: not comparable, the threshold
+  // changed since).
+  std::vector<std::vector<float>> before;
+  for (int step = 0; step < 60; ++step) {
     SCOPED_TRACE(step);
+    if (step == 30) {
+      m.powerThreshold = 0.3f;
+      for (auto& b : before) b.clear();
+    }
     const float pick = unit(rng);
+    const std::vector<float> now(m.PowerMap().begin(), m.PowerMap().end());
     if (pick < 0.15f) {
-      m.Undo();
+      if (m.Undo()) {
+        if (!before.back().empty()) {
+          ASSERT_TRUE(SameBits(m.PowerMap(), before.back()));
+        }
+        before.pop_back();
+      }
     } else if (pick < 0.22f) {
-      m.Redo();
+      if (m.Redo()) before.push_back(now);
     } else {
+      before.push_back(now);
       brush.position(Vector3(at(rng), at(rng), at(rng)));
       const float fade = unit(rng) < 0.5f ? 0.0f : 0.4f * unit(rng);
       const float scale = unit(rng) < 0.3f ? -1.0f : 0.3f + unit(rng);
