@@ -64,20 +64,17 @@ std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY
   // An update keeps its slabs thin, whatever the thread count, so that a stroke re-meshes little.
   const int slabCount =
       changed ? std::max(1, countZ / kUpdateSlabSlices) : MetaballSlabs::SlabCountFor(threads, countX, countY, countZ);
-  MetaballBuildScratch::StoredLayout layout;
-  layout.n[0] = countX;
-  layout.n[1] = countY;
-  layout.n[2] = countZ;
-  layout.positions = positionMap.data();
-  layout.power = powerMap.data();
-  layout.bReverse = bReverse;
-  layout.threshold = threshold;
-  layout.uDir = uDir;
-  layout.vDir = vDir;
-  layout.uvOffset = uvOffset;
-  layout.slabs = slabCount;
-  layout.threads = threads;
-  layout.filled = true;
+  const MetaballBuildScratch::StoredLayout layout{{countX, countY, countZ},
+                                                  positionMap.data(),
+                                                  powerMap.data(),
+                                                  bReverse,
+                                                  threshold,
+                                                  uDir,
+                                                  vDir,
+                                                  uvOffset,
+                                                  slabCount,
+                                                  threads,
+                                                  true};
   // Slices to nudge and mark, and to sweep again: all of them unless the kept slabs match.
   int from = 0, to = countZ - 1;
   const bool update = changed && slabCount > 1 && previous == layout;
