@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,28 @@ void RunStrokes(benchmark::State& state, float gridSize) {
   MetaballBuilder::Instance().threadCount(0);
 }
 
+// For comparison with the strokes' updates: a whole extraction of the 100^3 surface's map.
+void BM_SurfaceWholeExtraction1M(benchmark::State& state) {
+  World world;
+  World::Scope scope(world);
+  SceneObject& o = world.CreateObject("Surface");
+  IncrementalModeling& surface = o.AddComponent<IncrementalModeling>();
+  surface.meshFilter = &o.AddComponent<MeshFilter>();
+  surface.gridSize = 0.103f;
+  Transform& brush = world.CreateObject("Brush").transform();
+  surface.CreateMesh();
+  surface.AddSphere(brush, 3.0f, 1.0f, 1.0f);
+  MetaballBuilder builder;
+  builder.threadCount(static_cast<int>(state.range(0)));
+  std::vector<float> power(surface.PowerMap().begin(), surface.PowerMap().end());
+  for (auto _ : state) {
+    const auto mesh = builder.CreateImplicitSurfaceMesh(surface.CountX(), surface.CountY(), surface.CountZ(),
+                                                        surface.PositionMap(), power, false, surface.powerThreshold,
+                                                        Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f));
+    benchmark::DoNotOptimize(mesh.get());
+  }
+}
+
 void BM_SphereStrokeAndRebuild52(benchmark::State& state) { RunStrokes(state, 0.2f); }
 // 100^3 samples.
 void BM_SphereStrokeAndRebuild1M(benchmark::State& state) { RunStrokes(state, 0.103f); }
@@ -93,5 +116,6 @@ void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SphereStrokeAndRebuild52)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SurfaceWholeExtraction1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SphereStrokeAndRebuild1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_StaticSeedRebuild20Nodes)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
