@@ -46,8 +46,8 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
   const struct {
     const char* what;
     const char* program;
-    std::string args;   // OUT stands for the output path
-    bool limited;       // true: the size limit fails the write; false: OUT is /dev/full
+    std::string args;  // OUT stands for the output path
+    bool limited;      // true: the size limit fails the write; false: OUT is /dev/full
     const char* message;
   } cases[] = {
       {"picture to a full device", "metaball", "render " + cells + "-o OUT --size 96x64", false,
@@ -83,9 +83,9 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
 
 TEST(FailedWrites, ScreenshotsEveryFewFramesReportEachFailedFrame) {
   const test::TempDir dir;
-  const test::ProgramResult r = RunLimited(
-      "slimegate", "--headless --scene RenderTest --frames 2 --size 96x64 --screenshot-every 1 '" +
-                       (dir / "frames").string() + "'");
+  const test::ProgramResult r =
+      RunLimited("slimegate", "--headless --scene RenderTest --frames 2 --size 96x64 --screenshot-every 1 '" +
+                                  (dir / "frames").string() + "'");
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("frame_000001.png: cannot write the output file: File too large"), std::string::npos)
       << r.output;
@@ -99,8 +99,8 @@ TEST(FailedWrites, AnOutputLinkIsWrittenThroughToItsTarget) {
   std::ofstream(dir / "cells.json") << R"({"cells":[{"position":[0,0,0],"radius":1}]})";
   fs::create_directories(dir / "real");
   fs::create_symlink("real/mesh.obj", dir / "mesh.obj");
-  const test::ProgramResult r =
-      test::RunProgram("metaball", "build '" + (dir / "cells.json").string() + "' -o '" + (dir / "mesh.obj").string() + "'");
+  const test::ProgramResult r = test::RunProgram(
+      "metaball", "build '" + (dir / "cells.json").string() + "' -o '" + (dir / "mesh.obj").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(dir / "mesh.obj"));
   EXPECT_NE(ReadAll(dir / "real" / "mesh.obj").find("\nf "), std::string::npos);

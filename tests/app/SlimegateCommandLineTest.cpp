@@ -57,7 +57,8 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
   }
   // Settings that cannot be kept are said once; the game plays on without them.
-  const auto r = test::RunProgram("slimegate", "--headless --frames 2 --settings-dir '" + (dir / "bad.json").string() + "'");
+  const auto r =
+      test::RunProgram("slimegate", "--headless --frames 2 --settings-dir '" + (dir / "bad.json").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("bad.json is not a folder"), std::string::npos) << r.output;
 }

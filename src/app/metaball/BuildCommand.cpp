@@ -10,11 +10,11 @@
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/cells/MetaballCellCluster.h"
 #include "metaball/cells/PositionTextError.h"
-#include "metaball/io/PositionsFile.h"
 #include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshFileWriter.h"
+#include "metaball/io/PositionsFile.h"
 #include "metaball/io/SkeletonFromBones.h"
 
 #include <fmt/format.h>

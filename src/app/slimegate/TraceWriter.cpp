@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace sg {
 namespace {
@@ -20,7 +20,8 @@ nlohmann::json ToJson(const Vector3& v) { return nlohmann::json::array({v.x, v.y
 }  // namespace
 
 TraceWriter::TraceWriter(const std::string& path, std::vector<std::string> watched)
-    : _path(path), _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+    : _path(path),
+      _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
       _watched(std::move(watched)) {}
 
 TraceWriter::~TraceWriter() {

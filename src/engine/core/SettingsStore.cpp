@@ -47,7 +47,6 @@ std::string ErrnoText(int err) { return std::error_code(err, std::generic_catego
 
 using Values = std::map<std::string, int, std::less<>>;
 
-
 // Parses the file text into values; the reason when the text is damaged.
 Result<Values> ParseValues(const std::string& text) {
   const Result<nlohmann::json> parsed = JsonText::Parse<nlohmann::json>(text);
@@ -92,7 +91,6 @@ Result<fs::path> KeepAside(const fs::path& file) {
   }
   return Failure{"too many damaged copies already"};
 }
-
 
 }  // namespace
 
@@ -147,8 +145,8 @@ void SettingsStore::Load() {
   AtomicFile::SweepStaleTemporaries(file);
   const fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found && fs::is_symlink(fs::symlink_status(file, ec))) {
-    Debug::LogError(fmt::format("Settings: {} is a link to a missing file; starting with empty settings",
-                                file.string()));
+    Debug::LogError(
+        fmt::format("Settings: {} is a link to a missing file; starting with empty settings", file.string()));
     return;
   }
   if (status.type() == fs::file_type::not_found) return;  // a fresh install: nothing stored yet

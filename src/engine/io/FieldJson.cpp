@@ -16,9 +16,7 @@ namespace {
 constexpr double kEulerStep = 1000.0;  // Euler angles are written to 0.001 degree: a rotation
                                        // read back and written again gives the same text
 
-std::string Describe(const Json& v) {
-  return std::string(v.type_name()) + " " + JsonText::Excerpt(v);
-}
+std::string Describe(const Json& v) { return std::string(v.type_name()) + " " + JsonText::Excerpt(v); }
 
 Json EulerJson(const Quaternion& q) {
   const Vector3 e = Rot::EulerAngles(q);

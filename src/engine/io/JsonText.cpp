@@ -72,7 +72,8 @@ Result<JsonType> Parse(std::string_view text) {
       case Event::key: {
         Frame& f = frames.back();
         f.key = parsed.template get<std::string>();
-        if (!f.keys.insert(f.key).second) throw Refused{fmt::format("duplicate key \"{}\" at {}", f.key, PathOf(frames, false))};
+        if (!f.keys.insert(f.key).second)
+          throw Refused{fmt::format("duplicate key \"{}\" at {}", f.key, PathOf(frames, false))};
         break;
       }
       case Event::object_end:

@@ -66,7 +66,8 @@ Vector3 JsonFields::Vec3(const char* key, std::optional<Vector3> fallback) const
     if (!fallback) Fail(key, "is missing");
     return *fallback;
   }
-  if (!value->is_array() || value->size() != 3) Fail(key, fmt::format("is not a list of 3 numbers ({})", JsonText::Excerpt(*value)));
+  if (!value->is_array() || value->size() != 3)
+    Fail(key, fmt::format("is not a list of 3 numbers ({})", JsonText::Excerpt(*value)));
   Vector3 v;
   for (int k = 0; k < 3; ++k) {
     const std::optional<float> f = ToFloat((*value)[static_cast<size_t>(k)]);

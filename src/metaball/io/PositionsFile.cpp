@@ -24,13 +24,13 @@ std::string Problem(std::string_view item) {
   if (item.front() != '(') return "does not start with \"(\"";
   const std::size_t close = item.find(')');
   if (close == std::string_view::npos) return "has no \")\"";
-  if (close + 1 != item.size())
-    return fmt::format("has text after its \")\" (\"{}\")", item.substr(close + 1, 20));
+  if (close + 1 != item.size()) return fmt::format("has text after its \")\" (\"{}\")", item.substr(close + 1, 20));
   std::string_view numbers = item.substr(1, close - 1);
   int count = 0;
   for (std::size_t start = 0;; ++count) {
     const std::size_t comma = numbers.find(',', start);
-    const std::string_view piece = Trimmed(numbers.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    const std::string_view piece =
+        Trimmed(numbers.substr(start, comma == std::string_view::npos ? comma : comma - start));
     if (count < 3) {
       double value = 0.0;
       const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
@@ -52,7 +52,8 @@ Result<void> Check(std::string_view text) {
   int index = 0;
   for (std::size_t start = 0;; ++index) {
     const std::size_t semicolon = text.find(';', start);
-    const std::string_view item = text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start);
+    const std::string_view item =
+        text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start);
     if (const std::string problem = Problem(item); !problem.empty())
       return Failure{fmt::format("item {}: {}", index, problem)};
     if (semicolon == std::string_view::npos) return {};

@@ -203,10 +203,7 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
   } cases[] = {
       {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1},
       {"the settings file is a folder",
-       [](const fs::path& d) {
-         fs::create_directories(d / SettingsStore::FileName / "inside");
-       },
-       1},
+       [](const fs::path& d) { fs::create_directories(d / SettingsStore::FileName / "inside"); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,8 +67,13 @@ void OnASmallStack(void (*body)()) {
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
   pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, [](void* f) -> void* { reinterpret_cast<void (*)()>(f)(); return nullptr; },
-                           reinterpret_cast<void*>(body)),
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* f) -> void* {
+                  reinterpret_cast<void (*)()>(f)();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(body)),
             0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
