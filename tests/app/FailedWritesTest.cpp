@@ -42,7 +42,9 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
   const test::TempDir dir;
   std::ofstream(dir / "cells.json") << R"({"cells":[{"position":[0,0,0],"radius":1}]})";
   const std::string cells = "'" + (dir / "cells.json").string() + "' ";
-  const std::string run = "--headless --scene RenderTest --frames 2 --size 96x64 ";
+  // The settings stay in the test's folder, never the user's.
+  const std::string settings = "--settings-dir '" + (dir / "settings").string() + "' ";
+  const std::string run = settings + "--headless --scene RenderTest --frames 2 --size 96x64 ";
   const struct {
     const char* what;
     const char* program;
@@ -58,7 +60,7 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
       {"screenshot cut short", "slimegate", run + "--screenshot OUT", true, "File too large"},
       {"scene to a full device", "slimegate", run + "--save-scene OUT", false, "/dev/full: not a regular file"},
       {"scene cut short", "slimegate", run + "--save-scene OUT", true, "File too large"},
-      {"trace to a full device", "slimegate", "--headless --frames 3 --trace OUT", false,
+      {"trace to a full device", "slimegate", settings + "--headless --frames 3 --trace OUT", false,
        "/dev/full: cannot write the trace: No space left on device"},
   };
   for (const auto& c : cases) {
@@ -84,7 +86,7 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
 TEST(FailedWrites, ScreenshotsEveryFewFramesReportEachFailedFrame) {
   const test::TempDir dir;
   const test::ProgramResult r =
-      RunLimited("slimegate", "--headless --scene RenderTest --frames 2 --size 96x64 --screenshot-every 1 '" +
+      RunLimited("slimegate", "--settings-dir '" + (dir / "settings").string() + "' --headless --scene RenderTest --frames 2 --size 96x64 --screenshot-every 1 '" +
                                   (dir / "frames").string() + "'");
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("frame_000001.png: cannot write the output file: File too large"), std::string::npos)
