@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <chrono>
 #include <cstring>
 
@@ -35,6 +37,15 @@ Result<fs::path> ResolveTarget(const fs::path& path) {
     if (ec) return Failure{fmt::format("{}: cannot read the link ({})", path.string(), ec.message())};
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
+}
+
+// The process's file creation mask, read without changing it (umask() would, for every
+// thread at once); 022 when the kernel does not say.
+mode_t CreationMask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+  return 022;
 }
 
 }  // namespace
@@ -89,7 +100,7 @@ Result<void> Write(const fs::path& path, std::string_view bytes) {
   };
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Failure{fmt::format("{}: cannot create the output file: {}", path.string(), std::strerror(errno))};
-  ::fchmod(fd, 0644);
+  ::fchmod(fd, 0666 & ~CreationMask());  // as a plain create would: mkostemp makes 0600
   ::flock(fd, LOCK_EX);  // held until close: a sweep never removes the file of a live writer
 
   // 2. Every byte on disk before it replaces anything: write, fsync and close all checked.
