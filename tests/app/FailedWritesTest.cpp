@@ -2,6 +2,7 @@
 // size limit that stops the write part-way (the way a full disk does). Each run must end
 // with one error line naming the file and exit 1, keep the file that was there and leave
 // no temporary file behind; a device given as an output is refused, never replaced.
+#include "support/FileBytes.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ namespace sg {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Lines of a run's output that mention text.
 long LinesWith(const std::string& output, const std::string& text) {
@@ -73,7 +67,7 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
     EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
     EXPECT_EQ(LinesWith(r.output, target + ": "), 1) << c.what << ": one line naming the file: " << r.output;
-    EXPECT_EQ(ReadAll(out), "old") << c.what;
+    EXPECT_EQ(test::FileBytes(out), "old") << c.what;
     struct stat device {};
     ASSERT_EQ(::stat("/dev/full", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode)) << c.what << ": the device must stay a device";
@@ -105,7 +99,7 @@ TEST(FailedWrites, AnOutputLinkIsWrittenThroughToItsTarget) {
       "metaball", "build '" + (dir / "cells.json").string() + "' -o '" + (dir / "mesh.obj").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(fs::is_symlink(dir / "mesh.obj"));
-  EXPECT_NE(ReadAll(dir / "real" / "mesh.obj").find("\nf "), std::string::npos);
+  EXPECT_NE(test::FileBytes(dir / "real" / "mesh.obj").find("\nf "), std::string::npos);
 }
 
 }  // namespace

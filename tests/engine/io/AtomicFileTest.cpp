@@ -1,5 +1,6 @@
 #include "engine/io/AtomicFile.h"
 
+#include "support/FileBytes.h"
 #include "support/TempPath.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ namespace sg {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class AtomicFileTest : public testing::Test {
  protected:
@@ -36,7 +30,7 @@ TEST_F(AtomicFileTest, LinksAreWrittenThroughAndOnlyRegularFilesReplaced) {
   ASSERT_TRUE(AtomicFile::Write(dir / "link2.txt", "new").IsValid());
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_TRUE(fs::is_symlink(dir / "link2.txt"));
-  EXPECT_EQ(ReadAll(dir / "real" / "a.txt"), "new");
+  EXPECT_EQ(test::FileBytes(dir / "real" / "a.txt"), "new");
 
   const Result<void> folder = AtomicFile::Write(dir / "folder.txt", "x");
   ASSERT_TRUE(folder.HasError());
