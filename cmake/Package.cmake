@@ -21,8 +21,10 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME slimegate)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "A slime squeezing through gate openings, and the metaball command line tool (build, sculpt, export, preview)")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# Mesa's EGL and GL drivers are loaded at run time, not linked: name them for headless drawing.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libegl-mesa0, libgl1-mesa-dri")
+# libepoxy opens the EGL and GL libraries at run time, so no binary names them; Mesa's driver
+# draws when there is no GPU.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libegl1, libgl1")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME slimegate-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
