@@ -6,10 +6,7 @@
 set -euo pipefail
 build=$1 source=$2 cmake=$3
 
-fail() { echo "consume-installed: $*" >&2; exit 1; }
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/slimegate-install-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch.sh"
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
