@@ -1,6 +1,6 @@
 # Helpers that give every target of ours the same standard, warnings and sanitizers.
 
-set(SLIMEGATE_WARNINGS -Wall -Wextra -Wpedantic)
+set(SLIMEGATE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(SLIMEGATE_WERROR)
   list(APPEND SLIMEGATE_WARNINGS -Werror)
 endif()

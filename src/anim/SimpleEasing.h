@@ -188,9 +188,9 @@ class SimpleEasing::WaitForEasing : public CustomWait {
   /// Same, with any callable from float to float as the curve.
   template <class F>
     requires std::is_invocable_r_v<float, F&, float>
-  WaitForEasing(ValueCallback onValueChange, float duration, F func, bool isUnscaledTime)
-      : WaitForEasing(Stored{}, std::move(onValueChange), duration, EasingFunction(std::move(func)),
-                      isUnscaledTime) {}
+  WaitForEasing(ValueCallback onValueChange_, float duration_, F func_, bool isUnscaledTime_)
+      : WaitForEasing(Stored{}, std::move(onValueChange_), duration_, EasingFunction(std::move(func_)),
+                      isUnscaledTime_) {}
 
   /// One step of the animation; true while it runs, false from the poll that reaches the end.
   bool keepWaiting() override;

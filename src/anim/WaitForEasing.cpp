@@ -4,21 +4,22 @@
 
 namespace sg {
 
-SimpleEasing::WaitForEasing::WaitForEasing(ValueCallback onValueChange, float duration, float (*func)(float),
-                                           bool isUnscaledTime)
-    : WaitForEasing(Stored{}, std::move(onValueChange), duration, EasingFunction(func), isUnscaledTime) {}
+// The parameters carry a trailing underscore where a member has their name.
+SimpleEasing::WaitForEasing::WaitForEasing(ValueCallback onValueChange_, float duration_, float (*func_)(float),
+                                           bool isUnscaledTime_)
+    : WaitForEasing(Stored{}, std::move(onValueChange_), duration_, EasingFunction(func_), isUnscaledTime_) {}
 
-SimpleEasing::WaitForEasing::WaitForEasing(Stored, ValueCallback onValueChange, float duration,
-                                           EasingFunction func, bool isUnscaledTime)
+SimpleEasing::WaitForEasing::WaitForEasing(Stored, ValueCallback onValueChange_, float duration_,
+                                           EasingFunction func_, bool isUnscaledTime_)
     : routine(Routine()),
-      onValueChange(std::move(onValueChange)),
-      func(std::move(func)),
-      duration(duration),
-      isUnscaledTime(isUnscaledTime) {
-  SG_ASSERT(this->onValueChange, "WaitForEasing needs a value callback");
-  SG_ASSERT(this->func, "WaitForEasing needs an easing function");
+      onValueChange(std::move(onValueChange_)),
+      func(std::move(func_)),
+      duration(duration_),
+      isUnscaledTime(isUnscaledTime_) {
+  SG_ASSERT(onValueChange, "WaitForEasing needs a value callback");
+  SG_ASSERT(func, "WaitForEasing needs an easing function");
   // The plain 0, not func(0): the animated value starts at its start whatever the curve.
-  this->onValueChange(0.0f);
+  onValueChange(0.0f);
 }
 
 SimpleEasing::WaitForEasing::SteppingRoutine SimpleEasing::WaitForEasing::Routine() { return {}; }

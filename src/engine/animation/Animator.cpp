@@ -19,18 +19,18 @@ void Animator::BoolTransform::VisitFields(FieldVisitor& v) {
   v.Field("transitionTime", transitionTime);
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
+void Animator::SetBool(std::string_view parameterName, bool value) {
   for (Parameter& p : _parameters)
-    if (p.name == name) {
+    if (p.name == parameterName) {
       p.value = value;
       return;
     }
-  _parameters.push_back({std::string(name), value});
+  _parameters.push_back({std::string(parameterName), value});
 }
 
-bool Animator::GetBool(std::string_view name) const {
+bool Animator::GetBool(std::string_view parameterName) const {
   for (const Parameter& p : _parameters)
-    if (p.name == name) return p.value;
+    if (p.name == parameterName) return p.value;
   return false;
 }
 

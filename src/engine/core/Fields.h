@@ -138,7 +138,10 @@ struct RecordListField {
   RecordField at(std::size_t i) const { return {ops->at(member, i), ops->visit}; }
 };
 
-/// What a field holds; the order is that of the FieldRef alternatives.
+/// What a field holds; the order is that of the FieldRef alternatives. The kinds are named
+/// after the types they hold, which GCC's -Wshadow takes for shadowing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldKind {
   Float,
   Int,
@@ -158,6 +161,7 @@ enum class FieldKind {
   Record,
   RecordList,
 };
+#pragma GCC diagnostic pop
 
 /// A live, typed view of one declared member.
 using FieldRef =

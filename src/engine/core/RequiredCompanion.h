@@ -13,9 +13,9 @@ class Component;
 
 /// The companion type a component needs on its own object.
 struct RequiredCompanion {
-  std::string_view typeName;                     ///< the companion type's name, for messages
-  bool (*isCompanion)(const Component&);         ///< whether a component is one (or derived)
-  std::unique_ptr<Component> (*makeDefault)();   ///< a new one; null when the type is abstract
+  std::string_view typeName;                    ///< the companion type's name, for messages
+  bool (*isCompanion)(const Component&);        ///< whether a component is one (or derived)
+  std::unique_ptr<Component> (*makeDefault)();  ///< a new one; null when the type is abstract
 
   /// The declaration for companion type C, named name in messages.
   template <class C>

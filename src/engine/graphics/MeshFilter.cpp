@@ -22,10 +22,10 @@ void MeshFilter::sharedMesh(MeshPtr mesh) {
   _builtinMesh.clear();
 }
 
-void MeshFilter::UseBuiltinMesh(std::string_view name) {
+void MeshFilter::UseBuiltinMesh(std::string_view meshName) {
   _mesh = nullptr;
   _ownsMesh = false;
-  _builtinMesh = std::string(name);
+  _builtinMesh = std::string(meshName);
 }
 
 const MeshPtr& MeshFilter::mesh() {

@@ -57,9 +57,9 @@ std::optional<std::string> BuildListFile::Register(World& world, const AssetLoad
   for (const Entry& s : entries)
     world.buildList().Add(s.name, [assets, path = s.file](World& w, Scene& scene) -> std::optional<std::string> {
       std::string error;
-      std::optional<std::string> text = assets.ReadText(path, error);
-      if (!text) return error;
-      return SceneFile::Load(w, scene, *text, path);
+      std::optional<std::string> sceneText = assets.ReadText(path, error);
+      if (!sceneText) return error;
+      return SceneFile::Load(w, scene, *sceneText, path);
     });
   return std::nullopt;
 }

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0.5f}, true},
         DragCase{"InsideTheDeadZone", {{true, true, {500, 400}}, {true, false, {510, 400}}}, {0, 0}, true, 0.2f},
         DragCase{"OutsideTheDeadZone", {{true, true, {500, 400}}, {true, false, {530, 400}}}, {0.3f, 0}, true, 0.2f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace sg

@@ -146,7 +146,7 @@ const TimelineCase timelines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Timelines, ScriptedTimeline, testing::ValuesIn(timelines),
-                         [](const testing::TestParamInfo<TimelineCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<TimelineCase>& p) { return p.param.name; });
 
 TEST(ScriptedInput, MalformedScriptsGiveAnErrorNamingTheSourceAndEvent) {
   struct Case {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, Falling,
                          ::testing::Values(FallCase{"OnMeshStandingStill", true, Vector3(0.0f)},
                                            FallCase{"OnMeshWalking", true, Vector3(1.5f, 0, -2)},
                                            FallCase{"OnBoxWalking", false, Vector3(1.5f, 0, -2)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CharacterController, SlidesAlongAWallItWalksInto) {
   test::TestWorld t;

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"ControllerStaysUpright", {0, 0, 0}, {0, 0, 90}, {1, 1, 1},
                    [](SceneObject& o) -> Collider& { return o.AddComponent<CharacterController>(); }, {0, 0, 0},
                    {0.5f, 1, 0.5f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Collider, ClosestPointOnBoundsIsThePointItselfInsideAndClampedOutside) {
   test::TestWorld t;

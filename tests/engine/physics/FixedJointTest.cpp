@@ -52,7 +52,7 @@ TEST_P(FixedHold, BallKeepsItsPlaceRelativeToWhatItIsWeldedTo) {
 INSTANTIATE_TEST_SUITE_P(Physics, FixedHold,
                          ::testing::Values(FixedCase{"ToTheWorld", false, 1e-3f},
                                            FixedCase{"ToAMovingKinematicBody", true, 0.025f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The tentacle set-up: gravity-free bones (bodies without colliders) in a chain, the root welded
 // to the world, every other bone hinged to its parent bone within ±30°. Pulling the tip sideways

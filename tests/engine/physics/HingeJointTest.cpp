@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, HingeHold,
                                            HingeCase{"WorldAsymmetric", false, true, {-30, 10}, 10},
                                            HingeCase{"BodyPlusMinus30", true, true, {-30, 30}, 30},
                                            HingeCase{"WorldNoLimits", false, false, {}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace sg

@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kScaledSlopeNormal},
         EditCase{"TrianglesRemoved", Vector3(1),
                  [](MeshCollider&, Mesh& m) {
-                   std::vector<uint32_t> t(m.triangles().begin(), m.triangles().begin() + 6);
-                   m.triangles(std::move(t));  // the corner quad at (-5, -5) only
+                   std::vector<uint32_t> cornerQuad(m.triangles().begin(), m.triangles().begin() + 6);
+                   m.triangles(std::move(cornerQuad));  // the corner quad at (-5, -5) only
                  },
                  kDown, false, {}, {}},
         EditCase{"NewMeshAssigned", Vector3(1),
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Vector3(2.5f, -2.0f, 1.3f), kUp},
         EditCase{"MeshRemoved", Vector3(1), [](MeshCollider& c, Mesh&) { c.sharedMesh(nullptr); }, kDown, false, {},
                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MeshCollider, IndexOutOfRangeGivesNoShapeAndOneErrorLine) {
   test::TestWorld t(0.02f);

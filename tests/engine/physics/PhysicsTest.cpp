@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"UnknownLayerMasksNothing", LayerMask::GetMask({"NoSuchLayer"}), kInf, kUseGlobal, "", 0},
         RayCase{"NoLengthNoLimit", LayerMask::GetMask({"Ground"}), kInf, kUseGlobal, "far", 999.5f},
         RayCase{"ZeroLength", Physics::AllLayers, 0, kUseGlobal, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RayScene, RaycastAllIsSortedNearestFirstOneHitPerCollider) {
   std::vector<std::string> names;

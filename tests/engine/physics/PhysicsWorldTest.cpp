@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"BoxUnderTurnedScaledParent", true, false, true, false,
                     {"box:enter sphere@3", "sphere:enter box@3", "box:exit sphere@5", "sphere:exit box@5"}},
         TriggerCase{"SphereUnderTurnedScaledParent", true, false, false, true, kPlain}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // What ends an overlap: switching off gives exits in the next step; destruction is silent.
 struct EndCase {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ObjectDestroyed", [](SceneObject& s) { Object::Destroy(&s); }, {}},
         EndCase{"ColliderDestroyedNow",
                 [](SceneObject& s) { Object::DestroyImmediate(s.GetComponent<SphereCollider>()); }, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace sg

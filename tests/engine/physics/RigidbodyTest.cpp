@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, DropMotion,
                          ::testing::Values(DropCase{"Falls", true, false, 2.0f - 9.81f * 0.0004f * 78.0f},
                                            DropCase{"NoGravity", false, false, 2.0f},
                                            DropCase{"Kinematic", true, true, 2.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Drop, LandingGivesOneCollisionEnterOnEachSideWithTheContactRecord) {
   t.Step(100);

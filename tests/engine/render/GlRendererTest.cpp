@@ -158,7 +158,7 @@ TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SkinnedTest, ::testing::Values(SkinCase{0}, SkinCase{60}),
-                         [](const auto& info) { return info.param.extraBones == 0 ? "Gpu" : "Cpu"; });
+                         [](const auto& p) { return p.param.extraBones == 0 ? "Gpu" : "Cpu"; });
 
 TEST_F(GlRendererTest, FadeImageAtHalfAlphaHalvesAWhiteFrame) {
   AddCamera(Color::white());

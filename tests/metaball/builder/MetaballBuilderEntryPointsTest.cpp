@@ -1,6 +1,7 @@
 // Build entry points: cell analysis, bones and bind poses, grid spacing and the cell limit.
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
@@ -382,6 +383,39 @@ TEST(MetaballBuilderEntryPoints, SamplingBoxAndSpacing) {
   EXPECT_EQ(std::trunc(10.0f / s10), 58.0f);
   EXPECT_EQ(58 * 58 * 58, 195112);
   EXPECT_NE(0.099999994f, 0.1f) << "the power of 0.33333334 is not a cube root";
+}
+
+// The core from points to a mesh runs with no world at all, and gives what the entry point
+// with its per-cell objects gives, refusals included.
+TEST(MetaballBuilderEntryPoints, TheCoreNeedsNoSceneAndMatchesTheEntryPoint) {
+  MetaballCellCluster cluster;
+  cluster.AddCell({0, 0, 0}, 0, 1.0f, Color(0, 1, 0));
+  cluster.AddCell({0.8f, 0.5f, 0}, 0, 0.7f, Color(0, 0, 1));
+  struct Case {
+    const char* name;
+    MetaballBuildDef def;
+  } cases[] = {
+      {"defaults", {}},
+      {"reversed, fixed box, no colour",
+       {.powerThreshold = 0.25f, .bReverse = true, .fixedBounds = BoxOfSize({3, 3, 3}), .withColor = false}},
+      {"automatic spacing", {.bAutoGridSize = true, .autoGridQuarity = 0.05f}},
+      {"refused", {.gridCellSize = 0.001f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshPtr viaObjects;
+    std::string expected;
+    {
+      BuilderScene s;
+      expected = MB::Instance().CreateMesh(cluster, s.root, c.def, viaObjects);
+    }
+    ASSERT_EQ(World::current(), nullptr);
+    std::vector<Point> points;
+    const Bounds cellBounds = MB::CollectCellPoints(cluster, points);
+    Mesh mesh;
+    EXPECT_EQ(MB::Instance().CreateMeshFromPoints(points, cellBounds, c.def, false, mesh), expected);
+    ExpectSameMesh(mesh, *viaObjects);
+  }
 }
 
 TEST(MetaballBuilderEntryPoints, CellLimit) {

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListedCase{129, 4, false, 0, {0, 4, 8, 3, 11, 7}}, ListedCase{254, 1, true, 0, {8, 4, 0}},
         ListedCase{126, 4, true, 0, {7, 11, 3, 8, 4, 0}}, ListedCase{231, 4, true, 3, {11, 6, 1, 5, 8, 2}},
         ListedCase{60, 10, false, 5, {9, 8, 7, 5, 7, 8, 11, 10, 6, 4, 6, 10}}),
-    [](const ::testing::TestParamInfo<ListedCase>& info) { return "Case" + std::to_string(info.param.caseNumber); });
+    [](const ::testing::TestParamInfo<ListedCase>& p) { return "Case" + std::to_string(p.param.caseNumber); });
 
 TEST(MetaballCaseTable, FourInsideCornersAreNeverInverted) {
   for (int c = 0; c < 256; ++c) {
