@@ -2,9 +2,11 @@
 # Installs the build tree into a scratch prefix, builds examples/mesh-from-cells against it as
 # an outside project would, runs it and checks the OBJ it writes; also checks that the prefix
 # holds the programs and the assets and nothing of the tests or benchmarks.
-#   consume-installed.sh BUILD_DIR SOURCE_DIR CMAKE
+#   consume-installed.sh BUILD_DIR SOURCE_DIR CMAKE [EXTRA_FLAGS]
+# EXTRA_FLAGS go to the example's compile and link lines (a sanitizer build's libraries need
+# the sanitizer's run-time).
 set -euo pipefail
-build=$1 source=$2 cmake=$3
+build=$1 source=$2 cmake=$3 extra=${4:-}
 
 source "$(dirname "$0")/scratch.sh"
 prefix=$scratch/prefix
@@ -21,7 +23,8 @@ strays=$(find "$prefix" \( -iname '*_tests*' -o -iname '*bench*' -o -iname 'gtes
 
 # The example, configured against the prefix alone, with warnings as errors.
 "$cmake" -S "$source/examples/mesh-from-cells" -B "$scratch/example" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$scratch/configure.log" 2>&1 \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror $extra" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra" >"$scratch/configure.log" 2>&1 \
   || { cat "$scratch/configure.log" >&2; fail "the example does not configure"; }
 found=$(sed -n 's/^slimegate_DIR:PATH=//p' "$scratch/example/CMakeCache.txt")
 [[ $found == "$prefix"/* ]] || fail "the example found slimegate in '$found', not in the prefix"
