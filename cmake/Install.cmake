@@ -17,16 +17,28 @@ endforeach()
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/slimegate/assets COMPONENT runtime)
 
 slimegate_existing(exported ${SLIMEGATE_EXPORTED})
-# Installed beside other libraries, the archives carry the project's name: libslimegate_engine_core.a.
-foreach(lib IN LISTS exported)
-  set_target_properties(${lib} PROPERTIES OUTPUT_NAME slimegate_${lib})
-endforeach()
 install(TARGETS ${exported} EXPORT slimegateTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# Each library's headers under an include folder of its own, laid out as in src/, so that an
-# installed layer sees only its own headers and those of the layers it links.
 foreach(lib IN LISTS exported)
-  get_target_property(dirs ${lib} SLIMEGATE_SOURCE_DIRS)
+  # Installed beside other libraries, the archives carry the project's name:
+  # libslimegate_engine_core.a.
+  set_target_properties(${lib} PROPERTIES OUTPUT_NAME slimegate_${lib})
+  # A stripped install (`cmake --install --strip`, the packages) drops an archive's debug
+  # information, most of its size; the symbol table stays for linking.
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${lib}>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT development)
+  endif()
+  # The headers under an include folder of the library's own, laid out as in src/, so that an
+  # installed layer sees only its own headers and those of the layers it links.
+  get_target_property(dirs ${lib} SLIMEGATE_SOURCE_DIRS)  # none for the toolkit's umbrella
+  if(NOT dirs)
+    continue()
+  endif()
   foreach(dir IN LISTS dirs)
     install(DIRECTORY src/${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/slimegate/${lib}/${dir}
       COMPONENT development FILES_MATCHING PATTERN "*.h")

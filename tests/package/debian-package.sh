@@ -10,7 +10,7 @@ source "$(dirname "$0")/scratch.sh"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/work" -D CPACK_OUTPUT_FILE_PREFIX="$scratch/out" >"$scratch/cpack.log" 2>&1 \
   || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
-debs=("$scratch"/out/slimegate_*_amd64.deb)
+debs=("$scratch"/out/slimegate_*.deb)
 [ -f "${debs[0]}" ] || fail "no slimegate_*.deb made: $(ls "$scratch/out")"
 deb=${debs[0]}
 
@@ -22,6 +22,13 @@ done
 depends=$(dpkg-deb --field "$deb" Depends)
 for needed in libsdl2-2.0-0 libbullet libepoxy0 libegl1 libgl1; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+
+# The development package: the archives, one header of each layer, the CMake package.
+dev=$(dpkg-deb --contents "$scratch"/out/slimegate-dev_*.deb | awk '{print $NF}')
+for path in ./usr/lib/cmake/slimegate/slimegateConfig.cmake ./usr/lib/libslimegate_metaball_io.a \
+  ./usr/include/slimegate/metaball_builder/metaball/builder/MetaballBuilder.h; do
+  grep -qx "$path" <<<"$dev" || fail "$path missing from the development package"
 done
 
 root=$scratch/root
