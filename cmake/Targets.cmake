@@ -17,7 +17,7 @@ function(slimegate_configure target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
-# slimegate_include_root(OUT NAME DIRS dir...): an include folder of its own for one target,
+# slimegate_include_root(OUT NAME dir...): an include folder of its own for one target,
 # holding links to only the listed folders of src/ (under their own names), so that a target
 # given it sees those folders and nothing above them: an upward include fails to compile.
 function(slimegate_include_root out name)

@@ -39,15 +39,15 @@ void MetaballSeedBase::CleanupBoneRoot() {
   }
 }
 
-bool MetaballSeedBase::CanBuild(const char* rendererName, bool hasRenderer) {
-  if (boneRoot && sourceRoot && hasRenderer) return true;
-  _errorMsg = std::string("boneRoot, sourceRoot and ") + rendererName + " must be set before building";
+bool MetaballSeedBase::CanBuild() {
+  if (boneRoot && sourceRoot && HasRenderer()) return true;
+  _errorMsg = std::string("boneRoot, sourceRoot and ") + RendererFieldName() + " must be set before building";
   Debug::LogError("MetaballError : " + _errorMsg);
   return false;
 }
 
 void MetaballSeedBase::CreateMesh() {
-  if (!CanBuild(RendererFieldName(), HasRenderer())) return;
+  if (!CanBuild()) return;
   const MetaballBuildDef def = BuildDef();
   const std::vector<Transform*> before = BoneRootChildren();
   MeshPtr mesh;

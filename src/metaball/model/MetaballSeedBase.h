@@ -6,7 +6,6 @@
 #include "metaball/builder/MetaballBuildDef.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,7 @@ class MetaballSeedBase : public ImplicitSurfaceMeshCreaterBase {
   virtual void ShowMesh(MeshPtr mesh, std::vector<Ref<Transform>> bones) = 0;
 
   /// Checks the required references; otherwise stores and logs a message and returns false.
-  bool CanBuild(const char* rendererName, bool hasRenderer);
+  bool CanBuild();
   /// The builder's settings from this seed's fields.
   MetaballBuildDef BuildDef() const;
   /// Direct children of boneRoot right before a build.
