@@ -21,9 +21,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME slimegate)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "A slime squeezing through gate openings, and the metaball command line tool (build, sculpt, export, preview)")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# libepoxy opens the EGL and GL libraries at run time, so no binary names them; Mesa's driver
-# draws when there is no GPU.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libegl1, libgl1")
+# libepoxy opens the EGL and GL libraries at run time, so no binary names them; the game's
+# text face is a file of fonts-dejavu-core; Mesa's driver draws when there is no GPU.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libegl1, libgl1, fonts-dejavu-core")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME slimegate-dev)

@@ -40,3 +40,17 @@ rng = random.Random(7)
 noise = [rng.uniform(-1.0, 1.0) for _ in range(RATE)]
 write("thud.wav", 0.25, lambda t, s: fade(s) * math.exp(-14.0 * t) *
       (0.7 * math.sin(2 * math.pi * (90.0 - 120.0 * t) * t) + 0.15 * noise[int(t * RATE)]))
+
+# A short rising chime with a soft start and end: a gate passed.
+def chime(t, s):
+    # the pitch rises by half over the clip (660 Hz to 990 Hz); an overtone adds a bell tone
+    env = min(1.0, s * 12.0) * (1.0 - s) ** 1.5
+    phase = 2 * math.pi * (660.0 * t + 0.5 * 330.0 * t * t / 0.3)
+    return 0.45 * env * (math.sin(phase) + 0.3 * math.sin(2.0 * phase))
+
+
+write("pass.wav", 0.3, chime)
+
+# A low, soft thud: the slime hitting a gate frame.
+write("hit.wav", 0.35, lambda t, s: min(1.0, s * 40.0) * (1.0 - s) * math.exp(-9.0 * t) *
+      (0.8 * math.sin(2 * math.pi * (70.0 - 60.0 * t) * t) + 0.1 * noise[int(t * RATE)]))

@@ -1,6 +1,7 @@
 // Scene-level metaball work: one sphere stroke with its mesh rebuild on the default grid of a
 // sculpted surface (52^3 samples), and one rebuild of a static seed of 20 nodes at grid size
-// 0.1 (cell gathering, per-cell objects, sampling and mesh, the previous objects' cleanup).
+// 0.1 (cell gathering, per-cell objects, sampling and mesh, and the frame whose end deletes the
+// previous build's objects).
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -74,9 +75,7 @@ void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
   for (auto _ : state) {
     seed.CreateMesh();
     benchmark::DoNotOptimize(seed.Mesh().get());
-    state.PauseTiming();
     world.Step(1.0f / 60.0f);  // the end of the frame deletes the previous build's objects
-    state.ResumeTiming();
   }
   state.counters["vertices"] = static_cast<double>(seed.Mesh()->vertexCount());
 }

@@ -1,6 +1,7 @@
 // Mesh collider costs on a 2,000-triangle surface (a 40 × 25 quad sheet with waves): a ray
-// cast, the refit after a vertex edit (what a jelly mesh pays every physics step), the full
-// rebuild after a topology change, and one character controller move over it.
+// cast, the refit after a vertex edit (what a jelly mesh pays every physics step; the edit
+// itself is not timed), the full rebuild after a topology change, and one character
+// controller move over it.
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Mesh.h"
@@ -79,10 +80,13 @@ void BM_RefitAfterVertexEdit(benchmark::State& state) {
   Sheet sheet;
   float phase = 0.0f;
   for (auto _ : state) {
-    // Move every vertex (a drag with a wide falloff), give the mesh to the collider again.
+    // Move every vertex (a drag with a wide falloff; not timed), then give the mesh to the
+    // collider again and let it refit.
+    state.PauseTiming();
     phase += 0.01f;
     for (Vector3& p : sheet.mesh->MutableVertices()) p.y = Wave(p.x + phase, p.z);
     sheet.mesh->MarkModified();
+    state.ResumeTiming();
     sheet.collider->sharedMesh(sheet.mesh);
     Physics::SyncTransforms();
   }

@@ -20,7 +20,7 @@ for path in ./usr/bin/slimegate ./usr/bin/metaball ./usr/share/slimegate/assets/
 done
 ! grep -q '\.a$\|/include/\|_tests$\|bench' <<<"$contents" || fail "the runtime package holds development files"
 depends=$(dpkg-deb --field "$deb" Depends)
-for needed in libsdl2-2.0-0 libbullet libepoxy0 libegl1 libgl1; do
+for needed in libsdl2-2.0-0 libbullet libepoxy0 libegl1 libgl1 fonts-dejavu-core; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 

@@ -8,18 +8,14 @@
 #include <string_view>
 
 #include "engine/io/AssetLoader.h"
+#include "support/TempPath.h"
 
 namespace sg::test {
 
 class TempAssets {
  public:
   TempAssets() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("slimegate-assets-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    root = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root);
+    root = FreshTempPath("slimegate-assets");
     std::filesystem::create_directories(root);
   }
   ~TempAssets() { std::filesystem::remove_all(root); }

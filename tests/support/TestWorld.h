@@ -1,11 +1,19 @@
 #pragma once
-// A world made current for a test, stepped frame by frame with a fixed frame time.
+// A world made current for a test in an engine context of its own, stepped frame by frame
+// with a fixed frame time. Log captures, the screen size, settings and object ids set while
+// it lives stay in its context and end with it; so make it first, then the LogCapture or the
+// SettingsStore::Scope its frames should use.
+#include "engine/core/EngineContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace sg::test {
 
 class TestWorld {
+  // Declared first: the world belongs to the context current when it is made.
+  EngineContext _context;
+  EngineContext::Scope _contextScope{_context};
+
  public:
   explicit TestWorld(float frameTime = 1.0f / 60.0f) : _dt(frameTime), _scope(world) {}
   World world;

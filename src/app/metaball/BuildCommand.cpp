@@ -32,8 +32,9 @@ struct CellSet {
 
 // Seeds never reject a cell (minimum distance 0), so neither does the tool.
 std::string CellsFromFile(const std::string& path, bool skin, CellSet& set) {
-  std::vector<CellsFile::Cell> cells;
-  if (std::string message = CellsFile::Read(path, cells); !message.empty()) return message;
+  const Result<std::vector<CellsFile::Cell>> read = CellsFile::Read(path);
+  if (read.HasError()) return read.GetError();
+  const std::vector<CellsFile::Cell>& cells = read.Get();
   if (!skin) {
     for (const CellsFile::Cell& c : cells) {
       auto cell = set.cluster.AddCell(c.position, 0.0f, c.radius, Color{c.color.x, c.color.y, c.color.z, 1.0f}, c.tag);
@@ -65,8 +66,9 @@ std::string CellsFromFile(const std::string& path, bool skin, CellSet& set) {
 }
 
 std::string CellsFromPositions(const std::string& path, bool skin, float radius, CellSet& set) {
-  std::string text;
-  if (std::string message = InputText::Read(path, text); !message.empty()) return message;
+  const Result<std::string> read = InputText::Read(path);
+  if (read.HasError()) return read.GetError();
+  const std::string& text = read.Get();
   try {
     if (skin) {
       set.root = SkinnedMetaballCell::ConstructFromString(text, radius);
@@ -151,8 +153,9 @@ std::string BuildCommand::Run() const {
   MeshSkeleton skeleton;
   std::vector<double> timings;
   if (std::string message = MakeMesh(mesh, skeleton, timings); !message.empty()) return message;
-  if (std::string written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr); !written.empty()) {
-    return written;
+  if (const Result<void> written = MeshFileWriter::Write(output, *mesh, skin ? &skeleton : nullptr);
+      written.HasError()) {
+    return written.GetError();
   }
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
@@ -167,16 +170,18 @@ std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& sk
   if (!std::isfinite(threshold)) return "--threshold must be a finite number";
   std::optional<Bounds> bounds;
   if (!fixedBounds.empty()) {
-    std::vector<float> v;
-    if (std::string message = NumberList::Parse(fixedBounds, 6, "--fixed-bounds", v); !message.empty()) return message;
+    const Result<std::vector<float>> numbers = NumberList::Parse(fixedBounds, 6, "--fixed-bounds");
+    if (numbers.HasError()) return numbers.GetError();
+    const std::vector<float>& v = numbers.Get();
     if (v[3] < 0.0f || v[4] < 0.0f || v[5] < 0.0f) return "--fixed-bounds: the size must not be negative";
     bounds = Bounds(Vector3(v[0], v[1], v[2]), Vector3(v[3], v[4], v[5]));
   }
   // Without a guide: u along x, v along y, no offset.
   Vector3 uDir(1.0f, 0.0f, 0.0f), vDir(0.0f, 1.0f, 0.0f), uvOffset(0.0f);
   if (!uvGuide.empty()) {
-    std::vector<float> v;
-    if (std::string message = NumberList::Parse(uvGuide, 8, "--uv-guide", v); !message.empty()) return message;
+    const Result<std::vector<float>> numbers = NumberList::Parse(uvGuide, 8, "--uv-guide");
+    if (numbers.HasError()) return numbers.GetError();
+    const std::vector<float>& v = numbers.Get();
     const Quaternion turn = Rot::Euler(v[3], v[4], v[5]);
     uDir = Rot::Rotate(turn, Vector3(1.0f, 0.0f, 0.0f)) / std::max(v[6], 0.001f);
     vDir = Rot::Rotate(turn, Vector3(0.0f, 1.0f, 0.0f)) / std::max(v[7], 0.001f);

@@ -7,8 +7,10 @@
 
 namespace sg::NumberList {
 
-std::string Parse(std::string_view text, size_t count, std::string_view option, std::vector<float>& out) {
-  const auto bad = [&] { return fmt::format("{} needs {} numbers separated by commas, not \"{}\"", option, count, text); };
+Result<std::vector<float>> Parse(std::string_view text, size_t count, std::string_view option) {
+  const auto bad = [&] {
+    return Failure{fmt::format("{} needs {} numbers separated by commas, not \"{}\"", option, count, text)};
+  };
   std::vector<float> values;
   size_t start = 0;
   while (start <= text.size()) {
@@ -24,8 +26,7 @@ std::string Parse(std::string_view text, size_t count, std::string_view option, 
     start = comma + 1;
   }
   if (values.size() != count) return bad();
-  out = std::move(values);
-  return {};
+  return values;
 }
 
 }  // namespace sg::NumberList

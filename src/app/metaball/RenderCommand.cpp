@@ -27,13 +27,19 @@
 namespace sg {
 namespace {
 
-std::string ParseSize(const std::string& text, int& width, int& height) {
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
+Result<PictureSize> ParseSize(const std::string& text) {
+  PictureSize s;
   char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') || width < 1 ||
-      height < 1 || width > 8192 || height > 8192) {
-    return fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text);
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &s.width, &x, &s.height, &rest) != 3 || (x != 'x' && x != 'X') ||
+      s.width < 1 || s.height < 1 || s.width > 8192 || s.height > 8192) {
+    return Failure{fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text)};
   }
-  return {};
+  return s;
 }
 
 }  // namespace
@@ -47,12 +53,14 @@ CLI::App* RenderCommand::Register(CLI::App& app) {
 }
 
 std::string RenderCommand::Run() const {
-  int width = 0, height = 0;
-  if (std::string message = ParseSize(size, width, height); !message.empty()) return message;
+  const Result<PictureSize> picture = ParseSize(size);
+  if (picture.HasError()) return picture.GetError();
+  int width = picture.Get().width, height = picture.Get().height;
 
   // A cells file has "cells"; anything else is read as a mesh dump.
-  std::string text;
-  if (std::string message = InputText::Read(input, text); !message.empty()) return message;
+  const Result<std::string> read = InputText::Read(input);
+  if (read.HasError()) return read.GetError();
+  const std::string& text = read.Get();
   const nlohmann::json probe = nlohmann::json::parse(text, nullptr, false);
   std::shared_ptr<Mesh> mesh;
   if (probe.is_object() && probe.contains("cells")) {
@@ -63,7 +71,8 @@ std::string RenderCommand::Run() const {
     if (std::string message = build.MakeMesh(mesh, unused, timings); !message.empty()) return message;
   } else {
     mesh = std::make_shared<Mesh>();
-    if (std::string message = MeshJsonReader::Parse(text, input, *mesh); !message.empty()) return message;
+    if (const Result<void> parsed = MeshJsonReader::Parse(text, input, *mesh); parsed.HasError())
+      return parsed.GetError();
   }
   mesh->RecalculateBounds();
 
@@ -74,7 +83,8 @@ std::string RenderCommand::Run() const {
   options.height = height;
   options.headless = true;
   GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(options);
-  if (!renderer.ok()) return "cannot render: " + renderer.error();
+  if (const Result<void>& started = renderer.started(); started.HasError())
+    return "cannot render: " + started.GetError();
 
   SceneObject& object = world.CreateObject("Mesh");
   object.AddComponent<MeshFilter>().sharedMesh(mesh);
@@ -109,11 +119,10 @@ std::string RenderCommand::Run() const {
   const fs::path target(output);
   const fs::path temp = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
                         fmt::format(".{}.{}.tmp.png", target.filename().string(), ::getpid());
-  std::string error;
-  if (!WritePng(temp.string(), width, height, rgba, error)) {
+  if (const Result<void> written = WritePng(temp.string(), width, height, rgba); written.HasError()) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return fmt::format("{}: cannot write the picture: {}", output, error);
+    return fmt::format("{}: cannot write the picture: {}", output, written.GetError());
   }
   std::error_code ec;
   fs::rename(temp, target, ec);

@@ -29,9 +29,10 @@ std::string SculptCommand::Run() const {
   if (!MeshFileWriter::FormatOf(output)) {
     return fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions());
   }
-  StrokesFile::Surface surface;
-  std::vector<StrokesFile::Stroke> list;
-  if (std::string message = StrokesFile::Read(strokes, surface, list); !message.empty()) return message;
+  const Result<StrokesFile::Contents> read = StrokesFile::Read(strokes);
+  if (read.HasError()) return read.GetError();
+  const StrokesFile::Surface& surface = read.Get().surface;
+  const std::vector<StrokesFile::Stroke>& list = read.Get().strokes;
 
   // The surface sits at the origin, so its model space is the strokes' space; every stroke
   // goes through AddSphere or AddBox, which draws it and rebuilds the mesh, as in a scene.
@@ -72,7 +73,7 @@ std::string SculptCommand::Run() const {
   const std::vector<double> timings = RunTimer::Time(repeat.value_or(1), sculpt, fresh);
   const MeshPtr mesh = model->Mesh();
   if (!mesh) return "the surface made no mesh";
-  if (std::string written = MeshFileWriter::Write(output, *mesh); !written.empty()) return written;
+  if (const Result<void> written = MeshFileWriter::Write(output, *mesh); written.HasError()) return written.GetError();
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
 }

@@ -1,11 +1,15 @@
 #include "app/slimegate/ComponentTypes.h"
 
+#include "blobs/BlobComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/fx/SoundFxComponents.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "game/GameComponents.h"
+#include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
+#include "samples/SampleComponents.h"
 
 namespace sg {
 
@@ -16,6 +20,10 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
+  RegisterGameComponents(registry);
+  RegisterLevelComponents(registry);
+  RegisterBlobComponents(registry);
+  RegisterSampleComponents(registry);
 }
 
 }  // namespace sg

@@ -22,11 +22,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--settings-dir", o.settingsDir, "Folder of the stored settings");
   app.add_option("--command", o.commands, "Run an editor command OBJECT/COMMAND after the scene starts");
   app.add_flag("--list-scenes", o.listScenes, "Print the build list and exit");
+  app.add_flag("--autopilot", o.autopilot, "Play the gate run by itself, through the same pointer drags a person makes")
+      ->excludes("--input");
   app.add_option("--screenshot", o.screenshot, "Write the last frame to FILE (PNG)");
   std::vector<std::string> every;
   app.add_option("--screenshot-every", every, "Write a PNG every N frames into DIR (N DIR)")->expected(2);
   std::string size;
-  app.add_option("--size", size, "Frame size WxH in pixels (default 1280x720)");
+  app.add_option("--size", size, "Frame size WxH in pixels (default 540x960)");
   app.add_flag("--gizmos", o.gizmos, "Draw the gizmos of every object");
   app.add_flag("--check-scenes", o.checkScenes,
                "Load every scene of the build list, save it, reload and save again; exit non-zero on a difference");

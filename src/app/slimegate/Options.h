@@ -17,12 +17,13 @@ struct Options {
   std::string settingsDir;           ///< stored settings folder override
   std::vector<std::string> commands; ///< "OBJECT/COMMAND" editor commands run after the scene starts
   bool listScenes = false;
+  bool autopilot = false;            ///< play the gate run through the pointer, gate by gate
   // Pictures and the window.
   std::string screenshot;            ///< PNG written after the last frame
   int screenshotEvery = 0;           ///< with screenshotDir: a PNG every N frames (0: none)
   std::string screenshotDir;
-  int width = 1280;                  ///< --size WxH: window or offscreen frame size
-  int height = 720;
+  int width = 540;                   ///< --size WxH: window or offscreen frame size (portrait phone)
+  int height = 960;
   bool gizmos = false;               ///< draw every object's gizmos
   bool checkScenes = false;          ///< load, save and reload every scene of the build list, then exit
   std::string saveScene;             ///< write the active scene to this file after the run

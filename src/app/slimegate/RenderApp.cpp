@@ -40,8 +40,8 @@ bool RenderApp::Start(World& world, const Options& options) {
   s.headless = options.headless;
   s.title = "slimegate";
   _renderer = &world.GetOrAddModule<GlRenderer>(s);
-  if (!_renderer->ok()) {
-    Debug::LogError("cannot start the renderer: " + _renderer->error());
+  if (const Result<void>& started = _renderer->started(); started.HasError()) {
+    Debug::LogError("cannot start the renderer: " + started.GetError());
     return false;
   }
   ConnectScenePanel(inspector, world.componentRegistry());
@@ -67,9 +67,9 @@ bool RenderApp::Start(World& world, const Options& options) {
 bool RenderApp::PumpEvents(World& world) { return _platform == nullptr || _platform->PumpEvents(world); }
 
 bool RenderApp::Write(const std::string& path) const {
-  std::string error;
-  if (_renderer->SaveScreenshot(path, error)) return true;
-  Debug::LogError("screenshot: " + error);
+  const Result<void> saved = _renderer->SaveScreenshot(path);
+  if (saved.IsValid()) return true;
+  Debug::LogError("screenshot: " + saved.GetError());
   return false;
 }
 

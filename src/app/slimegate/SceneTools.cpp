@@ -14,23 +14,24 @@
 namespace sg {
 
 int CheckScenes(World& world, const AssetLoader& assets) {
-  std::string error;
-  std::optional<std::string> list = assets.ReadText(BuildListFile::kAssetPath, error);
-  std::vector<BuildListFile::Entry> entries;
-  if (list) {
-    if (auto failed = BuildListFile::Parse(*list, entries)) error = *failed;
+  const Result<std::string> list = assets.ReadText(BuildListFile::kAssetPath);
+  if (list.HasError()) {
+    Debug::LogError(list.GetError());
+    return 1;
   }
-  if (!error.empty()) {
-    Debug::LogError(error);
+  const Result<std::vector<BuildListFile::Entry>> entries = BuildListFile::Parse(list.Get());
+  if (entries.HasError()) {
+    Debug::LogError(entries.GetError());
     return 1;
   }
   int failures = 0;
-  for (const BuildListFile::Entry& e : entries) {
-    std::optional<std::string> text = assets.ReadText(e.file, error);
-    std::optional<std::string> failed = text ? SceneFile::CheckRoundTrip(world, *text, e.file) : error;
-    if (failed) {
+  for (const BuildListFile::Entry& e : entries.Get()) {
+    const Result<std::string> text = assets.ReadText(e.file);
+    const Result<void> checked =
+        text.HasError() ? Result<void>(Failure{text.GetError()}) : SceneFile::CheckRoundTrip(world, text.Get(), e.file);
+    if (checked.HasError()) {
       ++failures;
-      std::printf("FAILED %s: %s\n", e.name.c_str(), failed->c_str());
+      std::printf("FAILED %s: %s\n", e.name.c_str(), checked.GetError().c_str());
     } else {
       std::printf("ok %s\n", e.name.c_str());
     }
@@ -39,17 +40,16 @@ int CheckScenes(World& world, const AssetLoader& assets) {
 }
 
 bool SaveActiveScene(World& world, const std::string& path) {
-  std::string error;
-  std::optional<Json> doc = SceneFile::Save(world, world.activeScene(), error);
-  if (!doc) {
-    Debug::LogError("scene '" + world.activeScene().name() + "' cannot be saved: " + error);
+  const Result<Json> doc = SceneFile::Save(world, world.activeScene());
+  if (doc.HasError()) {
+    Debug::LogError("scene '" + world.activeScene().name() + "' cannot be saved: " + doc.GetError());
     return false;
   }
   // Write beside the target, then rename: a failed write never leaves half a scene file.
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << SceneFile::ToText(*doc);
+    out << SceneFile::ToText(doc.Get());
     if (!out.flush()) {
       Debug::LogError("cannot write " + temp);
       return false;
@@ -68,8 +68,8 @@ bool SaveActiveScene(World& world, const std::string& path) {
 bool RunEditorCommands(World& world, const std::vector<std::string>& commands) {
   World::Scope scope(world);
   for (const std::string& command : commands) {
-    if (std::optional<std::string> error = RunEditorCommand(world, command)) {
-      Debug::LogError(*error);
+    if (const Result<void> ran = RunEditorCommand(world, command); ran.HasError()) {
+      Debug::LogError(ran.GetError());
       return false;
     }
     Debug::Log("ran " + command);

@@ -14,6 +14,8 @@
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/sound/AudioClipLibrary.h"
+#include "game/AppInitializer.h"
+#include "game/Autopilot.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +29,7 @@ int Run(const Options& options) {
   SettingsStore settings(SettingsStore::ResolveDirectory(options.settingsDir));
   SettingsStore::Scope settingsScope(settings);
   RegisterComponentTypes(world.componentRegistry());
+  AppInitializer::Register(world);
 
   // The scenes come from the asset folder; without one there is nothing to run.
   const std::optional<AssetLoader> assets = AssetLoader::Locate();
@@ -34,20 +37,21 @@ int Run(const Options& options) {
     Debug::LogError("no asset folder found: set SLIMEGATE_ASSETS to the folder that holds build-list.json");
     return 1;
   }
-  if (std::optional<std::string> error = BuildListFile::Register(world, *assets)) {
-    Debug::LogError(*error);
+  if (const Result<void> registered = BuildListFile::Register(world, *assets); registered.HasError()) {
+    Debug::LogError(registered.GetError());
     return 1;
   }
   world.GetOrAddModule<AudioClipLibrary>(*assets);
 
   if (!options.inputFile.empty()) {
-    auto loaded = ScriptedInput::FromFile(options.inputFile);
-    if (!loaded) {
-      Debug::LogError(loaded.error);
+    Result<ScriptedInput> loaded = ScriptedInput::FromFile(options.inputFile);
+    if (loaded.HasError()) {
+      Debug::LogError(loaded.GetError());
       return 1;
     }
-    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+    world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   }
+  if (options.autopilot) world.SetInputSource(std::make_unique<Autopilot>(world));
 
   if (options.listScenes) {
     for (int i = 0; i < world.buildList().count(); ++i) std::printf("%d\t%s\n", i, world.buildList().NameAt(i).c_str());
@@ -89,11 +93,10 @@ int Run(const Options& options) {
     for (int frame = 0; frame < options.frames && !failed; ++frame)
       RunHeadless(world, 1, options.dt, [&](int) { afterFrame(frame); });
   } else {
-    int left = options.frames;
-    int frame = 0;
+    // --frames counts game frames: turns spent minimised are not frames.
     RunRealtime(
-        world, [&] { return !failed && render.PumpEvents(world) && (left < 0 || left-- > 0); },
-        [&](int) { afterFrame(frame++); });
+        world, [&] { return !failed && render.PumpEvents(world); }, [&](int frame) { afterFrame(frame); },
+        options.frames);
   }
   const bool picturesWritten = render.Finish() && picturesOk;
   if (failed) return 1;

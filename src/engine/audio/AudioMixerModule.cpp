@@ -13,26 +13,25 @@ namespace sg {
 
 AudioMixerModule::AudioMixerModule(int channels) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    _error = SDL_GetError();
+    _started = Failure{SDL_GetError()};
   } else {
     _ownsSubsystem = true;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      _error = Mix_GetError();
+      _started = Failure{Mix_GetError()};
     } else {
-      _open = true;
       Mix_QuerySpec(&_frequency, &_format, &_deviceChannels);
       _channelVoice.assign(static_cast<size_t>(Mix_AllocateChannels(std::max(1, channels))), 0);
     }
   }
-  if (!_open) {
-    Debug::LogError("the sound device could not open (" + _error + "); the game runs silent");
+  if (!open()) {
+    Debug::LogError("the sound device could not open (" + _started.GetError() + "); the game runs silent");
     if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     _ownsSubsystem = false;
   }
 }
 
 AudioMixerModule::~AudioMixerModule() {
-  if (_open) {
+  if (open()) {
     Mix_HaltChannel(-1);
     for (auto& c : _converted) Mix_FreeChunk(c->chunk);
     Mix_CloseAudio();
@@ -40,7 +39,7 @@ AudioMixerModule::~AudioMixerModule() {
   if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-int AudioMixerModule::playingVoices() const { return _open ? Mix_Playing(-1) : 0; }
+int AudioMixerModule::playingVoices() const { return open() ? Mix_Playing(-1) : 0; }
 
 AudioMixerModule::Converted* AudioMixerModule::Convert(const AudioClipPtr& clip) {
   for (auto& c : _converted)
@@ -81,7 +80,7 @@ void AudioMixerModule::Sweep() {
 }
 
 int AudioMixerModule::PlayVoice(const AudioClipPtr& clip, float volume, bool loop) {
-  if (!_open || !clip) return 0;
+  if (!open() || !clip) return 0;
   Converted* c = Convert(clip);
   if (c == nullptr) return 0;
   // A free channel gets its volume before the sound starts on it.
@@ -96,7 +95,7 @@ int AudioMixerModule::PlayVoice(const AudioClipPtr& clip, float volume, bool loo
 }
 
 void AudioMixerModule::StopVoice(int voice) {
-  if (!_open || voice == 0) return;
+  if (!open() || voice == 0) return;
   // A channel that has moved on to another voice keeps playing it.
   for (size_t ch = 0; ch < _channelVoice.size(); ++ch)
     if (_channelVoice[ch] == voice) {

@@ -3,6 +3,7 @@
 // cannot open (headless without SDL_AUDIODRIVER=dummy, no sound card) logs one error line
 // and the world runs silent; the sources keep their timing either way. Clips are converted
 // to the device's format once, on their first play, and kept while the clip lives.
+#include "engine/core/Result.h"
 #include "engine/sound/AudioOutput.h"
 
 #include <memory>
@@ -21,10 +22,8 @@ class AudioMixerModule final : public AudioOutput {
   AudioMixerModule(const AudioMixerModule&) = delete;
   AudioMixerModule& operator=(const AudioMixerModule&) = delete;
 
-  /// Whether the device opened.
-  bool ok() const { return _open; }
-  /// Why it did not open; empty when it did.
-  const std::string& error() const { return _error; }
+  /// Whether the device opened, or why it did not (the module then plays nothing).
+  const Result<void>& started() const { return _started; }
   /// Voices sounding on the device now.
   int playingVoices() const;
 
@@ -39,10 +38,10 @@ class AudioMixerModule final : public AudioOutput {
   };
   Converted* Convert(const AudioClipPtr& clip);
   void Sweep();
+  bool open() const { return _started.IsValid(); }
 
-  bool _open = false;
+  Result<void> _started;
   bool _ownsSubsystem = false;
-  std::string _error;
   int _frequency = 0;
   unsigned short _format = 0;
   int _deviceChannels = 0;

@@ -2,18 +2,19 @@
 // The scenes the game can load, by name and build index. A scene is built by a function
 // (C++ or a scene file loader); nothing outside this list can be loaded.
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Result.h"
 
 namespace sg {
 
 class Scene;
 class World;
 
-/// Fills an empty scene; returns an error message on failure (the scene is then dropped).
-using SceneBuilder = std::function<std::optional<std::string>(World& world, Scene& scene)>;
+/// Fills an empty scene; an error on failure (the scene is then dropped).
+using SceneBuilder = std::function<Result<void>(World& world, Scene& scene)>;
 
 class BuildList {
  public:

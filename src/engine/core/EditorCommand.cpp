@@ -18,15 +18,15 @@ SceneObject* FindObject(World& world, std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> RunEditorCommand(World& world, std::string_view objectAndCommand) {
+Result<void> RunEditorCommand(World& world, std::string_view objectAndCommand) {
   const std::string quoted = "editor command '" + std::string(objectAndCommand) + "'";
   const size_t slash = objectAndCommand.rfind('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == objectAndCommand.size())
-    return quoted + " is not of the form OBJECT/COMMAND";
+    return Failure{quoted + " is not of the form OBJECT/COMMAND"};
   const std::string_view objectName = objectAndCommand.substr(0, slash);
   const std::string_view command = objectAndCommand.substr(slash + 1);
   SceneObject* object = FindObject(world, objectName);
-  if (object == nullptr) return quoted + ": no object named '" + std::string(objectName) + "' in the scene";
+  if (object == nullptr) return Failure{quoted + ": no object named '" + std::string(objectName) + "' in the scene"};
 
   const ComponentRegistry& registry = world.componentRegistry();
   std::string offered;
@@ -34,12 +34,12 @@ std::optional<std::string> RunEditorCommand(World& world, std::string_view objec
     if (!c->IsAlive()) continue;
     if (const ComponentRegistry::Command* run = registry.FindCommand(*c, command)) {
       (*run)(*c);
-      return std::nullopt;
+      return {};
     }
     for (const std::string& name : registry.CommandNames(*c)) offered += (offered.empty() ? "" : ", ") + name;
   }
-  return quoted + ": object '" + object->name + "' offers no command '" + std::string(command) + "' (" +
-         (offered.empty() ? std::string("it offers none") : "it offers " + offered) + ")";
+  return Failure{quoted + ": object '" + object->name + "' offers no command '" + std::string(command) + "' (" +
+         (offered.empty() ? std::string("it offers none") : "it offers " + offered) + ")"};
 }
 
 }  // namespace sg

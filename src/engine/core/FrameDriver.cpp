@@ -15,13 +15,14 @@ void RunHeadless(World& world, int frames, float dt, const std::function<void(in
   }
 }
 
-void RunRealtime(World& world, const std::function<bool()>& keepRunning, const std::function<void(int)>& afterFrame) {
+void RunRealtime(World& world, const std::function<bool()>& keepRunning, const std::function<void(int)>& afterFrame,
+                 int maxFrames) {
   using clock = std::chrono::steady_clock;
   constexpr float kMaxFrameTime = 1.0f / 3.0f;  // a stall never turns into a jump
   const auto start = clock::now();
   auto last = start;
   int frame = 0;
-  while (keepRunning()) {
+  while ((maxFrames < 0 || frame < maxFrames) && keepRunning()) {
     if (world.suspended) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       last = clock::now();  // resume without a jump

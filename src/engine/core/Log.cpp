@@ -1,25 +1,15 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/EngineContext.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace sg {
 namespace {
 
-// The log is the one process-wide sink the engine has; captures register here.
-struct LogSinks {
-  std::vector<LogCapture*> captures;
-  bool echo = true;
-};
-
-LogSinks& Sinks() {
-  static LogSinks sinks;
-  return sinks;
-}
-
 void Write(LogLevel level, std::string_view text) {
-  LogSinks& sinks = Sinks();
-  if (sinks.echo) {
+  if (EngineContext::Current().logEcho) {
     std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
                  text.data());
     std::fflush(stderr);
@@ -30,17 +20,17 @@ void Write(LogLevel level, std::string_view text) {
 }  // namespace
 
 void AppendToCaptures(LogLevel level, std::string_view text) {
-  for (LogCapture* c : Sinks().captures) c->_lines.push_back({level, std::string(text)});
+  for (LogCapture* c : EngineContext::Current().logCaptures) c->_lines.push_back({level, std::string(text)});
 }
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
-void Debug::SetEcho(bool on) { Sinks().echo = on; }
+void Debug::SetEcho(bool on) { EngineContext::Current().logEcho = on; }
 
-LogCapture::LogCapture() { Sinks().captures.push_back(this); }
+LogCapture::LogCapture() : _context(&EngineContext::Current()) { _context->logCaptures.push_back(this); }
 
 LogCapture::~LogCapture() {
-  auto& v = Sinks().captures;
+  auto& v = _context->logCaptures;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The debug log: information and error lines, one per event. Lines go to standard error
-// (flushed at once) and to every open capture, so that tests and traces can read them.
+// (flushed at once) and to every capture open in the current engine context, so that tests
+// and traces can read them.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sg {
+
+class EngineContext;
 
 enum class LogLevel { Info, Error };
 
@@ -20,11 +23,12 @@ class Debug {
   static void Log(std::string_view text);
   /// Writes an error line.
   static void LogError(std::string_view text);
-  /// Turns the echo to standard error on or off (on by default).
+  /// Turns the echo to standard error on or off in the current context (on by default).
   static void SetEcho(bool on);
 };
 
-/// Collects every line logged while it lives (captures nest).
+/// Collects every line logged in the engine context it was made in while it lives (captures
+/// nest).
 class LogCapture;
 /// Delivers a line to every open capture (used by Debug).
 void AppendToCaptures(LogLevel level, std::string_view text);
@@ -45,6 +49,7 @@ class LogCapture {
 
  private:
   friend void AppendToCaptures(LogLevel level, std::string_view text);
+  EngineContext* _context;
   std::vector<LogLine> _lines;
 };
 

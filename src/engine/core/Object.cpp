@@ -1,13 +1,11 @@
 #include "engine/core/Object.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/World.h"
 
 namespace sg {
-namespace {
-std::int64_t gNextInstanceId = 1;
-}
 
-Object::Object() : _life(std::make_shared<const bool>(true)), _instanceId(gNextInstanceId++) {}
+Object::Object() : _life(std::make_shared<const bool>(true)), _instanceId(EngineContext::Current().nextInstanceId++) {}
 Object::~Object() = default;
 
 void Object::Destroy(Object* object, float delay) {

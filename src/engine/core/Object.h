@@ -16,7 +16,7 @@ class Object {
 
   std::string name;
 
-  /// Unique for the life of the process; never reused.
+  /// Unique within the engine context the object was made in; never reused there.
   std::int64_t GetInstanceID() const { return _instanceId; }
   /// False once destruction was requested (the object may live until the end of the frame).
   bool IsAlive() const { return _life != nullptr && !_destroyRequested; }

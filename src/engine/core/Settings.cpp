@@ -1,43 +1,47 @@
 #include "engine/core/Settings.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 
 namespace sg {
 namespace {
 
-SettingsStore* gCurrent = nullptr;
+SettingsStore* Current() { return EngineContext::Current().settings; }
+
 // A write with no store installed is reported once until a store is installed or removed,
 // so that a loop of writes does not flood the log.
-bool gReportedMissing = false;
-
 SettingsStore* StoreForWrite() {
-  if (!gCurrent && !gReportedMissing) {
-    gReportedMissing = true;
+  EngineContext& context = EngineContext::Current();
+  if (!context.settings && !context.settingsMissingReported) {
+    context.settingsMissingReported = true;
     Debug::LogError("Settings: no settings store is installed; the change is not kept");
   }
-  return gCurrent;
+  return context.settings;
+}
+
+void Install(SettingsStore* store) {
+  EngineContext& context = EngineContext::Current();
+  context.settings = store;
+  context.settingsMissingReported = false;
 }
 
 }  // namespace
 
 // The scope lives here, beside the facade it serves.
-SettingsStore::Scope::Scope(SettingsStore& store) : _previous(gCurrent) {
-  gCurrent = &store;
-  gReportedMissing = false;
-}
+SettingsStore::Scope::Scope(SettingsStore& store) : _previous(Current()) { Install(&store); }
+SettingsStore::Scope::~Scope() { Install(_previous); }
 
-SettingsStore::Scope::~Scope() {
-  gCurrent = _previous;
-  gReportedMissing = false;
-}
-
-SettingsStore* Settings::current() { return gCurrent; }
+SettingsStore* Settings::current() { return Current(); }
 
 int Settings::GetInt(std::string_view key, int defaultValue) {
-  return gCurrent ? gCurrent->GetInt(key, defaultValue) : defaultValue;
+  const SettingsStore* s = Current();
+  return s ? s->GetInt(key, defaultValue) : defaultValue;
 }
 
-bool Settings::HasKey(std::string_view key) { return gCurrent && gCurrent->HasKey(key); }
+bool Settings::HasKey(std::string_view key) {
+  const SettingsStore* s = Current();
+  return s && s->HasKey(key);
+}
 
 void Settings::SetInt(std::string_view key, int value) {
   if (SettingsStore* s = StoreForWrite()) s->SetInt(key, value);
@@ -53,7 +57,7 @@ void Settings::DeleteAll() {
 
 bool Settings::Save() {
   SettingsStore* s = StoreForWrite();
-  return s && s->Save();
+  return s && s->Save().IsValid();
 }
 
 }  // namespace sg

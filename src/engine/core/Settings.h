@@ -1,6 +1,6 @@
 #pragma once
-// The stored settings as game code sees them: static calls on the current store
-// (Settings::GetInt("level", 1)). The frame loop installs the world's store with
+// The stored settings as game code sees them: static calls on the current engine context's
+// store (Settings::GetInt("level", 1)). The frame loop installs the world's store with
 // SettingsStore::Scope; a test may install its own.
 #include "engine/core/SettingsStore.h"
 

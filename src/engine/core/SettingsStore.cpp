@@ -42,33 +42,24 @@ std::string HomeDirectory() {
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-// Reads the whole file; nullopt with the reason in error when it cannot be read.
-std::optional<std::string> ReadFile(const fs::path& path, std::string& error) {
+using Values = std::map<std::string, int, std::less<>>;
+
+// Reads the whole file; the reason when it cannot be read.
+Result<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = ErrnoText(errno);
-    return std::nullopt;
-  }
+  if (!in) return Failure{ErrnoText(errno)};
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return std::nullopt;
-  }
+  if (in.bad()) return Failure{"read error"};
   return std::move(text).str();
 }
 
-// Parses the file text into values; on a damaged text returns false with the reason.
-bool ParseValues(const std::string& text, std::map<std::string, int, std::less<>>& values, std::string& reason) {
+// Parses the file text into values; the reason when the text is damaged.
+Result<Values> ParseValues(const std::string& text) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    reason = "not valid JSON";
-    return false;
-  }
-  if (!doc.is_object()) {
-    reason = "not a JSON object";
-    return false;
-  }
+  if (doc.is_discarded()) return Failure{"not valid JSON"};
+  if (!doc.is_object()) return Failure{"not a JSON object"};
+  Values values;
   for (const auto& [key, value] : doc.items()) {
     bool inRange = false;
     if (value.is_number_unsigned()) {
@@ -77,21 +68,17 @@ bool ParseValues(const std::string& text, std::map<std::string, int, std::less<>
       const std::int64_t v = value.get<std::int64_t>();
       inRange = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
     } else {
-      reason = fmt::format("the value of \"{}\" is not an integer", key);
-      return false;
+      return Failure{fmt::format("the value of \"{}\" is not an integer", key)};
     }
-    if (!inRange) {
-      reason = fmt::format("the value of \"{}\" is out of range", key);
-      return false;
-    }
+    if (!inRange) return Failure{fmt::format("the value of \"{}\" is out of range", key)};
     values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
   }
-  return true;
+  return values;
 }
 
-// Moves a damaged file out of the way under a name not in use yet; the new name, or
-// nullopt with the reason when it could not be moved.
-std::optional<fs::path> KeepAside(const fs::path& file, std::string& error) {
+// Moves a damaged file out of the way under a name not in use yet; the new name, or the
+// reason when it could not be moved.
+Result<fs::path> KeepAside(const fs::path& file) {
   constexpr int maxCopies = 100;
   for (int n = 1; n <= maxCopies; ++n) {
     fs::path aside = file;
@@ -106,11 +93,9 @@ std::optional<fs::path> KeepAside(const fs::path& file, std::string& error) {
     }
     if (errno == EEXIST) continue;
     if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
-    error = ErrnoText(errno);
-    return std::nullopt;
+    return Failure{ErrnoText(errno)};
   }
-  error = "too many damaged copies already";
-  return std::nullopt;
+  return Failure{"too many damaged copies already"};
 }
 
 // Writes all bytes, retrying on interrupts and short writes.
@@ -182,34 +167,32 @@ void SettingsStore::Load() {
     return;
   }
 
-  std::string error;
-  const std::optional<std::string> text = ReadFile(file, error);
-  if (!text) {
+  const Result<std::string> text = ReadFile(file);
+  if (text.HasError()) {
     Debug::LogError(
-        fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), error));
+        fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), text.GetError()));
     return;
   }
-  std::string reason;
-  std::map<std::string, int, std::less<>> loaded;
-  if (ParseValues(*text, loaded, reason)) {
-    _values = std::move(loaded);
+  Result<Values> loaded = ParseValues(text.Get());
+  if (loaded.IsValid()) {
+    _values = std::move(loaded).Get();
     return;
   }
-  const std::optional<fs::path> aside = KeepAside(file, error);
-  if (aside)
+  const std::string& reason = loaded.GetError();
+  const Result<fs::path> aside = KeepAside(file);
+  if (aside.IsValid())
     Debug::LogError(fmt::format("Settings: {} is damaged ({}); kept as {}, starting with empty settings",
-                                file.string(), reason, aside->filename().string()));
+                                file.string(), reason, aside.Get().filename().string()));
   else
     Debug::LogError(fmt::format("Settings: {} is damaged ({}) and could not be kept aside ({}); starting with "
                                 "empty settings",
-                                file.string(), reason, error));
+                                file.string(), reason, aside.GetError()));
 }
 
-bool SettingsStore::Save() {
+Result<void> SettingsStore::Save() {
   const auto fail = [this](std::string reason) {
-    _lastError = std::move(reason);
-    Debug::LogError(fmt::format("Settings: could not save {}: {}", filePath().string(), _lastError));
-    return false;
+    Debug::LogError(fmt::format("Settings: could not save {}: {}", filePath().string(), reason));
+    return Failure{std::move(reason)};
   };
   if (_directory.empty()) return fail("no settings folder (no home folder is known)");
 
@@ -256,8 +239,7 @@ bool SettingsStore::Save() {
     ::close(dirFd);
     if (!dirSynced) return fail(fmt::format("cannot flush the folder ({})", ErrnoText(err)));
   }
-  _lastError.clear();
-  return true;
+  return {};
 }
 
 }  // namespace sg

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace sg {
 
 class SettingsStore {
@@ -39,10 +41,8 @@ class SettingsStore {
   void DeleteAll();
 
   /// Writes every value to disk atomically. On failure logs one error line, keeps the
-  /// values in memory and the old file on disk, and returns false.
-  bool Save();
-  /// The reason of the last failed Save (empty after a successful one).
-  const std::string& lastError() const { return _lastError; }
+  /// values in memory and the old file on disk, and returns the reason.
+  Result<void> Save();
 
   const std::filesystem::path& directory() const { return _directory; }
   /// directory() / FileName.
@@ -67,7 +67,6 @@ class SettingsStore {
 
   std::filesystem::path _directory;
   std::map<std::string, int, std::less<>> _values;
-  std::string _lastError;
 };
 
 }  // namespace sg

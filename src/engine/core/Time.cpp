@@ -1,25 +1,31 @@
 #include "engine/core/Time.h"
 
+#include "engine/core/EngineContext.h"
+
 namespace sg {
 namespace {
-Clock gDefaultClock;
-Clock* gCurrent = &gDefaultClock;
+Clock& Current() { return *EngineContext::Current().clock; }
 }  // namespace
 
-Clock::Scope::Scope(Clock& clock) : _previous(gCurrent) { gCurrent = &clock; }
-Clock::Scope::~Scope() { gCurrent = _previous; }
+Clock::Scope::Scope(Clock& clock) : _previous(EngineContext::Current().clock) {
+  EngineContext::Current().clock = &clock;
+}
+Clock::Scope::~Scope() { EngineContext::Current().clock = _previous; }
 
-Clock& Time::current() { return *gCurrent; }
-float Time::deltaTime() { return gCurrent->inFixedStep ? gCurrent->fixedDeltaTime : gCurrent->deltaTime; }
-float Time::unscaledDeltaTime() { return gCurrent->unscaledDeltaTime; }
-float Time::time() { return gCurrent->time; }
-float Time::unscaledTime() { return gCurrent->unscaledTime; }
-float Time::realtimeSinceStartup() { return static_cast<float>(gCurrent->realtimeSinceStartup); }
-float Time::timeScale() { return gCurrent->timeScale; }
-void Time::timeScale(float scale) { gCurrent->timeScale = scale < 0.0f ? 0.0f : scale; }
-float Time::fixedDeltaTime() { return gCurrent->fixedDeltaTime; }
-int Time::frameCount() { return gCurrent->frameCount; }
-int Time::targetFrameRate() { return gCurrent->targetFrameRate; }
-void Time::targetFrameRate(int fps) { gCurrent->targetFrameRate = fps; }
+Clock& Time::current() { return Current(); }
+float Time::deltaTime() {
+  const Clock& c = Current();
+  return c.inFixedStep ? c.fixedDeltaTime : c.deltaTime;
+}
+float Time::unscaledDeltaTime() { return Current().unscaledDeltaTime; }
+float Time::time() { return Current().time; }
+float Time::unscaledTime() { return Current().unscaledTime; }
+float Time::realtimeSinceStartup() { return static_cast<float>(Current().realtimeSinceStartup); }
+float Time::timeScale() { return Current().timeScale; }
+void Time::timeScale(float scale) { Current().timeScale = scale < 0.0f ? 0.0f : scale; }
+float Time::fixedDeltaTime() { return Current().fixedDeltaTime; }
+int Time::frameCount() { return Current().frameCount; }
+int Time::targetFrameRate() { return Current().targetFrameRate; }
+void Time::targetFrameRate(int fps) { Current().targetFrameRate = fps; }
 
 }  // namespace sg

@@ -1,7 +1,7 @@
 #pragma once
 // Game time. The frame loop owns a Clock and makes it current while it runs a frame;
-// Time's static accessors read the current clock (a test may install its own with
-// Clock::Scope).
+// Time's static accessors read the current engine context's clock (a test may install its
+// own with Clock::Scope).
 namespace sg {
 
 struct Clock {
@@ -16,7 +16,8 @@ struct Clock {
   int frameCount = 0;
   int targetFrameRate = -1;         ///< -1: platform default
 
-  /// Makes a clock current for its lifetime, restoring the previous one after.
+  /// Makes a clock current in the current context for its lifetime, restoring the previous
+  /// one after.
   class Scope {
    public:
     explicit Scope(Clock& clock);

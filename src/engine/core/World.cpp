@@ -5,15 +5,17 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sg {
 namespace {
-World* gCurrentWorld = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 16;  // about a third of a second at the 0.02 s step
 }  // namespace
 
 World::World()
-    : _active(std::make_unique<Scene>("", -1)), _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+    : _context(EngineContext::Current()),
+      _active(std::make_unique<Scene>("", -1)),
+      _persistent(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 World::~World() {
   Scope scope(*this);
@@ -23,12 +25,21 @@ World::~World() {
   _modules.clear();
 }
 
-World* World::current() { return gCurrentWorld; }
+World* World::current() { return EngineContext::Current().world; }
 
-World::Scope::Scope(World& world) : _previous(gCurrentWorld), _clock(world._clock), _input(world._input) {
-  gCurrentWorld = &world;
+World::Scope::Scope(World& world)
+    : _context(world._context),
+      _previousContext(EngineContext::SetCurrent(&world._context)),
+      _previousWorld(std::exchange(_context.world, &world)),
+      _previousClock(std::exchange(_context.clock, &world._clock)),
+      _previousInput(std::exchange(_context.input, &world._input)) {}
+
+World::Scope::~Scope() {
+  _context.world = _previousWorld;
+  _context.clock = _previousClock;
+  _context.input = _previousInput;
+  EngineContext::SetCurrent(_previousContext);
 }
-World::Scope::~Scope() { gCurrentWorld = _previous; }
 
 bool World::LoadScene(std::string_view name) {
   const int index = _buildList.IndexOf(name);
@@ -235,15 +246,15 @@ void World::ApplyPendingLoad() {
   // Build the new scene first: if it fails, the running scene goes on untouched.
   auto next = std::make_unique<Scene>(_buildList.NameAt(index), index);
   BeginBuild(next.get());
-  std::optional<std::string> error = _buildList.BuilderAt(index)(*this, *next);
-  if (error) {
+  const Result<void> built = _buildList.BuilderAt(index)(*this, *next);
+  if (built.HasError()) {
     // Drop what the builder made without waking anything.
     _buildDepth = 0;
     _buildTarget = nullptr;
     _enclosingBuildTargets.clear();
     _pendingWake.clear();
     while (!next->objects().empty()) next->_objects.pop_back();
-    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + *error);
+    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + built.GetError());
     return;
   }
   // Tear down the old scene (objects kept across loads live in the persistent scene).
@@ -320,6 +331,7 @@ void World::Step(float unscaledDeltaTime) {
   _input.BeginFrame();
   for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->PollInput(*this);
   if (_inputSource) _inputSource->Poll(_input, _clock.frameCount, _clock.unscaledTime);
+  for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->DispatchEvents(*this);
 
   // 3. Physics steps.
   _fixedAccumulator += _clock.deltaTime;

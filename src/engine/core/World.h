@@ -2,7 +2,7 @@
 // The running engine: scenes and their objects, time, routines, modules (physics, renderer,
 // platform) and the frame loop. One frame, in this order:
 //   1. a pending scene load (the old scene torn down, the new one built and woken)
-//   2. input polled
+//   2. input polled, platform events delivered
 //   3. physics steps (0..n at the fixed step): FixedUpdate, modules simulate and deliver
 //      contacts, routines waiting for the step resume
 //   4. Update, then routines waiting for the next frame, seconds or a custom wait
@@ -11,6 +11,7 @@
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -37,6 +38,8 @@ class WorldModule {
   virtual ~WorldModule() = default;
   /// Step 2: feed the input state (platform backends, scripted input).
   virtual void PollInput(World&) {}
+  /// Step 2, after input: deliver events of platform services (SDK callbacks) on the main thread.
+  virtual void DispatchEvents(World&) {}
   /// Step 3, once per physics step after FixedUpdate: simulate and deliver contacts.
   virtual void PhysicsStep(World&, float /*fixedDeltaTime*/) {}
   /// Step 6.
@@ -52,8 +55,11 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The world running a frame, or made current with Scope; null when none.
+  /// The world running a frame, or made current with Scope, in the current engine context;
+  /// null when none.
   static World* current();
+  /// Makes the world's engine context current and binds the world, its clock and its input
+  /// in it for the scope's lifetime, restoring all of it after.
   class Scope {
    public:
     explicit Scope(World& world);
@@ -62,10 +68,15 @@ class World {
     Scope& operator=(const Scope&) = delete;
 
    private:
-    World* _previous;
-    Clock::Scope _clock;
-    InputState::Scope _input;
+    EngineContext& _context;
+    EngineContext* _previousContext;
+    World* _previousWorld;
+    Clock* _previousClock;
+    InputState* _previousInput;
   };
+
+  /// The engine context that was current when the world was made.
+  EngineContext& context() { return _context; }
 
   Clock& clock() { return _clock; }
   InputState& input() { return _input; }
@@ -156,6 +167,7 @@ class World {
   bool KeepIfAccompanied(Component& c);
   void SetEnabledState(Component& c, bool on);
 
+  EngineContext& _context;
   Clock _clock;
   InputState _input;
   std::unique_ptr<InputSource> _inputSource;

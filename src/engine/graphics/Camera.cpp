@@ -102,6 +102,10 @@ void Camera::VisitFields(FieldVisitor& v) {
   v.Field("orthographicSize", orthographicSize);
   v.Field("clearFlags", clearFlags);
   v.Field("clearColor", clearColor);
+  v.Field("skyColor", skyColor);
+  v.Field("fogColor", fogColor);
+  v.Field("fogStart", fogStart);
+  v.Field("fogEnd", fogEnd);
   v.Field("depth", depth);
 }
 

@@ -9,14 +9,16 @@
 
 namespace sg {
 
-enum class CameraClearFlags { SolidColor, Depth, Nothing };
+/// Sky: a vertical gradient from clearColor at the horizon to skyColor at the zenith.
+enum class CameraClearFlags { SolidColor, Depth, Nothing, Sky };
 
 template <>
 struct EnumNames<CameraClearFlags> {
   static constexpr std::string_view typeName = "sg::CameraClearFlags";
   static constexpr EnumMember<CameraClearFlags> members[] = {{CameraClearFlags::SolidColor, "SolidColor"},
                                                              {CameraClearFlags::Depth, "Depth"},
-                                                             {CameraClearFlags::Nothing, "Nothing"}};
+                                                             {CameraClearFlags::Nothing, "Nothing"},
+                                                             {CameraClearFlags::Sky, "Sky"}};
 };
 
 class Camera final : public Component {
@@ -28,6 +30,13 @@ class Camera final : public Component {
   float orthographicSize = 5.0f;  ///< half the view height in world units
   Color clearColor{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+  /// The sky's colour straight up (clear flags Sky).
+  Color skyColor{0.1f, 0.2f, 0.45f, 1.0f};
+  /// Distance fog: surfaces blend to fogColor from fogStart to fogEnd (world units from
+  /// the camera); off while fogEnd <= fogStart.
+  Color fogColor{0.55f, 0.7f, 0.85f, 1.0f};
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
   /// Cameras draw in increasing depth order.
   float depth = 0.0f;
   /// Part of the screen drawn to, in fractions of the screen (0..1).
@@ -39,6 +48,7 @@ class Camera final : public Component {
   /// The camera's rectangle on the screen in pixels.
   Rect pixelRect() const;
   float aspect() const;
+  bool fogOn() const { return fogEnd > fogStart; }
 
   /// World to camera space (left-handed: +z forward).
   Matrix4x4 worldToCameraMatrix() const;

@@ -1,9 +1,10 @@
 #pragma once
 // Debug overlay text: labels at screen rectangles, or stacked in the overlay's automatic
 // layout. Components call these from OnGui; the calls land in the label list made current
-// by the renderer for that frame (outside one they are dropped). Rectangles here are GUI
+// in the engine context by the renderer for that frame (outside one they are dropped). Rectangles here are GUI
 // rectangles: pixels from the top-left corner, y down, as text layout goes.
 #include "engine/graphics/Rect.h"
+#include "engine/math/Geometry.h"
 
 #include <string>
 #include <string_view>
@@ -13,11 +14,21 @@ namespace sg {
 
 class World;
 
+/// How a label at a rectangle is drawn: game text (a HUD) sets a size, a colour and
+/// centring; debug text keeps the defaults.
+struct LabelStyle {
+  float height = 0.0f;  ///< text height in pixels; 0: the overlay's small debug font
+  Color color = Color::white();
+  bool centered = false;  ///< centred in the rectangle, else from its top-left corner
+  bool shadow = false;    ///< a dark copy one step below-right, for text over a bright scene
+};
+
 struct DebugLabelList {
   struct Label {
     std::string text;
     bool automatic = true;  ///< in the automatic layout; else at rect
     Rect rect;
+    LabelStyle style;
   };
   std::vector<Label> labels;
   void Clear() { labels.clear(); }
@@ -29,6 +40,8 @@ class DebugOverlay {
   static void Label(std::string_view text);
   /// A label at a GUI rectangle.
   static void Label(const Rect& position, std::string_view text);
+  /// A label at a GUI rectangle, drawn in that style.
+  static void Label(const Rect& position, std::string_view text, const LabelStyle& style);
 
   /// Makes a list current for its lifetime.
   class Scope {

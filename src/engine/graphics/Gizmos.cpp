@@ -1,5 +1,6 @@
 #include "engine/graphics/Gizmos.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
@@ -9,31 +10,33 @@
 
 namespace sg {
 namespace {
-GizmoList* gList = nullptr;
-Color gColor = Color::white();
-Matrix4x4 gMatrix{1.0f};
+EngineContext& Context() { return EngineContext::Current(); }
 
-void Emit(const Vector3& a, const Vector3& b) {
-  gList->lines.push_back({Mat::MultiplyPoint3x4(gMatrix, a), Mat::MultiplyPoint3x4(gMatrix, b), gColor});
+void Emit(EngineContext& c, const Vector3& a, const Vector3& b) {
+  c.gizmoList->lines.push_back(
+      {Mat::MultiplyPoint3x4(c.gizmoMatrix, a), Mat::MultiplyPoint3x4(c.gizmoMatrix, b), c.gizmoColor});
 }
 
 void AddMesh(const MeshPtr& mesh, const Vector3& p, const Quaternion& r, const Vector3& s, bool wire) {
-  if (gList == nullptr || !mesh) return;
-  gList->meshes.push_back({mesh, gMatrix * Mat::TRS(p, r, s), gColor, wire});
+  EngineContext& c = Context();
+  if (c.gizmoList == nullptr || !mesh) return;
+  c.gizmoList->meshes.push_back({mesh, c.gizmoMatrix * Mat::TRS(p, r, s), c.gizmoColor, wire});
 }
 }  // namespace
 
-Color Gizmos::color() { return gColor; }
-void Gizmos::color(const Color& c) { gColor = c; }
-Matrix4x4 Gizmos::matrix() { return gMatrix; }
-void Gizmos::matrix(const Matrix4x4& m) { gMatrix = m; }
+Color Gizmos::color() { return Context().gizmoColor; }
+void Gizmos::color(const Color& c) { Context().gizmoColor = c; }
+Matrix4x4 Gizmos::matrix() { return Context().gizmoMatrix; }
+void Gizmos::matrix(const Matrix4x4& m) { Context().gizmoMatrix = m; }
 
 void Gizmos::DrawLine(const Vector3& from, const Vector3& to) {
-  if (gList != nullptr) Emit(from, to);
+  EngineContext& c = Context();
+  if (c.gizmoList != nullptr) Emit(c, from, to);
 }
 
 void Gizmos::DrawWireCube(const Vector3& center, const Vector3& size) {
-  if (gList == nullptr) return;
+  EngineContext& c = Context();
+  if (c.gizmoList == nullptr) return;
   const Vector3 h = size * 0.5f;
   auto corner = [&](int i) {
     return center + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
@@ -41,11 +44,12 @@ void Gizmos::DrawWireCube(const Vector3& center, const Vector3& size) {
   // Edges join corners whose index differs in one bit.
   for (int i = 0; i < 8; ++i)
     for (int bit = 1; bit < 8; bit <<= 1)
-      if ((i & bit) == 0) Emit(corner(i), corner(i | bit));
+      if ((i & bit) == 0) Emit(c, corner(i), corner(i | bit));
 }
 
 void Gizmos::DrawWireSphere(const Vector3& center, float radius) {
-  if (gList == nullptr) return;
+  EngineContext& context = Context();
+  if (context.gizmoList == nullptr) return;
   constexpr int kSegments = 32;
   for (int axis = 0; axis < 3; ++axis) {
     auto point = [&](int k) {
@@ -55,7 +59,7 @@ void Gizmos::DrawWireSphere(const Vector3& center, float radius) {
       if (axis == 1) return center + Vector3(c, 0.0f, s);
       return center + Vector3(c, s, 0.0f);
     };
-    for (int k = 0; k < kSegments; ++k) Emit(point(k), point(k + 1));
+    for (int k = 0; k < kSegments; ++k) Emit(context, point(k), point(k + 1));
   }
 }
 
@@ -68,13 +72,14 @@ void Gizmos::DrawWireMesh(const MeshPtr& mesh, const Vector3& position, const Qu
   AddMesh(mesh, position, rotation, scale, true);
 }
 
-Gizmos::Scope::Scope(GizmoList& list) : _previous(gList) {
-  gList = &list;
-  gColor = Color::white();
-  gMatrix = Matrix4x4(1.0f);
+Gizmos::Scope::Scope(GizmoList& list) : _previous(Context().gizmoList) {
+  EngineContext& c = Context();
+  c.gizmoList = &list;
+  c.gizmoColor = Color::white();
+  c.gizmoMatrix = Matrix4x4(1.0f);
 }
 
-Gizmos::Scope::~Scope() { gList = _previous; }
+Gizmos::Scope::~Scope() { Context().gizmoList = _previous; }
 
 void CollectGizmos(World& world, const GizmoOptions& options, GizmoList& list) {
   list.Clear();

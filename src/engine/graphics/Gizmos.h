@@ -1,7 +1,8 @@
 #pragma once
 // Editor debug drawing: wire boxes, wire spheres, lines and meshes in a colour and a matrix.
 // Components draw in OnDrawGizmos / OnDrawGizmosSelected; the calls land in the gizmo list
-// made current by the renderer for that frame (outside one they are dropped).
+// made current in the engine context by the renderer for that frame (outside one they are
+// dropped).
 #include "engine/core/Object.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Geometry.h"

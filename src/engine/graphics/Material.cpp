@@ -30,6 +30,11 @@ void Material::VisitFields(FieldVisitor& v) {
   v.Field("vertexColors", vertexColors);
   v.Field("transparent", transparent);
   v.Field("cull", cull);
+  v.Field("glossiness", glossiness);
+  v.Field("shininess", shininess);
+  v.Field("rimStrength", rimStrength);
+  v.Field("rimColor", rimColor);
+  v.Field("translucency", translucency);
 }
 
 }  // namespace sg

@@ -1,8 +1,9 @@
 #pragma once
 // How a renderer's surface looks: a shader by name, a colour, vertex colours on or off, a
-// texture, and whether it is see-through. Shaders: "Standard" (lit by the directional
-// light and the ambient colour), "Unlit" (colour only), "Metaball" (a blob drawn from the
-// sphere properties "_Positions", "_SphereNum" and "_Radius").
+// texture, whether it is see-through, and on lit shaders its highlight, rim and translucency.
+// Shaders: "Standard" (lit by the directional light and the ambient colour), "Unlit" (colour
+// only), "Metaball" (a blob drawn from the sphere properties "_Positions", "_SphereNum" and
+// "_Radius").
 #include "engine/core/Fields.h"
 #include "engine/graphics/MaterialPropertyBlock.h"
 #include "engine/graphics/Texture2D.h"
@@ -12,6 +13,10 @@
 #include <string>
 
 namespace sg {
+
+/// Spheres the "Metaball" shader holds (the length of its "_Positions" array); a blob of
+/// more is not drawn right, so its makers refuse it.
+inline constexpr int kMetaballShaderMaxSpheres = 128;
 
 enum class CullMode { Off, Front, Back };
 
@@ -40,6 +45,15 @@ class Material {
   /// after the opaque objects, farthest first, without writing depth.
   bool transparent = false;
   CullMode cull = CullMode::Back;
+  /// Strength of the light's specular highlight (0..1); 0 draws none.
+  float glossiness = 0.0f;
+  /// Specular exponent: higher is a smaller, sharper highlight.
+  float shininess = 32.0f;
+  /// Brightening of the silhouette, facing away from the camera; 0 is off.
+  float rimStrength = 0.0f;
+  Color rimColor = Color::white();
+  /// Light that wraps round and through a thin soft body (0..1); 0 is off.
+  float translucency = 0.0f;
   /// Values the shader reads by name, shared by every renderer of this material.
   MaterialPropertyBlock properties;
 

@@ -42,7 +42,9 @@ void Mesh::triangles(std::vector<uint32_t> indices) {
 }
 
 void Mesh::RecalculateNormals() {
-  std::vector<Vector3> n(_vertices.size(), Vector3(0.0f));
+  // Summed in place in the normal stream, so that a mesh deformed every step keeps its buffer.
+  std::vector<Vector3>& n = _normals;
+  n.assign(_vertices.size(), Vector3(0.0f));
   for (const SubMesh& s : _submeshes) {
     if (s.topology != MeshTopology::Triangles) continue;
     for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
@@ -56,7 +58,6 @@ void Mesh::RecalculateNormals() {
     }
   }
   for (Vector3& v : n) v = Vec::Normalized(v);
-  _normals = std::move(n);
   ++_version;
 }
 

@@ -66,6 +66,7 @@ class Mesh {
   /// In-place access for per-frame edits; call MarkModified() after.
   std::vector<Vector3>& MutableVertices() { return _vertices; }
   std::vector<Vector3>& MutableNormals() { return _normals; }
+  std::vector<Color>& MutableColors() { return _colors; }
 
  private:
   struct SubMesh {

@@ -27,6 +27,8 @@ void Renderer::VisitFields(FieldVisitor& v) {
   // Each renderer starts with a material of its own, so a loaded value changes this one only.
   if (!_material) _material = Material::Standard();
   v.Field("material", *_material);
+  v.Field("castShadows", castShadows);
+  v.Field("receiveShadows", receiveShadows);
 }
 
 }  // namespace sg

@@ -26,7 +26,12 @@ class Renderer : public Component {
   bool HasPropertyBlock() const { return !_block.isEmpty(); }
   const MaterialPropertyBlock& propertyBlock() const { return _block; }
 
-  /// The material's colour, shader and flags (stored with the scene).
+  /// Whether this renderer darkens others in the light's shadow map.
+  bool castShadows = true;
+  /// Whether shadows of casters fall on this renderer.
+  bool receiveShadows = true;
+
+  /// The material's colour, shader and flags and the shadow flags (stored with the scene).
   void VisitFields(FieldVisitor& v) override;
 
   /// The mesh drawn this frame, or null.

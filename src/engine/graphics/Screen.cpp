@@ -3,20 +3,16 @@
 #include <algorithm>
 
 namespace sg {
-namespace {
-int gWidth = Screen::kDefaultWidth;
-int gHeight = Screen::kDefaultHeight;
-float gDpi = 0.0f;
-}  // namespace
 
-int Screen::width() { return gWidth; }
-int Screen::height() { return gHeight; }
-float Screen::dpi() { return gDpi; }
+int Screen::width() { return EngineContext::Current().screenWidth; }
+int Screen::height() { return EngineContext::Current().screenHeight; }
+float Screen::dpi() { return EngineContext::Current().screenDpi; }
 
 void Screen::SetSize(int width, int height, float dpi) {
-  gWidth = std::max(1, width);
-  gHeight = std::max(1, height);
-  gDpi = dpi;
+  EngineContext& context = EngineContext::Current();
+  context.screenWidth = std::max(1, width);
+  context.screenHeight = std::max(1, height);
+  context.screenDpi = dpi;
 }
 
 }  // namespace sg

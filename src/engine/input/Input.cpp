@@ -1,42 +1,41 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
 
-#include <set>
 #include <string>
 
 namespace sg {
 namespace {
-
-InputState gDefaultState;
-InputState* gCurrent = &gDefaultState;
-
+InputState& Current() { return *EngineContext::Current().input; }
 }  // namespace
 
-InputState::Scope::Scope(InputState& state) : _previous(gCurrent) { gCurrent = &state; }
-InputState::Scope::~Scope() { gCurrent = _previous; }
+InputState::Scope::Scope(InputState& state) : _previous(EngineContext::Current().input) {
+  EngineContext::Current().input = &state;
+}
+InputState::Scope::~Scope() { EngineContext::Current().input = _previous; }
 
-InputState& Input::current() { return *gCurrent; }
+InputState& Input::current() { return Current(); }
 
-bool Input::GetMouseButton(int button) { return gCurrent->GetMouseButton(button); }
-bool Input::GetMouseButtonDown(int button) { return gCurrent->GetMouseButtonDown(button); }
-bool Input::GetMouseButtonUp(int button) { return gCurrent->GetMouseButtonUp(button); }
+bool Input::GetMouseButton(int button) { return Current().GetMouseButton(button); }
+bool Input::GetMouseButtonDown(int button) { return Current().GetMouseButtonDown(button); }
+bool Input::GetMouseButtonUp(int button) { return Current().GetMouseButtonUp(button); }
 
 Vector3 Input::mousePosition() {
-  const Vector2 p = gCurrent->pointerPosition();
+  const Vector2 p = Current().pointerPosition();
   return {p.x, p.y, 0.0f};
 }
 
-bool Input::GetKey(KeyCode key) { return gCurrent->GetKey(key); }
-bool Input::GetKeyDown(KeyCode key) { return gCurrent->GetKeyDown(key); }
-bool Input::GetKeyUp(KeyCode key) { return gCurrent->GetKeyUp(key); }
+bool Input::GetKey(KeyCode key) { return Current().GetKey(key); }
+bool Input::GetKeyDown(KeyCode key) { return Current().GetKeyDown(key); }
+bool Input::GetKeyUp(KeyCode key) { return Current().GetKeyUp(key); }
 
 float Input::GetAxis(std::string_view axisName) {
-  if (const std::optional<float> v = gCurrent->GetAxis(axisName)) return *v;
+  if (const std::optional<float> v = Current().GetAxis(axisName)) return *v;
   // A misspelt axis name is asked for every frame; one line is enough to find it.
-  static std::set<std::string, std::less<>> reported;
+  std::set<std::string, std::less<>>& reported = EngineContext::Current().reportedAxes;
   if (reported.find(axisName) == reported.end()) {
     reported.emplace(axisName);
     Debug::LogError(fmt::format("Input: unknown axis \"{}\"", axisName));
@@ -44,10 +43,10 @@ float Input::GetAxis(std::string_view axisName) {
   return 0.0f;
 }
 
-int Input::touchCount() { return static_cast<int>(gCurrent->touches().size()); }
+int Input::touchCount() { return static_cast<int>(Current().touches().size()); }
 
 Touch Input::GetTouch(int index) {
-  const std::vector<Touch>& touches = gCurrent->touches();
+  const std::vector<Touch>& touches = Current().touches();
   if (index < 0 || index >= static_cast<int>(touches.size())) {
     Debug::LogError(fmt::format("Input: touch index {} out of range ({} touches)", index, touches.size()));
     return Touch{};
@@ -55,7 +54,7 @@ Touch Input::GetTouch(int index) {
   return touches[static_cast<std::size_t>(index)];
 }
 
-bool Input::multiTouchEnabled() { return gCurrent->multiTouchEnabled(); }
-void Input::multiTouchEnabled(bool enabled) { gCurrent->multiTouchEnabled(enabled); }
+bool Input::multiTouchEnabled() { return Current().multiTouchEnabled(); }
+void Input::multiTouchEnabled(bool enabled) { Current().multiTouchEnabled(enabled); }
 
 }  // namespace sg

@@ -64,6 +64,11 @@ class InputState {
   static bool IsAxisName(std::string_view axisName) { return AxisIndex(axisName) >= 0; }
   /// Releases every button, key and touch (the window lost the focus).
   void ReleaseAll();
+  /// Set by game code that reads pointer motion as mouse look: the platform then hides the
+  /// pointer and holds it in the window while it has the focus, until Escape gives it back
+  /// (a click takes it again); the position keeps moving by the mouse's motion, unbounded.
+  bool capturePointer = false;
+
   /// Wheel steps this frame, positive away from the user.
   void Scroll(float steps) { _scrollDelta += steps; }
   float scrollDelta() const { return _scrollDelta; }

@@ -20,10 +20,11 @@ using nlohmann::json;
 // An event time may fall a rounding error after the frame time that should reach it.
 constexpr double TimeTolerance = 1e-4;
 
-// Reads one event object; on a fault returns false with the reason in error.
+// Reads one event object; on a fault returns false and keeps the reason.
 class EventReader {
  public:
-  EventReader(const json& object, std::string& error) : _object(object), _error(error) {}
+  explicit EventReader(const json& object) : _object(object) {}
+  const std::string& error() const { return _error; }
 
   bool Fail(std::string reason) {
     _error = std::move(reason);
@@ -179,27 +180,25 @@ class EventReader {
 
  private:
   const json& _object;
-  std::string& _error;
+  std::string _error;
 };
 
 }  // namespace
 
-ScriptedInputLoad ScriptedInput::FromFile(const std::filesystem::path& path) {
+Result<ScriptedInput> ScriptedInput::FromFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const std::string reason = std::error_code(errno, std::generic_category()).message();
-    return {std::nullopt, fmt::format("{}: cannot read the input script ({})", path.string(), reason)};
+    return Failure{fmt::format("{}: cannot read the input script ({})", path.string(), reason)};
   }
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return {std::nullopt, fmt::format("{}: cannot read the input script", path.string())};
+  if (in.bad()) return Failure{fmt::format("{}: cannot read the input script", path.string())};
   return FromString(text.str(), path.string());
 }
 
-ScriptedInputLoad ScriptedInput::FromString(std::string_view text, std::string_view sourceName) {
-  const auto fail = [&](const std::string& reason) {
-    return ScriptedInputLoad{std::nullopt, fmt::format("{}: {}", sourceName, reason)};
-  };
+Result<ScriptedInput> ScriptedInput::FromString(std::string_view text, std::string_view sourceName) {
+  const auto fail = [&](const std::string& reason) { return Failure{fmt::format("{}: {}", sourceName, reason)}; };
   json doc;
   try {
     doc = json::parse(text);
@@ -216,15 +215,15 @@ ScriptedInputLoad ScriptedInput::FromString(std::string_view text, std::string_v
   for (std::size_t i = 0; i < events->size(); ++i) {
     Event e;
     bool byTime = false;
-    std::string error;
-    if (!EventReader((*events)[i], error).Read(e, byTime)) return fail(fmt::format("events[{}]: {}", i, error));
+    EventReader reader((*events)[i]);
+    if (!reader.Read(e, byTime)) return fail(fmt::format("events[{}]: {}", i, reader.error()));
     (byTime ? input._timeEvents : input._frameEvents).push_back(std::move(e));
   }
   std::stable_sort(input._frameEvents.begin(), input._frameEvents.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
   std::stable_sort(input._timeEvents.begin(), input._timeEvents.end(),
                    [](const Event& a, const Event& b) { return a.time < b.time; });
-  return {std::move(input), {}};
+  return input;
 }
 
 void ScriptedInput::Apply(const Event& e, InputState& state) {

@@ -28,6 +28,7 @@
 // unscaled, within 0.1 ms) reaches its own, so a late start never drops events; the events
 // of one frame fire in file order, those keyed by frame before those keyed by time. A press
 // and its release in one frame read as a press held for that frame (see InputState).
+#include "engine/core/Result.h"
 #include "engine/input/InputSource.h"
 
 #include <cstddef>
@@ -39,15 +40,13 @@
 
 namespace sg {
 
-struct ScriptedInputLoad;
-
 class ScriptedInput : public InputSource {
  public:
   /// Loads a timeline from a file; a malformed one gives an error naming the file and the
   /// index of the event at fault.
-  static ScriptedInputLoad FromFile(const std::filesystem::path& path);
+  static Result<ScriptedInput> FromFile(const std::filesystem::path& path);
   /// Loads a timeline from text; sourceName stands for the file in error messages.
-  static ScriptedInputLoad FromString(std::string_view text, std::string_view sourceName = "input script");
+  static Result<ScriptedInput> FromString(std::string_view text, std::string_view sourceName = "input script");
 
   /// Applies every event that is due by this frame and time and has not fired yet.
   void Poll(InputState& state, int frame, float time) override;
@@ -78,13 +77,6 @@ class ScriptedInput : public InputSource {
   std::vector<Event> _timeEvents;   ///< sorted by time, file order kept for equal times
   std::size_t _nextFrameEvent = 0;
   std::size_t _nextTimeEvent = 0;
-};
-
-/// A loaded timeline, or the reason it could not be loaded.
-struct ScriptedInputLoad {
-  std::optional<ScriptedInput> input;
-  std::string error;  ///< empty on success
-  explicit operator bool() const { return input.has_value(); }
 };
 
 }  // namespace sg

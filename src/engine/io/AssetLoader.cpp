@@ -47,22 +47,13 @@ bool AssetLoader::IsAssetPath(std::string_view path) {
   return true;
 }
 
-std::optional<std::string> AssetLoader::ReadText(std::string_view assetPath, std::string& error) const {
-  if (!IsAssetPath(assetPath)) {
-    error = "'" + std::string(assetPath) + "' is not an asset path";
-    return std::nullopt;
-  }
+Result<std::string> AssetLoader::ReadText(std::string_view assetPath) const {
+  if (!IsAssetPath(assetPath)) return Failure{"'" + std::string(assetPath) + "' is not an asset path"};
   std::ifstream in(_root / std::filesystem::path(std::string(assetPath)), std::ios::binary);
-  if (!in) {
-    error = std::string(assetPath) + ": cannot be read (no such asset)";
-    return std::nullopt;
-  }
+  if (!in) return Failure{std::string(assetPath) + ": cannot be read (no such asset)"};
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) {
-    error = std::string(assetPath) + ": read error";
-    return std::nullopt;
-  }
+  if (in.bad()) return Failure{std::string(assetPath) + ": read error"};
   return std::move(text).str();
 }
 

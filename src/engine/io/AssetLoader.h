@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace sg {
 
 class AssetLoader {
@@ -22,8 +24,8 @@ class AssetLoader {
   /// An asset path is relative, made of plain names separated by '/' (no "..", ".", empty
   /// parts or backslashes), so that it can never leave the asset folder.
   static bool IsAssetPath(std::string_view path);
-  /// The text of an asset; none with error set (naming the asset) when it cannot be read.
-  std::optional<std::string> ReadText(std::string_view assetPath, std::string& error) const;
+  /// The text of an asset; an error (naming the asset) when it cannot be read.
+  Result<std::string> ReadText(std::string_view assetPath) const;
   bool Exists(std::string_view assetPath) const;
 
  private:

@@ -6,7 +6,6 @@
 //
 // Entry N has index N. Only the files listed there are ever opened as scenes: a scene name
 // is looked up in the list, never turned into a path.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +26,13 @@ class BuildListFile {
   };
 
   /// The entries of a build list text, in build index order; an error when it is malformed.
-  static std::optional<std::string> Parse(std::string_view text, std::vector<Entry>& entries);
+  static Result<std::vector<Entry>> Parse(std::string_view text);
   /// Reads the build list and adds each scene to the world's build list, built from its scene
   /// file when loaded; gives the world a TemplateLibrary on the same assets. Returns an error
   /// (and adds nothing) when the list is missing or malformed.
-  static std::optional<std::string> Register(World& world, const AssetLoader& assets);
+  static Result<void> Register(World& world, const AssetLoader& assets);
   /// Same, from the text of a build list.
-  static std::optional<std::string> Register(World& world, const AssetLoader& assets, std::string_view text);
+  static Result<void> Register(World& world, const AssetLoader& assets, std::string_view text);
 };
 
 }  // namespace sg

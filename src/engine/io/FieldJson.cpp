@@ -38,10 +38,16 @@ Json Numbers(const float* v, int n) {
   return out;
 }
 
-// Reads with a path to the part being read, so that errors name it ("steps[1].mode").
+// Reads with a path to the part being read, so that errors name it ("steps[1].mode"). The
+// first failure stops the read and keeps its message.
 class Reader {
  public:
-  Reader(RefCodec& refs, std::string& error) : _refs(refs), _error(error) {}
+  explicit Reader(RefCodec& refs) : _refs(refs) {}
+
+  Result<void> Outcome(bool ok) const {
+    if (ok) return {};
+    return Failure{_error};
+  }
 
   bool Fields(const Json& object, const std::vector<NamedField>& fields, const std::string& prefix) {
     if (!object.is_object()) return Fail(prefix, "expected an object of fields, got " + Describe(object));
@@ -158,8 +164,9 @@ class Reader {
       *f = ObjectTemplate{};
       return true;
     }
-    std::string why;
-    if (!_refs.ReadTemplate(v, *f, why)) return Fail(path, why);
+    Result<ObjectTemplate> read = _refs.ReadTemplate(v);
+    if (read.HasError()) return Fail(path, read.GetError());
+    *f = std::move(read).Get();
     return true;
   }
   bool Read(const Json& v, const EnumField& f, const std::string& path) {
@@ -170,10 +177,9 @@ class Reader {
   }
   bool Read(const Json& v, const RefField& f, const std::string& path) {
     if (v.is_null()) return f.Set(nullptr);
-    std::string why;
-    Object* target = _refs.ReadRef(v, f, why);
-    if (target == nullptr) return Fail(path, why);
-    if (!f.Set(target)) return Fail(path, "refers to an object of the wrong type");
+    const Result<Object*> target = _refs.ReadRef(v, f);
+    if (target.HasError()) return Fail(path, target.GetError());
+    if (!f.Set(target.Get())) return Fail(path, "refers to an object of the wrong type");
     return true;
   }
   bool Read(const Json& v, const RefListField& f, const std::string& path) {
@@ -193,53 +199,77 @@ class Reader {
   }
 
   RefCodec& _refs;
-  std::string& _error;
+  std::string _error;
 };
 
 class Writer {
  public:
-  Writer(const RefCodec& refs, std::string& error) : _refs(refs), _error(error) {}
+  explicit Writer(const RefCodec& refs) : _refs(refs) {}
 
-  std::optional<Json> Field(const FieldRef& field, const std::string& path) {
+  Result<Json> Field(const FieldRef& field, const std::string& path) {
     return std::visit([&](const auto& f) { return Write(f, path); }, field);
   }
 
- private:
-  std::optional<Json> Fail(const std::string& path, const std::string& what) {
-    _error = "field '" + path + "': " + what;
-    return std::nullopt;
+  /// What field changes from initial: a record only with its members that differ, anything
+  /// else whole; a discarded value when nothing differs.
+  Result<Json> Change(const FieldRef& field, const FieldRef& initial, const std::string& path) {
+    const auto* record = std::get_if<RecordField>(&field);
+    const auto* initialRecord = std::get_if<RecordField>(&initial);
+    if (record != nullptr && initialRecord != nullptr) {
+      const std::vector<NamedField> members = CollectFields(*record);
+      const std::vector<NamedField> defaults = CollectFields(*initialRecord);
+      Json out = Json::object();
+      for (size_t i = 0; i < members.size(); ++i) {
+        const std::string at = path + "." + members[i].name;
+        Result<Json> v = i < defaults.size() ? Change(members[i].field, defaults[i].field, at)
+                                             : Field(members[i].field, at);
+        if (v.HasError()) return v;
+        if (!v.Get().is_discarded()) out[members[i].name] = std::move(v).Get();
+      }
+      return out.empty() ? Json(Json::value_t::discarded) : out;
+    }
+    Result<Json> v = Field(field, path);
+    if (v.HasError()) return v;
+    const Result<Json> initialValue = Writer(_refs).Field(initial, path);
+    if (initialValue.IsValid() && initialValue.Get() == v.Get()) return Json(Json::value_t::discarded);
+    return v;
   }
-  std::optional<Json> Record(const RecordField& r, const std::string& path) {
+
+ private:
+  static Failure Fail(const std::string& path, const std::string& what) {
+    return Failure{"field '" + path + "': " + what};
+  }
+  Result<Json> Record(const RecordField& r, const std::string& path) {
     Json out = Json::object();
     for (const NamedField& f : CollectFields(r)) {
-      std::optional<Json> v = Field(f.field, path + "." + f.name);
-      if (!v) return std::nullopt;
-      out[f.name] = std::move(*v);
+      Result<Json> v = Field(f.field, path + "." + f.name);
+      if (v.HasError()) return v;
+      out[f.name] = std::move(v).Get();
     }
     return out;
   }
-  std::optional<Json> Ref(const RefField& r, const std::string& path) {
+  Result<Json> Ref(const RefField& r, const std::string& path) {
     const Object* target = r.Get();
     if (target == nullptr) return Json(nullptr);
-    std::string why;
-    std::optional<Json> out = _refs.WriteRef(*target, r, why);
-    return out ? out : Fail(path, why);
+    Result<Json> out = _refs.WriteRef(*target, r);
+    if (out.HasError()) return Fail(path, out.GetError());
+    return out;
   }
 
-  std::optional<Json> Write(float* f, const std::string&) { return FloatJson(*f); }
-  std::optional<Json> Write(int* f, const std::string&) { return Json(*f); }
-  std::optional<Json> Write(bool* f, const std::string&) { return Json(*f); }
-  std::optional<Json> Write(std::string* f, const std::string&) { return Json(*f); }
-  std::optional<Json> Write(Vector2* f, const std::string&) { return Numbers(&f->x, 2); }
-  std::optional<Json> Write(Vector3* f, const std::string&) { return Numbers(&f->x, 3); }
-  std::optional<Json> Write(Vector4* f, const std::string&) { return Numbers(&f->x, 4); }
-  std::optional<Json> Write(Quaternion* f, const std::string&) { return EulerJson(*f); }
-  std::optional<Json> Write(Color* f, const std::string&) { return Numbers(&f->r, 4); }
-  std::optional<Json> Write(Bounds* f, const std::string&) {
+  Result<Json> Write(float* f, const std::string&) { return FloatJson(*f); }
+  Result<Json> Write(int* f, const std::string&) { return Json(*f); }
+  Result<Json> Write(bool* f, const std::string&) { return Json(*f); }
+  Result<Json> Write(std::string* f, const std::string&) { return Json(*f); }
+  Result<Json> Write(Vector2* f, const std::string&) { return Numbers(&f->x, 2); }
+  Result<Json> Write(Vector3* f, const std::string&) { return Numbers(&f->x, 3); }
+  Result<Json> Write(Vector4* f, const std::string&) { return Numbers(&f->x, 4); }
+  Result<Json> Write(Quaternion* f, const std::string&) { return EulerJson(*f); }
+  Result<Json> Write(Color* f, const std::string&) { return Numbers(&f->r, 4); }
+  Result<Json> Write(Bounds* f, const std::string&) {
     const Vector3 size = f->size();
     return Json{{"center", Numbers(&f->center.x, 3)}, {"size", Numbers(&size.x, 3)}};
   }
-  std::optional<Json> Write(Matrix4x4* f, const std::string&) {
+  Result<Json> Write(Matrix4x4* f, const std::string&) {
     Json out = Json::array();
     for (int row = 0; row < 4; ++row) {
       const float r[4] = {(*f)[0][row], (*f)[1][row], (*f)[2][row], (*f)[3][row]};
@@ -247,40 +277,39 @@ class Writer {
     }
     return out;
   }
-  std::optional<Json> Write(ObjectTemplate* f, const std::string& path) {
+  Result<Json> Write(ObjectTemplate* f, const std::string& path) {
     if (f->get() == nullptr && f->assetName.empty()) return Json(nullptr);
-    std::string why;
-    std::optional<Json> out = _refs.WriteTemplate(*f, why);
-    return out ? out : Fail(path, why);
+    Result<Json> out = _refs.WriteTemplate(*f);
+    if (out.HasError()) return Fail(path, out.GetError());
+    return out;
   }
-  std::optional<Json> Write(const EnumField& f, const std::string& path) {
+  Result<Json> Write(const EnumField& f, const std::string& path) {
     const std::string_view name = f.Name();
     if (name.empty()) return Fail(path, "value " + std::to_string(f.Get()) + " has no member name");
     return Json(std::string(name));
   }
-  std::optional<Json> Write(const RefField& f, const std::string& path) { return Ref(f, path); }
-  std::optional<Json> Write(const RefListField& f, const std::string& path) {
+  Result<Json> Write(const RefField& f, const std::string& path) { return Ref(f, path); }
+  Result<Json> Write(const RefListField& f, const std::string& path) {
     Json out = Json::array();
     for (size_t i = 0; i < f.size(); ++i) {
-      std::optional<Json> v = Ref(f.at(i), path + "[" + std::to_string(i) + "]");
-      if (!v) return std::nullopt;
-      out.push_back(std::move(*v));
+      Result<Json> v = Ref(f.at(i), path + "[" + std::to_string(i) + "]");
+      if (v.HasError()) return v;
+      out.push_back(std::move(v).Get());
     }
     return out;
   }
-  std::optional<Json> Write(const RecordField& f, const std::string& path) { return Record(f, path); }
-  std::optional<Json> Write(const RecordListField& f, const std::string& path) {
+  Result<Json> Write(const RecordField& f, const std::string& path) { return Record(f, path); }
+  Result<Json> Write(const RecordListField& f, const std::string& path) {
     Json out = Json::array();
     for (size_t i = 0; i < f.size(); ++i) {
-      std::optional<Json> v = Record(f.at(i), path + "[" + std::to_string(i) + "]");
-      if (!v) return std::nullopt;
-      out.push_back(std::move(*v));
+      Result<Json> v = Record(f.at(i), path + "[" + std::to_string(i) + "]");
+      if (v.HasError()) return v;
+      out.push_back(std::move(v).Get());
     }
     return out;
   }
 
   const RefCodec& _refs;
-  std::string& _error;
 };
 
 }  // namespace
@@ -293,16 +322,22 @@ Json FloatJson(float f) {
   return std::strtod(fmt::format("{}", f).c_str(), nullptr);
 }
 
-std::optional<Json> WriteField(const NamedField& field, const RefCodec& refs, std::string& error) {
-  return Writer(refs, error).Field(field.field, field.name);
+Result<Json> WriteField(const NamedField& field, const RefCodec& refs) {
+  return Writer(refs).Field(field.field, field.name);
 }
 
-bool ReadField(const Json& value, const NamedField& field, RefCodec& refs, std::string& error) {
-  return Reader(refs, error).Field(value, field.field, field.name);
+Result<Json> WriteFieldChange(const NamedField& field, const NamedField& initial, const RefCodec& refs) {
+  return Writer(refs).Change(field.field, initial.field, field.name);
 }
 
-bool ReadFields(const Json& object, const std::vector<NamedField>& fields, RefCodec& refs, std::string& error) {
-  return Reader(refs, error).Fields(object, fields, "");
+Result<void> ReadField(const Json& value, const NamedField& field, RefCodec& refs) {
+  Reader reader(refs);
+  return reader.Outcome(reader.Field(value, field.field, field.name));
+}
+
+Result<void> ReadFields(const Json& object, const std::vector<NamedField>& fields, RefCodec& refs) {
+  Reader reader(refs);
+  return reader.Outcome(reader.Fields(object, fields, ""));
 }
 
 }  // namespace sg

@@ -13,10 +13,10 @@
 //   record                     {"field": value, ...}; fields it leaves out keep their defaults
 //   list of records            [{...}, ...]
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
 #include "engine/core/Fields.h"
+#include "engine/core/Result.h"
 
 namespace sg {
 
@@ -27,25 +27,29 @@ using Json = nlohmann::ordered_json;
 class RefCodec {
  public:
   virtual ~RefCodec() = default;
-  /// JSON for a live target of field; none with error when it cannot be written.
-  virtual std::optional<Json> WriteRef(const Object& target, const RefField& field, std::string& error) const = 0;
-  /// The target that JSON names (never null JSON); null with error when there is none or it
-  /// is not of the field's type.
-  virtual Object* ReadRef(const Json& value, const RefField& field, std::string& error) = 0;
-  virtual std::optional<Json> WriteTemplate(const ObjectTemplate& value, std::string& error) const = 0;
-  virtual bool ReadTemplate(const Json& value, ObjectTemplate& out, std::string& error) = 0;
+  /// JSON for a live target of field; an error when it cannot be written.
+  virtual Result<Json> WriteRef(const Object& target, const RefField& field) const = 0;
+  /// The target that JSON names (never null JSON, never a null target); an error when there
+  /// is none or it is not of the field's type.
+  virtual Result<Object*> ReadRef(const Json& value, const RefField& field) = 0;
+  virtual Result<Json> WriteTemplate(const ObjectTemplate& value) const = 0;
+  virtual Result<ObjectTemplate> ReadTemplate(const Json& value) = 0;
 };
 
 /// The JSON of a float: the shortest text that reads back as the same float.
 Json FloatJson(float f);
 
-/// The JSON of a field's value; none with error (naming the part of the field) on failure.
-std::optional<Json> WriteField(const NamedField& field, const RefCodec& refs, std::string& error);
-/// Reads a field's value from JSON; false with error ("field 'steps[1].shape': expected one
-/// of sphere, box, got string "cube"") when the value does not fit. A failed read may leave
-/// the field partly changed.
-bool ReadField(const Json& value, const NamedField& field, RefCodec& refs, std::string& error);
+/// The JSON of a field's value; an error (naming the part of the field) on failure.
+Result<Json> WriteField(const NamedField& field, const RefCodec& refs);
+/// What a field's value changes from initial (the same field of a new object): a record holds
+/// only its members that differ, at any depth, since a reader keeps the others at their
+/// defaults; anything else is written whole. A discarded value when nothing differs.
+Result<Json> WriteFieldChange(const NamedField& field, const NamedField& initial, const RefCodec& refs);
+/// Reads a field's value from JSON; an error ("field 'steps[1].shape': expected one of
+/// sphere, box, got string "cube"") when the value does not fit. A failed read may leave the
+/// field partly changed.
+Result<void> ReadField(const Json& value, const NamedField& field, RefCodec& refs);
 /// Reads the named members of a JSON object into fields; a name without a field is an error.
-bool ReadFields(const Json& object, const std::vector<NamedField>& fields, RefCodec& refs, std::string& error);
+Result<void> ReadFields(const Json& object, const std::vector<NamedField>& fields, RefCodec& refs);
 
 }  // namespace sg

@@ -56,97 +56,87 @@ class Loader final : public RefCodec {
   Loader(World& world, Scene& scene, std::string_view file)
       : _world(world), _scene(scene), _file(file), _templates(world.GetModule<TemplateLibrary>()) {}
 
-  std::optional<std::string> Run(std::string_view text) {
+  Result<void> Run(std::string_view text) {
     Json doc;
     try {
       doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
-      return _file + ": malformed JSON: " + e.what();
+      return Failure{_file + ": malformed JSON: " + e.what()};
     }
-    if (!doc.is_object()) return _file + ": expected an object with \"objects\", got " + std::string(doc.type_name());
+    if (!doc.is_object())
+      return Failure{_file + ": expected an object with \"objects\", got " + std::string(doc.type_name())};
     for (const auto& [key, value] : doc.items())
-      if (key != "objects") return _file + ": unknown key \"" + key + "\" (a scene file has only \"objects\")";
-    if (!doc.contains("objects") || !doc["objects"].is_array()) return _file + ": \"objects\" must be an array";
+      if (key != "objects") return Failure{_file + ": unknown key \"" + key + "\" (a scene file has only \"objects\")"};
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+      return Failure{_file + ": \"objects\" must be an array"};
 
     World::Scope scope(_world);
     _world.BeginBuild(&_scene);
-    std::optional<std::string> error = Build(doc["objects"]);
+    Result<void> built = Build(doc["objects"]);
     _world.EndBuild();
-    return error;
+    return built;
   }
 
   // RefCodec.
-  std::optional<Json> WriteRef(const Object&, const RefField&, std::string& error) const override {
-    error = "cannot be written while loading";
-    return std::nullopt;
+  Result<Json> WriteRef(const Object&, const RefField&) const override {
+    return Failure{"cannot be written while loading"};
   }
-  std::optional<Json> WriteTemplate(const ObjectTemplate&, std::string& error) const override {
-    error = "cannot be written while loading";
-    return std::nullopt;
+  Result<Json> WriteTemplate(const ObjectTemplate&) const override {
+    return Failure{"cannot be written while loading"};
   }
-  bool ReadTemplate(const Json& value, ObjectTemplate& out, std::string& error) override {
-    if (!value.is_string()) {
-      error = "expected a template name, got " + std::string(value.type_name());
-      return false;
-    }
-    SceneObject* root = Template(value.get<std::string>(), error);
-    if (root == nullptr) return false;
-    out = ObjectTemplate{value.get<std::string>(), root};
-    return true;
+  Result<ObjectTemplate> ReadTemplate(const Json& value) override {
+    if (!value.is_string()) return Failure{"expected a template name, got " + std::string(value.type_name())};
+    const Result<SceneObject*> root = Template(value.get<std::string>());
+    if (root.HasError()) return Failure{root.GetError()};
+    return ObjectTemplate{value.get<std::string>(), root.Get()};
   }
-  Object* ReadRef(const Json& value, const RefField& field, std::string& error) override {
-    SceneObject* object = nullptr;
+  Result<Object*> ReadRef(const Json& value, const RefField& field) override {
+    Result<SceneObject*> found = Failure{};
     const Json* type = nullptr;
     std::int64_t index = 0;
     if (value.is_number_integer()) {
-      object = ById(value.get<std::int64_t>(), error);
+      found = ById(value.get<std::int64_t>());
     } else if (value.is_object()) {
       if (auto key = UnknownKey(value, kRefKeys)) {
-        error = "unknown key \"" + *key + "\" in a reference";
-        return nullptr;
+        return Failure{"unknown key \"" + *key + "\" in a reference"};
       }
       const bool byObject = value.contains("object"), byTemplate = value.contains("template");
       if (byObject == byTemplate) {
-        error = "a reference names either \"object\" or \"template\"";
-        return nullptr;
+        return Failure{"a reference names either \"object\" or \"template\""};
       }
       if (byObject) {
         if (!value["object"].is_number_integer()) {
-          error = "\"object\" must be an object id";
-          return nullptr;
+          return Failure{"\"object\" must be an object id"};
         }
-        object = ById(value["object"].get<std::int64_t>(), error);
+        found = ById(value["object"].get<std::int64_t>());
       } else {
         if (!value["template"].is_string()) {
-          error = "\"template\" must be a template name";
-          return nullptr;
+          return Failure{"\"template\" must be a template name"};
         }
-        object = Template(value["template"].get<std::string>(), error);
+        found = Template(value["template"].get<std::string>());
       }
       if (value.contains("type")) {
         type = &value["type"];
         if (!type->is_string()) {
-          error = "\"type\" must be a component type name";
-          return nullptr;
+          return Failure{"\"type\" must be a component type name"};
         }
       }
       if (value.contains("index")) {
         if (!value["index"].is_number_integer() || value["index"].get<std::int64_t>() < 0) {
-          error = "\"index\" must be an integer from 0";
-          return nullptr;
+          return Failure{"\"index\" must be an integer from 0"};
         }
         index = value["index"].get<std::int64_t>();
       }
     } else {
-      error = "expected an object id or a reference object, got " + std::string(value.type_name()) + " " + value.dump();
-      return nullptr;
+      return Failure{"expected an object id or a reference object, got " + std::string(value.type_name()) + " " +
+                     value.dump()};
     }
-    if (object == nullptr) return nullptr;
+    if (found.HasError()) return found;
+    SceneObject* object = found.Get();
 
     if (field.target() != RefTarget::Component) {
       if (type != nullptr || value.contains("index")) {
-        error = "a reference to an object or a transform takes no \"type\" or \"index\"";
-        return nullptr;
+        return Failure{"a reference to an object or a transform takes no \"type\" or \"index\""};
       }
       if (field.target() == RefTarget::Transform) return &object->transform();
       return object;
@@ -158,14 +148,14 @@ class Loader final : public RefCodec {
       const bool match = type != nullptr ? c->TypeName() == type->get_ref<const std::string&>() : field.Accepts(*c);
       if (!match || seen++ != index) continue;
       if (!field.Accepts(*c)) {
-        error = "the " + c->TypeName() + " of " + Describe(*object) + " is not a " + FieldTypeName(_world, field);
-        return nullptr;
+        return Failure{"the " + c->TypeName() + " of " + Describe(*object) + " is not a " +
+                       FieldTypeName(_world, field)};
       }
       return c.get();
     }
     const std::string wanted = type != nullptr ? "'" + type->get<std::string>() + "'" : FieldTypeName(_world, field);
-    error = Describe(*object) + " has no component " + wanted + (index > 0 ? " at index " + std::to_string(index) : "");
-    return nullptr;
+    return Failure{Describe(*object) + " has no component " + wanted +
+                   (index > 0 ? " at index " + std::to_string(index) : "")};
   }
 
  private:
@@ -178,7 +168,7 @@ class Loader final : public RefCodec {
     std::vector<std::pair<Component*, const Json*>> fields;
   };
 
-  std::string Fail(const Entry& e, const std::string& what) const { return _file + ": " + e.label + ": " + what; }
+  Failure Fail(const Entry& e, const std::string& what) const { return Failure{_file + ": " + e.label + ": " + what}; }
 
   std::string Describe(const SceneObject& o) const {
     for (const Entry& e : _entries)
@@ -186,24 +176,18 @@ class Loader final : public RefCodec {
     return "template '" + (_templates ? _templates->NameOf(o) : std::string()) + "'";
   }
 
-  SceneObject* ById(std::int64_t id, std::string& error) const {
+  Result<SceneObject*> ById(std::int64_t id) const {
     auto it = _byId.find(id);
-    if (it == _byId.end()) {
-      error = "refers to object " + std::to_string(id) + ", which is not in the file";
-      return nullptr;
-    }
+    if (it == _byId.end()) return Failure{"refers to object " + std::to_string(id) + ", which is not in the file"};
     return _entries[it->second].object;
   }
 
-  SceneObject* Template(const std::string& name, std::string& error) {
-    if (_templates == nullptr) {
-      error = "template '" + name + "' cannot be loaded: no template library";
-      return nullptr;
-    }
-    return _templates->Get(_world, name, error);
+  Result<SceneObject*> Template(const std::string& name) {
+    if (_templates == nullptr) return Failure{"template '" + name + "' cannot be loaded: no template library"};
+    return _templates->Get(_world, name);
   }
 
-  std::optional<std::string> Build(const Json& objects) {
+  Result<void> Build(const Json& objects) {
     // Headers and ids.
     _entries.resize(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -243,32 +227,30 @@ class Loader final : public RefCodec {
     }
     // Objects, in file order (template entries are clones).
     for (Entry& e : _entries)
-      if (auto error = Create(e)) return error;
+      if (Result<void> done = Create(e); done.HasError()) return done;
     for (Entry& e : _entries)
       if (e.parent >= 0)
         e.object->transform().SetParent(&_entries[static_cast<size_t>(e.parent)].object->transform(), false);
     for (Entry& e : _entries)
-      if (auto error = Pose(e)) return error;
+      if (Result<void> done = Pose(e); done.HasError()) return done;
     for (Entry& e : _entries)
-      if (auto error = Components(e)) return error;
+      if (Result<void> done = Components(e); done.HasError()) return done;
     // Fields.
     for (const Entry& e : _entries)
       for (const auto& [component, fields] : e.fields) {
-        std::string error;
-        if (!ReadFields(*fields, CollectFields(*component), *this, error))
-          return Fail(e, "component " + component->TypeName() + ": " + error);
+        if (Result<void> read = ReadFields(*fields, CollectFields(*component), *this); read.HasError())
+          return Fail(e, "component " + component->TypeName() + ": " + read.GetError());
       }
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<std::string> Create(Entry& e) {
+  Result<void> Create(Entry& e) {
     const Json& j = *e.json;
     if (j.contains("template")) {
       if (!j["template"].is_string()) return Fail(e, "\"template\" must be a template name");
-      std::string error;
-      SceneObject* root = Template(j["template"].get<std::string>(), error);
-      if (root == nullptr) return Fail(e, error);
-      e.object = Instantiate(*root);
+      const Result<SceneObject*> root = Template(j["template"].get<std::string>());
+      if (root.HasError()) return Fail(e, root.GetError());
+      e.object = Instantiate(*root.Get());
       if (e.object == nullptr) return Fail(e, "template '" + j["template"].get<std::string>() + "' cannot be cloned");
       if (j.contains("name")) e.object->name = j["name"].get<std::string>();
     } else {
@@ -292,27 +274,26 @@ class Loader final : public RefCodec {
       if (!j["active"].is_boolean()) return Fail(e, "\"active\" must be true or false");
       o.SetActive(j["active"].get<bool>());
     }
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<std::string> Pose(const Entry& e) {
+  Result<void> Pose(const Entry& e) {
     Transform& t = e.object->transform();
     Vector3 position = t.localPosition(), scale = t.localScale();
     Quaternion rotation = t.localRotation();
     const NamedField pose[] = {{"position", &position}, {"rotation", &rotation}, {"scale", &scale}};
     for (const NamedField& f : pose) {
       if (!e.json->contains(f.name)) continue;
-      std::string error;
-      if (!ReadField((*e.json)[f.name], f, *this, error)) return Fail(e, error);
+      if (Result<void> read = ReadField((*e.json)[f.name], f, *this); read.HasError()) return Fail(e, read.GetError());
     }
     t.localPosition(position);
     t.localRotation(rotation);
     t.localScale(scale);
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<std::string> Components(Entry& e) {
-    if (!e.json->contains("components")) return std::nullopt;
+  Result<void> Components(Entry& e) {
+    if (!e.json->contains("components")) return {};
     const Json& list = (*e.json)["components"];
     if (!list.is_array()) return Fail(e, "\"components\" must be an array");
     const ComponentRegistry& registry = _world.componentRegistry();
@@ -338,7 +319,7 @@ class Loader final : public RefCodec {
         e.fields.emplace_back(&added, &c["fields"]);
       }
     }
-    return std::nullopt;
+    return {};
   }
 
   World& _world;
@@ -354,19 +335,19 @@ class Saver final : public RefCodec {
  public:
   explicit Saver(World& world) : _world(world), _templates(world.GetModule<TemplateLibrary>()) {}
 
-  std::optional<Json> Run(const Scene& scene, std::string& error) {
+  Result<Json> Run(const Scene& scene) {
     for (SceneObject* root : scene.GetRootGameObjects()) Number(*root);
     Json objects = Json::array();
     for (const SceneObject* o : _order) {
-      std::optional<Json> entry = WriteObject(*o, error);
-      if (!entry) return std::nullopt;
-      objects.push_back(std::move(*entry));
+      Result<Json> entry = WriteObject(*o);
+      if (entry.HasError()) return entry;
+      objects.push_back(std::move(entry).Get());
     }
     return Json{{"objects", std::move(objects)}};
   }
 
   // RefCodec.
-  std::optional<Json> WriteRef(const Object& target, const RefField& field, std::string& error) const override {
+  Result<Json> WriteRef(const Object& target, const RefField& field) const override {
     const SceneObject& owner = OwnerOf(target);
     Json where;
     if (auto it = _ids.find(&owner); it != _ids.end()) {
@@ -376,14 +357,11 @@ class Saver final : public RefCodec {
       where["template"] = name;
       if (field.target() != RefTarget::Component) return where;
     } else {
-      error = "refers to \"" + owner.name + "\", which is neither in this scene nor a template's root";
-      return std::nullopt;
+      return Failure{"refers to \"" + owner.name + "\", which is neither in this scene nor a template's root"};
     }
     const auto& c = static_cast<const Component&>(target);
-    if (!_world.componentRegistry().IsRegistered(c)) {
-      error = "refers to a component of an unregistered type on \"" + owner.name + "\"";
-      return std::nullopt;
-    }
+    if (!_world.componentRegistry().IsRegistered(c))
+      return Failure{"refers to a component of an unregistered type on \"" + owner.name + "\""};
     // The first component of the field's type needs no more than its object.
     for (const auto& other : owner.components())
       if (other->IsAlive() && field.Accepts(*other)) {
@@ -394,21 +372,14 @@ class Saver final : public RefCodec {
     if (const int index = IndexAmongType(c); index > 0) where["index"] = index;
     return where;
   }
-  Object* ReadRef(const Json&, const RefField&, std::string& error) override {
-    error = "cannot be read while saving";
-    return nullptr;
-  }
-  std::optional<Json> WriteTemplate(const ObjectTemplate& value, std::string& error) const override {
+  Result<Object*> ReadRef(const Json&, const RefField&) override { return Failure{"cannot be read while saving"}; }
+  Result<Json> WriteTemplate(const ObjectTemplate& value) const override {
     if (!value.assetName.empty()) return Json(value.assetName);
     if (std::string name = _templates ? _templates->NameOf(*value.get()) : std::string(); !name.empty())
       return Json(name);
-    error = "holds the live object \"" + value.get()->name + "\", not a template asset";
-    return std::nullopt;
+    return Failure{"holds the live object \"" + value.get()->name + "\", not a template asset"};
   }
-  bool ReadTemplate(const Json&, ObjectTemplate&, std::string& error) override {
-    error = "cannot be read while saving";
-    return false;
-  }
+  Result<ObjectTemplate> ReadTemplate(const Json&) override { return Failure{"cannot be read while saving"}; }
 
  private:
   void Number(const SceneObject& o) {
@@ -418,7 +389,7 @@ class Saver final : public RefCodec {
     for (const Transform* child : o.transform().children()) Number(child->gameObject());
   }
 
-  std::optional<Json> WriteObject(const SceneObject& o, std::string& error) {
+  Result<Json> WriteObject(const SceneObject& o) {
     const std::string label = Label(_ids.at(&o), o.name);
     Json j;
     j["id"] = _ids.at(&o);
@@ -436,47 +407,40 @@ class Saver final : public RefCodec {
     const NamedField pose[] = {{"position", &position}, {"rotation", &rotation}, {"scale", &scale}};
     const Json rest[] = {Json::array({0.0, 0.0, 0.0}), Json::array({0.0, 0.0, 0.0}), Json::array({1.0, 1.0, 1.0})};
     for (size_t i = 0; i < std::size(pose); ++i) {
-      std::optional<Json> v = WriteField(pose[i], *this, error);
-      if (!v) return std::nullopt;
-      if (*v != rest[i]) j[pose[i].name] = std::move(*v);
+      Result<Json> v = WriteField(pose[i], *this);
+      if (v.HasError()) return v;
+      if (v.Get() != rest[i]) j[pose[i].name] = std::move(v).Get();
     }
     Json components = Json::array();
     for (const auto& c : o.components()) {
       if (c.get() == &t || !c->IsAlive()) continue;
-      std::optional<Json> cj = WriteComponent(*c, error);
-      if (!cj) {
-        error = label + ": " + error;
-        return std::nullopt;
-      }
-      components.push_back(std::move(*cj));
+      Result<Json> cj = WriteComponent(*c);
+      if (cj.HasError()) return Failure{label + ": " + cj.GetError()};
+      components.push_back(std::move(cj).Get());
     }
     if (!components.empty()) j["components"] = std::move(components);
     return j;
   }
 
-  std::optional<Json> WriteComponent(Component& c, std::string& error) {
+  Result<Json> WriteComponent(Component& c) {
     const std::string type = c.TypeName();
     const Component* defaults = _world.componentRegistry().Defaults(type);
-    if (type.empty() || defaults == nullptr || !_world.componentRegistry().IsRegistered(c)) {
-      error = "a component of an unregistered type" + (type.empty() ? std::string() : " '" + type + "'");
-      return std::nullopt;
-    }
+    if (type.empty() || defaults == nullptr || !_world.componentRegistry().IsRegistered(c))
+      return Failure{"a component of an unregistered type" + (type.empty() ? std::string() : " '" + type + "'")};
     Json j;
     j["type"] = type;
     if (!c.enabled()) j["enabled"] = false;
-    // Only what differs from a new component: the file overrides only what it names.
+    // Only what differs from a new component, inside records too: the file overrides only
+    // what it names.
     const std::vector<NamedField> fields = CollectFields(c);
     const std::vector<NamedField> initial = CollectFields(const_cast<Component&>(*defaults));
     Json values = Json::object();
     for (size_t i = 0; i < fields.size(); ++i) {
-      std::optional<Json> v = WriteField(fields[i], *this, error);
-      if (!v) {
-        error = "component " + type + ": " + error;
-        return std::nullopt;
-      }
-      std::string ignored;
-      if (i < initial.size() && WriteField(initial[i], *this, ignored) == v) continue;
-      values[fields[i].name] = std::move(*v);
+      Result<Json> v =
+          i < initial.size() ? WriteFieldChange(fields[i], initial[i], *this) : WriteField(fields[i], *this);
+      if (v.HasError()) return Failure{"component " + type + ": " + v.GetError()};
+      if (v.Get().is_discarded()) continue;
+      values[fields[i].name] = std::move(v).Get();
     }
     if (!values.empty()) j["fields"] = std::move(values);
     return j;
@@ -490,37 +454,33 @@ class Saver final : public RefCodec {
 
 }  // namespace
 
-std::optional<std::string> SceneFile::Load(World& world, Scene& scene, std::string_view text,
-                                           std::string_view fileName) {
+Result<void> SceneFile::Load(World& world, Scene& scene, std::string_view text, std::string_view fileName) {
   return Loader(world, scene, fileName).Run(text);
 }
 
-std::optional<Json> SceneFile::Save(World& world, const Scene& scene, std::string& error) {
-  return Saver(world).Run(scene, error);
-}
+Result<Json> SceneFile::Save(World& world, const Scene& scene) { return Saver(world).Run(scene); }
 
 std::string SceneFile::ToText(const Json& document) { return document.dump(2) + "\n"; }
 
-std::optional<std::string> SceneFile::CheckRoundTrip(World& world, std::string_view text, std::string_view fileName) {
+Result<void> SceneFile::CheckRoundTrip(World& world, std::string_view text, std::string_view fileName) {
   std::string saved[2];
   std::string input(text);
   for (std::string& out : saved) {
     Scene scratch(std::string(fileName), -1);  // never the active scene: nothing wakes
     world.BeginBuild(&scratch);
-    std::optional<std::string> failed = Load(world, scratch, input, fileName);
-    std::string error;
-    std::optional<Json> doc = failed ? std::nullopt : Save(world, scratch, error);
+    const Result<void> loaded = Load(world, scratch, input, fileName);
+    const Result<Json> doc = loaded.HasError() ? Result<Json>(Failure{}) : Save(world, scratch);
     world.EndBuild();
-    if (failed) return failed;
-    if (!doc) return std::string(fileName) + ": cannot be saved: " + error;
-    out = ToText(*doc);
+    if (loaded.HasError()) return loaded;
+    if (doc.HasError()) return Failure{std::string(fileName) + ": cannot be saved: " + doc.GetError()};
+    out = ToText(doc.Get());
     input = out;
   }
-  if (saved[0] == saved[1]) return std::nullopt;
+  if (saved[0] == saved[1]) return {};
   size_t line = 1;
   for (size_t i = 0; i < std::min(saved[0].size(), saved[1].size()) && saved[0][i] == saved[1][i]; ++i)
     if (saved[0][i] == '\n') ++line;
-  return std::string(fileName) + ": saved again after reloading, it differs from line " + std::to_string(line);
+  return Failure{std::string(fileName) + ": saved again after reloading, it differs from line " + std::to_string(line)};
 }
 
 }  // namespace sg

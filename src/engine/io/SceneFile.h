@@ -18,7 +18,6 @@
 // components of that type on the object; a bare id means the first one of the field's type);
 // {"template": "Crate"} for a template's root (or a component on it, with "type").
 // See FieldJson.h for the field values.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,16 +35,16 @@ class SceneFile {
   /// come from the world's registry, templates from its TemplateLibrary. Returns one error
   /// naming the file, the object and the field; the scene then holds part of the objects and
   /// must be dropped (World::LoadScene does so and keeps the running scene).
-  static std::optional<std::string> Load(World& world, Scene& scene, std::string_view text, std::string_view fileName);
+  static Result<void> Load(World& world, Scene& scene, std::string_view text, std::string_view fileName);
   /// The document of a scene's live objects (depth first from the roots, ids from 1), with
-  /// only the fields that differ from a new component's; none with error when something
-  /// cannot be written (a reference out of the scene, an unregistered component type).
-  static std::optional<Json> Save(World& world, const Scene& scene, std::string& error);
+  /// only the fields that differ from a new component's; an error when something cannot be
+  /// written (a reference out of the scene, an unregistered component type).
+  static Result<Json> Save(World& world, const Scene& scene);
   /// A document as text: two-space indent, a newline at the end.
   static std::string ToText(const Json& document);
   /// Loads the text, saves it, loads what was saved and saves again, in scenes that never
   /// run; an error when a step fails or the two saved documents differ.
-  static std::optional<std::string> CheckRoundTrip(World& world, std::string_view text, std::string_view fileName);
+  static Result<void> CheckRoundTrip(World& world, std::string_view text, std::string_view fileName);
 };
 
 }  // namespace sg

@@ -18,36 +18,27 @@ bool TemplateLibrary::IsTemplateName(std::string_view name) {
   });
 }
 
-SceneObject* TemplateLibrary::Get(World& world, std::string_view name, std::string& error) {
+Result<SceneObject*> TemplateLibrary::Get(World& world, std::string_view name) {
   for (const Entry& e : _loaded)
     if (e.name == name) return e.root.get();
-  if (!IsTemplateName(name)) {
-    error = "'" + std::string(name) + "' is not a template name";
-    return nullptr;
-  }
-  if (std::find(_loading.begin(), _loading.end(), name) != _loading.end()) {
-    error = "template '" + std::string(name) + "' contains itself";
-    return nullptr;
-  }
+  if (!IsTemplateName(name)) return Failure{"'" + std::string(name) + "' is not a template name"};
+  if (std::find(_loading.begin(), _loading.end(), name) != _loading.end())
+    return Failure{"template '" + std::string(name) + "' contains itself"};
   const std::string file = "templates/" + std::string(name) + ".json";
-  std::optional<std::string> text = _assets.ReadText(file, error);
-  if (!text) return nullptr;
+  const Result<std::string> text = _assets.ReadText(file);
+  if (text.HasError()) return Failure{text.GetError()};
 
   auto scene = std::make_unique<Scene>(std::string(name), -1);
   _loading.emplace_back(name);
   world.BeginBuild(scene.get());
-  std::optional<std::string> failed = SceneFile::Load(world, *scene, *text, file);
+  const Result<void> loaded = SceneFile::Load(world, *scene, text.Get(), file);
   world.EndBuild();
   _loading.pop_back();
-  if (failed) {
-    error = *failed;
-    return nullptr;  // the half-built objects go with the scene; they never woke
-  }
+  // On failure the half-built objects go with the scene; they never woke.
+  if (loaded.HasError()) return Failure{loaded.GetError()};
   const std::vector<SceneObject*> roots = scene->GetRootGameObjects();
-  if (roots.size() != 1) {
-    error = file + ": a template has one root object, this one has " + std::to_string(roots.size());
-    return nullptr;
-  }
+  if (roots.size() != 1)
+    return Failure{file + ": a template has one root object, this one has " + std::to_string(roots.size())};
   SceneObject* root = roots.front();
   _loaded.push_back({std::string(name), std::move(scene), root});
   return root;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
 
@@ -19,9 +20,9 @@ class TemplateLibrary final : public WorldModule {
 
   /// A template name is a plain file name without extension ("HitEffect", "Cell_Bone").
   static bool IsTemplateName(std::string_view name);
-  /// Root object of the named template, loaded on first use; null with error (naming the
-  /// template file, the object and the field) when it is missing or malformed.
-  SceneObject* Get(World& world, std::string_view name, std::string& error);
+  /// Root object of the named template, loaded on first use (never null); an error (naming
+  /// the template file, the object and the field) when it is missing or malformed.
+  Result<SceneObject*> Get(World& world, std::string_view name);
   /// Name of the template whose root object this is; empty when it is none.
   std::string NameOf(const SceneObject& object) const;
 

@@ -12,8 +12,7 @@ namespace sg {
 
 bool BoxCollider::UpdateShape(const Vector3& scale) {
   const Vector3 half = glm::abs(scale * size) * 0.5f;
-  if (half == _builtHalf) return false;
-  _builtHalf = half;
+  if (ShapeMadeFrom(Vector4(half, 0.0f))) return false;
   if (half.x <= 0.0f && half.y <= 0.0f && half.z <= 0.0f) {
     ReplaceShape(nullptr);
     return true;

@@ -16,9 +16,6 @@ class BoxCollider : public Collider {
   bool UpdateShape(const Vector3& scale) override;
   Bounds ComputeBounds(const Pose& pose) const override;
   Vector3 shapeCenter() const override { return center; }
-
- private:
-  Vector3 _builtHalf{-1.0f};
 };
 
 }  // namespace sg

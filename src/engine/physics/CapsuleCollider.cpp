@@ -19,6 +19,10 @@ CapsuleCollider::Dimensions CapsuleCollider::Scaled(float r, float h, int dir, c
   return d;
 }
 
+Vector4 CapsuleParameters(const CapsuleCollider::Dimensions& d) {
+  return Vector4(d.radius, d.halfSegment, static_cast<float>(d.axis), 0.0f);
+}
+
 std::unique_ptr<btCollisionShape> MakeCapsuleShape(const CapsuleCollider::Dimensions& d) {
   if (d.radius <= 0.0f) return nullptr;
   const float segment = 2.0f * d.halfSegment;
@@ -41,8 +45,7 @@ Bounds CapsuleBounds(const CapsuleCollider::Dimensions& d, const Collider::Pose&
 
 bool CapsuleCollider::UpdateShape(const Vector3& scale) {
   const Dimensions d = Scaled(radius, height, direction, scale);
-  if (d.radius == _built.radius && d.halfSegment == _built.halfSegment && d.axis == _built.axis) return false;
-  _built = d;
+  if (ShapeMadeFrom(CapsuleParameters(d))) return false;
   ReplaceShape(MakeCapsuleShape(d));
   return true;
 }

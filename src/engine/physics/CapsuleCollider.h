@@ -27,10 +27,10 @@ class CapsuleCollider : public Collider {
   bool UpdateShape(const Vector3& scale) override;
   Bounds ComputeBounds(const Pose& pose) const override;
   Vector3 shapeCenter() const override { return center; }
-
- private:
-  Dimensions _built{-1.0f, -1.0f, -1};
 };
+
+/// The numbers a capsule shape is made from (shared with the character controller).
+Vector4 CapsuleParameters(const CapsuleCollider::Dimensions& d);
 
 /// Bullet shape of a capsule along an axis (shared with the character controller).
 std::unique_ptr<btCollisionShape> MakeCapsuleShape(const CapsuleCollider::Dimensions& d);

@@ -71,8 +71,7 @@ struct PushCallback : btCollisionWorld::ContactResultCallback {
 
 bool CharacterController::UpdateShape(const Vector3& scale) {
   const CapsuleCollider::Dimensions d = CapsuleCollider::Scaled(radius, height, 1, scale);
-  if (d.radius == _built.radius && d.halfSegment == _built.halfSegment) return false;
-  _built = d;
+  if (ShapeMadeFrom(CapsuleParameters(d))) return false;
   ReplaceShape(MakeCapsuleShape(d));
   return true;
 }
@@ -101,10 +100,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
   PhysicsWorld* physics = PhysicsWorld::Current();
   if (physics == nullptr || !IsAlive() || !isActiveAndEnabled()) return _flags;
   physics->SyncTransforms();
-  auto* shape = dynamic_cast<btConvexShape*>(_shape.get());
+  auto* convex = dynamic_cast<btConvexShape*>(shape());
   const Vector3 start = ShapePose().position;
   Vector3 position = start;
-  if (shape == nullptr || bulletObject() == nullptr) {
+  if (convex == nullptr || bulletObject() == nullptr) {
     position += motion;  // no size: nothing to collide with
   } else {
     position = Depenetrate(position);
@@ -118,7 +117,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
       SweepCallback cb;
       cb.self = bulletObject();
       cb.direction = bt::ToBt(direction);
-      physics->bullet().convexSweepTest(shape, btTransform(upright, bt::ToBt(position)),
+      physics->bullet().convexSweepTest(convex, btTransform(upright, bt::ToBt(position)),
                                         btTransform(upright, bt::ToBt(position + remaining)), cb);
       if (!cb.hasHit()) {
         position += remaining;

@@ -52,7 +52,6 @@ class CharacterController : public Collider {
 
  private:
   Vector3 Depenetrate(Vector3 position);
-  CapsuleCollider::Dimensions _built{-1.0f, -1.0f, 1};
   CollisionFlags _flags = CollisionFlags::None;
   Vector3 _velocity{0.0f};
 };

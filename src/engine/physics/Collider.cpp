@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -17,7 +18,7 @@ Collider::Collider() = default;
 Collider::~Collider() { LeavePhysics(); }
 
 void Collider::LeavePhysics() {
-  if (_physics != nullptr) _physics->Remove(*this);
+  if (_handle.valid()) _handle.world->Remove(*this);
 }
 
 void Collider::Awake() {
@@ -51,14 +52,33 @@ Vector3 Collider::ClosestPointOnBounds(const Vector3& position) const { return b
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
 void Collider::ReplaceShape(std::unique_ptr<btCollisionShape> shape) {
-  RetireShape(std::move(_shape));
-  _shape = std::move(shape);
-  if (_shape) _shape->setUserPointer(this);
-  ++_shapeRevision;
+  // Only the physics world asks for a shape, so a collider that has one has a record.
+  if (!_handle.valid()) return;
+  ColliderRecord& record = _handle.world->Record(*this);
+  if (record.shape) record.retired.push_back(std::move(record.shape));
+  record.shape = std::move(shape);
+  if (record.shape) record.shape->setUserPointer(this);
+  ++record.shapeRevision;
 }
 
 void Collider::RetireShape(std::unique_ptr<btCollisionShape> shape) {
-  if (shape) _retired.push_back(std::move(shape));
+  if (shape && _handle.valid()) _handle.world->Record(*this).retired.push_back(std::move(shape));
+}
+
+bool Collider::ShapeMadeFrom(const Vector4& parameters) {
+  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).shapeParameters, parameters);
+}
+
+void Collider::MarkShapeChanged() {
+  if (_handle.valid()) ++_handle.world->Record(*this).shapeRevision;
+}
+
+btCollisionShape* Collider::shape() const { return _handle.valid() ? _handle.world->Record(*this).shape.get() : nullptr; }
+
+ColliderRecord* Collider::record() const { return _handle.valid() ? &_handle.world->Record(*this) : nullptr; }
+
+btCollisionObject* Collider::bulletObject() const {
+  return _handle.valid() ? _handle.world->Record(*this).object.get() : nullptr;
 }
 
 Bounds Collider::RotatedBox(const Vector3& center, const Quaternion& rotation, const Vector3& half) {

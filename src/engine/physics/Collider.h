@@ -10,10 +10,9 @@
 #include "engine/core/Component.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/PhysicsHandle.h"
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 class btCollisionShape;
 class btCollisionObject;
@@ -22,6 +21,7 @@ namespace sg {
 
 class PhysicsWorld;
 class Rigidbody;
+struct ColliderRecord;
 
 class Collider : public Component {
  public:
@@ -58,7 +58,7 @@ class Collider : public Component {
  protected:
   friend class PhysicsWorld;
   /// Brings the Bullet shape up to date for this world scale. Returns true when the shape
-  /// changed (replaced, resized or refitted). Leaves _shape null when there is nothing to
+  /// changed (replaced, resized or refitted). Leaves the shape null when there is nothing to
   /// collide with (no mesh, zero size).
   virtual bool UpdateShape(const Vector3& scale) = 0;
   /// Bounds of the shape placed at pose (pose.position is the shape's centre).
@@ -78,27 +78,25 @@ class Collider : public Component {
   void ReplaceShape(std::unique_ptr<btCollisionShape> shape);
   /// Keeps a shape that Bullet may still point at until the physics world has caught up.
   void RetireShape(std::unique_ptr<btCollisionShape> shape);
-  /// Takes the collider out of the physics world (a subclass whose shape data goes first calls
-  /// it from its destructor).
+  /// Whether the current shape was made from these parameters (the collider type's own
+  /// numbers, such as world half extents); when not, keeps them for the shape about to be made.
+  bool ShapeMadeFrom(const Vector4& parameters);
+  /// Marks the current shape changed in place (a refitted mesh).
+  void MarkShapeChanged();
+  /// The current shape (null: none).
+  btCollisionShape* shape() const;
+  /// The collider's Bullet state in its physics world (null: not in one), for shape types that
+  /// keep more there than a shape (see PhysicsRecords.h).
+  ColliderRecord* record() const;
+  /// Takes the collider out of the physics world.
   void LeavePhysics();
   /// The collider's own Bullet object while it is in the world on its own (not part of a body).
-  btCollisionObject* bulletObject() const { return _object.get(); }
+  btCollisionObject* bulletObject() const;
   /// The shape pose for a given object pose.
   Pose ShapePoseFrom(Pose objectPose) const;
 
-  std::unique_ptr<btCollisionShape> _shape;  ///< the current shape (null: none)
-  std::uint64_t _shapeRevision = 0;          ///< bumped whenever _shape changes
-
  private:
-  // State kept by PhysicsWorld.
-  PhysicsWorld* _physics = nullptr;
-  std::unique_ptr<btCollisionObject> _object;  ///< own Bullet object when not part of a body
-  Rigidbody* _body = nullptr;                  ///< body whose shape holds this one
-  Pose _placed;                                ///< shape pose last given to Bullet
-  std::uint64_t _placedRevision = 0;           ///< shape revision last given to Bullet
-  bool _placedValid = false;
-  bool _objectIsTrigger = false;  ///< trigger flag the Bullet object was made with
-  std::vector<std::unique_ptr<btCollisionShape>> _retired;
+  PhysicsHandle _handle;  ///< its record in the physics world (shape, Bullet object, placement)
 };
 
 }  // namespace sg

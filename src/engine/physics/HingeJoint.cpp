@@ -31,13 +31,12 @@ std::unique_ptr<btTypedConstraint> HingeJoint::CreateConstraint(btRigidBody& bod
 }
 
 void HingeJoint::UpdateConstraint() {
-  if (auto* hinge = static_cast<btHingeConstraint*>(_constraint.get())) ApplyLimits(*hinge, false);
+  if (auto* hinge = static_cast<btHingeConstraint*>(constraint())) ApplyLimits(*hinge, false);
 }
 
 void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
-  if (!fresh && useLimits == _appliedUseLimits && limits == _appliedLimits) return;
-  _appliedUseLimits = useLimits;
-  _appliedLimits = limits;
+  const bool applied = SettingsApplied(Vector4(useLimits ? 1.0f : 0.0f, limits.min, limits.max, 0.0f));
+  if (applied && !fresh) return;
   // A lower limit above the upper one means no limit to Bullet.
   if (useLimits)
     hinge.setLimit(limits.min * Mathf::Deg2Rad, limits.max * Mathf::Deg2Rad);
@@ -46,7 +45,7 @@ void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
 }
 
 float HingeJoint::angle() const {
-  auto* hinge = static_cast<btHingeConstraint*>(_constraint.get());
+  auto* hinge = static_cast<btHingeConstraint*>(constraint());
   return hinge != nullptr ? hinge->getHingeAngle() * Mathf::Rad2Deg : 0.0f;
 }
 

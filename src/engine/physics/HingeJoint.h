@@ -27,8 +27,6 @@ class HingeJoint : public Joint {
 
  private:
   void ApplyLimits(btHingeConstraint& hinge, bool fresh);
-  bool _appliedUseLimits = false;
-  JointLimits _appliedLimits;
 };
 
 }  // namespace sg

@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -12,11 +13,19 @@ namespace sg {
 Joint::Joint() = default;
 
 Joint::~Joint() {
-  if (_physics != nullptr) _physics->Remove(*this);
+  if (_handle.valid()) _handle.world->Remove(*this);
 }
 
 void Joint::Awake() {
   if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
+}
+
+btTypedConstraint* Joint::constraint() const {
+  return _handle.valid() ? _handle.world->Record(*this).constraint.get() : nullptr;
+}
+
+bool Joint::SettingsApplied(const Vector4& settings) {
+  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).appliedSettings, settings);
 }
 
 void Joint::VisitFields(FieldVisitor& v) {

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/PhysicsHandle.h"
 
 #include <memory>
 
@@ -15,7 +16,6 @@ class btTypedConstraint;
 
 namespace sg {
 
-class PhysicsWorld;
 class Rigidbody;
 
 /// Angle limits of a hinge, degrees.
@@ -48,17 +48,14 @@ class Joint : public Component {
                                                               const Vector3& axisWorld) = 0;
   /// Applies settings that change without a rebuild (limits).
   virtual void UpdateConstraint() {}
-
-  std::unique_ptr<btTypedConstraint> _constraint;
+  /// The Bullet constraint while the joint is made, else null.
+  btTypedConstraint* constraint() const;
+  /// Whether these settings (the joint type's own numbers, such as a hinge's limits) were the
+  /// last applied to the constraint; when not, keeps them for the apply about to happen.
+  bool SettingsApplied(const Vector4& settings);
 
  private:
-  PhysicsWorld* _physics = nullptr;
-  Rigidbody* _builtBody = nullptr;
-  Rigidbody* _builtConnected = nullptr;
-  Vector3 _builtAnchor{0.0f};
-  Vector3 _builtAxis{0.0f};
-  bool _builtEnableCollision = false;
-  bool _connectedLost = false;  ///< the connected body was destroyed
+  PhysicsHandle _handle;  ///< its record in the physics world (constraint, what it was made from)
 };
 
 }  // namespace sg

@@ -13,9 +13,6 @@
 #include "engine/physics/Collider.h"
 
 #include <memory>
-#include <vector>
-
-class btTriangleIndexVertexArray;
 
 namespace sg {
 
@@ -39,23 +36,15 @@ class MeshCollider : public Collider {
   bool canJoinBody() const override { return false; }
 
  private:
+  class Tree;
+  struct Built;
   /// Copies the mesh into the shape buffers: refits or rebuilds the tree. False when the mesh
   /// gives no usable triangles.
-  bool Build();
-  bool CopyTriangles();
+  bool Build(Built& b);
+  bool CopyTriangles(Built& b);
 
   std::shared_ptr<Mesh> _mesh;
-  bool _dirty = true;               ///< assigned since the last build
-  std::uint64_t _builtVersion = 0;  ///< mesh version of the last build
-  std::vector<float> _vertices;     ///< x, y, z per vertex (Bullet reads these in place)
-  std::vector<int> _indices;        ///< three per triangle
-  std::vector<int> _scratchIndices;
-  Vector3 _localMin{0.0f};
-  Vector3 _localMax{0.0f};
-  Vector3 _builtScale{0.0f};
-  class Tree;
-  std::unique_ptr<btTriangleIndexVertexArray> _meshInterface;
-  std::unique_ptr<Tree> _bvh;
+  bool _dirty = true;  ///< assigned since the last build
 };
 
 }  // namespace sg

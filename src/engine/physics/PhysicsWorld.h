@@ -12,9 +12,9 @@
 //  - collision enter/exit for solid contacts with a non-kinematic Rigidbody on at least one side.
 // Events go to every component (enabled or not) of each collider's object and, when the
 // collider belongs to a body on another object, to that object's components too; exits first,
-// then enters, triggers before collisions. Colliders on one object or one body never pair. Disabling a collider (or
-// its object) ends its contacts with exits in the next step; a destroyed collider's contacts
-// end silently, on both sides.
+// then enters, triggers before collisions. Colliders on one object or one body never pair.
+// Disabling a collider (or its object) ends its contacts with exits in the next step; a
+// destroyed collider's contacts end silently, on both sides.
 #include "engine/core/World.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
@@ -31,6 +31,9 @@ namespace sg {
 class Collider;
 class Joint;
 class Rigidbody;
+struct BodyRecord;
+struct ColliderRecord;
+struct JointRecord;
 struct RaycastHit;
 
 class PhysicsWorld final : public WorldModule {
@@ -55,13 +58,17 @@ class PhysicsWorld final : public WorldModule {
   void PhysicsStep(World& world, float fixedDeltaTime) override;
   void OnComponentDestroyed(Component& component) override;
 
-  // Used by the physics components.
+  // Used by the physics components: each keeps a handle to its record here.
   void Add(Collider& collider);
   void Add(Rigidbody& body);
   void Add(Joint& joint);
   void Remove(Collider& collider);
   void Remove(Rigidbody& body);
   void Remove(Joint& joint);
+  /// The Bullet state of a component of this world (physics internals, see PhysicsRecords.h).
+  ColliderRecord& Record(const Collider& collider);
+  BodyRecord& Record(const Rigidbody& body);
+  JointRecord& Record(const Joint& joint);
   btDiscreteDynamicsWorld& bullet();
   /// Puts a collider's own Bullet object where its transform says, now.
   void Place(Collider& collider);
@@ -70,8 +77,9 @@ class PhysicsWorld final : public WorldModule {
   /// The collider behind a shape met in a contact query, or null.
   static Collider* ColliderOf(const btCollisionObjectWrapper* wrapper);
 
+  struct Impl;  ///< the world's state (physics internals, see PhysicsWorldState.h)
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> _impl;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/Fields.h"
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -14,59 +15,90 @@ namespace sg {
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-  if (_physics != nullptr) _physics->Remove(*this);
+  if (_handle.valid()) _handle.world->Remove(*this);
 }
 
 void Rigidbody::Awake() {
   if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
 }
 
-Vector3 Rigidbody::velocity() const { return _rb ? bt::FromBt(_rb->getLinearVelocity()) : _velocity; }
+BodyRecord* Rigidbody::Record() {
+  if (!_handle.valid())
+    if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
+  return _handle.valid() ? &_handle.world->Record(*this) : nullptr;
+}
+
+const BodyRecord* Rigidbody::FindRecord() const { return _handle.valid() ? &_handle.world->Record(*this) : nullptr; }
+
+Vector3 Rigidbody::velocity() const {
+  const BodyRecord* b = FindRecord();
+  if (b == nullptr) return Vector3(0.0f);
+  return b->rb ? bt::FromBt(b->rb->getLinearVelocity()) : b->velocity;
+}
 
 void Rigidbody::velocity(const Vector3& v) {
-  _velocity = v;
-  if (_rb && !_builtKinematic) {
-    _rb->setLinearVelocity(bt::ToBt(v));
-    _rb->activate();
+  BodyRecord* b = Record();
+  if (b == nullptr) return;
+  b->velocity = v;
+  if (b->rb && !b->builtKinematic) {
+    b->rb->setLinearVelocity(bt::ToBt(v));
+    b->rb->activate();
   }
 }
 
-Vector3 Rigidbody::angularVelocity() const { return _rb ? bt::FromBt(_rb->getAngularVelocity()) : _angularVelocity; }
+Vector3 Rigidbody::angularVelocity() const {
+  const BodyRecord* b = FindRecord();
+  if (b == nullptr) return Vector3(0.0f);
+  return b->rb ? bt::FromBt(b->rb->getAngularVelocity()) : b->angularVelocity;
+}
 
 void Rigidbody::angularVelocity(const Vector3& w) {
-  _angularVelocity = w;
-  if (_rb && !_builtKinematic) {
-    _rb->setAngularVelocity(bt::ToBt(w));
-    _rb->activate();
+  BodyRecord* b = Record();
+  if (b == nullptr) return;
+  b->angularVelocity = w;
+  if (b->rb && !b->builtKinematic) {
+    b->rb->setAngularVelocity(bt::ToBt(w));
+    b->rb->activate();
   }
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+  BodyRecord* b = Record();
+  if (b == nullptr) return;
   switch (mode) {
-    case ForceMode::Force: _force += force; break;
-    case ForceMode::Acceleration: _force += force * std::max(mass, 1e-7f); break;
-    case ForceMode::Impulse: _impulse += force; break;
-    case ForceMode::VelocityChange: _deltaVelocity += force; break;
+    case ForceMode::Force: b->force += force; break;
+    case ForceMode::Acceleration: b->force += force * std::max(mass, 1e-7f); break;
+    case ForceMode::Impulse: b->impulse += force; break;
+    case ForceMode::VelocityChange: b->deltaVelocity += force; break;
   }
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+  BodyRecord* b = Record();
+  if (b == nullptr) return;
   switch (mode) {
-    case ForceMode::Force: _torque += torque; break;
-    case ForceMode::Acceleration: _angularAcceleration += torque; break;
-    case ForceMode::Impulse: _torqueImpulse += torque; break;
-    case ForceMode::VelocityChange: _deltaAngularVelocity += torque; break;
+    case ForceMode::Force: b->torque += torque; break;
+    case ForceMode::Acceleration: b->angularAcceleration += torque; break;
+    case ForceMode::Impulse: b->torqueImpulse += torque; break;
+    case ForceMode::VelocityChange: b->deltaAngularVelocity += torque; break;
   }
 }
 
-void Rigidbody::MovePosition(const Vector3& position) { _movePosition = position; }
+void Rigidbody::MovePosition(const Vector3& position) {
+  if (BodyRecord* b = Record()) b->movePosition = position;
+}
 
-void Rigidbody::MoveRotation(const Quaternion& rotation) { _moveRotation = rotation; }
+void Rigidbody::MoveRotation(const Quaternion& rotation) {
+  if (BodyRecord* b = Record()) b->moveRotation = rotation;
+}
 
-bool Rigidbody::IsSleeping() const { return _rb && !_rb->isActive(); }
+bool Rigidbody::IsSleeping() const {
+  const BodyRecord* b = FindRecord();
+  return b != nullptr && b->rb && !b->rb->isActive();
+}
 
 void Rigidbody::WakeUp() {
-  if (_rb) _rb->activate(true);
+  if (BodyRecord* b = Record(); b != nullptr && b->rb) b->rb->activate(true);
 }
 
 void Rigidbody::VisitFields(FieldVisitor& v) {

@@ -8,19 +8,11 @@
 // motion implies, so it pushes dynamic bodies.
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
-
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <vector>
-
-class btRigidBody;
-class btCompoundShape;
+#include "engine/physics/PhysicsHandle.h"
 
 namespace sg {
 
-class Collider;
-class PhysicsWorld;
+struct BodyRecord;
 
 /// How AddForce and AddTorque read their argument.
 enum class ForceMode {
@@ -66,38 +58,12 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  PhysicsWorld* _physics = nullptr;
-  std::unique_ptr<btCompoundShape> _compound;
-  std::unique_ptr<btRigidBody> _rb;
-  std::vector<Collider*> _children;  ///< colliders in _compound, in child order
-  std::vector<std::uint64_t> _childRevisions;
-  std::vector<Collider*> _pendingChildren;  ///< colliders that belong to the body this sync
-  // Values kept while the body is out of the world, and what the next step applies.
-  Vector3 _velocity{0.0f};
-  Vector3 _angularVelocity{0.0f};
-  Vector3 _force{0.0f};
-  Vector3 _impulse{0.0f};
-  Vector3 _deltaVelocity{0.0f};
-  Vector3 _torque{0.0f};
-  Vector3 _torqueImpulse{0.0f};
-  Vector3 _deltaAngularVelocity{0.0f};
-  Vector3 _angularAcceleration{0.0f};
-  std::optional<Vector3> _movePosition;
-  std::optional<Quaternion> _moveRotation;
-  // What the Bullet body was made with.
-  bool _builtKinematic = false;
-  bool _massDirty = true;
-  float _builtMass = -1.0f;
-  float _builtDrag = -1.0f;
-  float _builtAngularDrag = -1.0f;
-  float _builtStep = 0.0f;
-  Matrix4x4 _writtenMatrix{1.0f};  ///< the object's world matrix after the last write-back
-  bool _written = false;
-  // Velocities before the current step (relative velocity of new contacts).
-  Vector3 _stepVelocity{0.0f};
-  Vector3 _stepAngularVelocity{0.0f};
-  Vector3 _stepCenter{0.0f};
-  bool _stepActive = false;
+  /// The body's record, made in the current physics world when the body is not in one yet
+  /// (values set before it wakes are kept there); null when there is no world.
+  BodyRecord* Record();
+  /// The body's record, or null.
+  const BodyRecord* FindRecord() const;
+  PhysicsHandle _handle;  ///< its record in the physics world (Bullet body, pending forces)
 };
 
 }  // namespace sg

@@ -16,8 +16,7 @@ float SphereCollider::ScaledRadius(float r, const Vector3& scale) {
 
 bool SphereCollider::UpdateShape(const Vector3& scale) {
   const float r = ScaledRadius(radius, scale);
-  if (r == _builtRadius) return false;
-  _builtRadius = r;
+  if (ShapeMadeFrom(Vector4(r, 0.0f, 0.0f, 0.0f))) return false;
   ReplaceShape(r > 0.0f ? std::make_unique<btSphereShape>(r) : nullptr);
   return true;
 }

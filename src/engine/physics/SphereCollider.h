@@ -19,9 +19,6 @@ class SphereCollider : public Collider {
   bool UpdateShape(const Vector3& scale) override;
   Bounds ComputeBounds(const Pose& pose) const override;
   Vector3 shapeCenter() const override { return center; }
-
- private:
-  float _builtRadius = -1.0f;
 };
 
 }  // namespace sg

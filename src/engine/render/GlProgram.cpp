@@ -7,7 +7,8 @@
 namespace sg {
 namespace {
 
-unsigned Compile(GLenum stage, std::string_view body, std::string& error) {
+// The compiled shader's name (never 0), or the compiler's log.
+Result<unsigned> Compile(GLenum stage, std::string_view body) {
   const GLuint s = glCreateShader(stage);
   const std::string source = std::string(GlProgram::kVersionLine) + std::string(body);
   const char* text = source.c_str();
@@ -20,9 +21,8 @@ unsigned Compile(GLenum stage, std::string_view body, std::string& error) {
     glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<size_t>(len) + 1, '\0');
     glGetShaderInfoLog(s, len, nullptr, log.data());
-    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
     glDeleteShader(s);
-    return 0;
+    return Failure{std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data()};
   }
   return s;
 }
@@ -33,14 +33,15 @@ GlProgram::~GlProgram() {
   if (_id != 0) glDeleteProgram(_id);
 }
 
-bool GlProgram::Build(std::string_view vertexBody, std::string_view fragmentBody, std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, error);
-  if (vs == 0) return false;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentBody, error);
-  if (fs == 0) {
-    glDeleteShader(vs);
-    return false;
+Result<void> GlProgram::Build(std::string_view vertexBody, std::string_view fragmentBody) {
+  const Result<unsigned> vertex = Compile(GL_VERTEX_SHADER, vertexBody);
+  if (vertex.HasError()) return Failure{vertex.GetError()};
+  const Result<unsigned> fragment = Compile(GL_FRAGMENT_SHADER, fragmentBody);
+  if (fragment.HasError()) {
+    glDeleteShader(vertex.Get());
+    return Failure{fragment.GetError()};
   }
+  const GLuint vs = vertex.Get(), fs = fragment.Get();
   _id = glCreateProgram();
   glAttachShader(_id, vs);
   glAttachShader(_id, fs);
@@ -54,8 +55,7 @@ bool GlProgram::Build(std::string_view vertexBody, std::string_view fragmentBody
     glGetProgramiv(_id, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<size_t>(len) + 1, '\0');
     glGetProgramInfoLog(_id, len, nullptr, log.data());
-    error = std::string("link: ") + log.data();
-    return false;
+    return Failure{std::string("link: ") + log.data()};
   }
   // The active uniforms, by bare name.
   GLint count = 0;
@@ -70,7 +70,7 @@ bool GlProgram::Build(std::string_view vertexBody, std::string_view fragmentBody
     if (const auto bracket = n.find('['); bracket != std::string::npos) n.resize(bracket);
     _uniforms[n] = {glGetUniformLocation(_id, name), type, size};
   }
-  return true;
+  return {};
 }
 
 const GlProgram::Uniform* GlProgram::Find(std::string_view name) const {

@@ -1,6 +1,8 @@
 #pragma once
 // A linked GL shader program with its active uniforms looked up once, by name (array
 // uniforms under their bare name, "_Positions" for "_Positions[0]").
+#include "engine/core/Result.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,7 +23,7 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   /// Compiles and links; the sources are bodies without a version line (one is prepended).
-  bool Build(std::string_view vertexBody, std::string_view fragmentBody, std::string& error);
+  Result<void> Build(std::string_view vertexBody, std::string_view fragmentBody);
   unsigned id() const { return _id; }
   /// The uniform of that name, or null when the program has none.
   const Uniform* Find(std::string_view name) const;

@@ -16,6 +16,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderSources.h"
+#include "engine/render/ShadowMap.h"
 #include "engine/ui/ImGuiLayer.h"
 
 #include <epoxy/gl.h>
@@ -29,31 +30,67 @@ namespace sg {
 
 struct GlRenderer::SceneLight {
   Vector3 direction{0.0f, 0.0f, 1.0f};  ///< the way the light travels
+  Quaternion rotation = Rot::identity;  ///< turns +z onto direction
   Vector3 color{1.0f};
   Vector3 ambient{0.2f};
+  bool shadows = false;
+  float shadowStrength = 0.0f;
+  float shadowDistance = 0.0f;
 };
 
-GlRenderer::GlRenderer(const SurfaceOptions& options) {
-  if (!Init(options) && _error.empty()) _error = "the renderer could not start";
-}
+// What every surface of one camera's view shares.
+struct GlRenderer::View {
+  Matrix4x4 viewProj{1.0f};
+  Vector3 eye{0.0f};
+  Vector3 fogColor{0.0f};
+  float fogStart = 0.0f;  ///< world units from the eye; fog is off while fogEnd <= fogStart
+  float fogEnd = 0.0f;
+  bool shadowed = false;
+  Matrix4x4 shadowMatrix{1.0f};  ///< world to shadow map coordinates and depth, 0..1
+  float shadowStrength = 0.0f;
+  float shadowNormalOffset = 0.0f;  ///< world units
+};
 
-bool GlRenderer::Init(const SurfaceOptions& options) {
-  _surface = RenderSurface::Create(options, _error);
-  if (!_surface) return false;
-  auto build = [&](std::unique_ptr<GlProgram>& p, const char* vs, const char* fs, const char* what) {
-    p = std::make_unique<GlProgram>();
-    std::string e;
-    if (p->Build(vs, fs, e)) return true;
-    _error = std::string(what) + " " + e;
-    return false;
-  };
+GlRenderer::GlRenderer(const SurfaceOptions& options) : _started(Init(options)) {}
+
+Result<void> GlRenderer::Init(const SurfaceOptions& options) {
+  Result<std::unique_ptr<RenderSurface>> surface = RenderSurface::Create(options);
+  if (surface.HasError()) return Failure{surface.GetError()};
+  _surface = std::move(surface).Get();
   using namespace ShaderSources;
-  if (!build(_mesh, kMeshVertex, kMeshFragment, "mesh") ||
-      !build(_metaball, kMeshVertex, kMetaballFragment, "metaball") ||
-      !build(_overlay, kOverlayVertex, kOverlayFragment, "overlay") ||
-      !build(_lines, kLineVertex, kLineFragment, "lines") ||
-      !build(_particleProgram, kParticleVertex, kParticleFragment, "particles"))
-    return false;
+  const std::string lit = std::string(kFragmentHeader) + kFogChunk + kLightingChunk;
+  const std::string fogged = std::string(kFragmentHeader) + kFogChunk;
+  const std::string meshFragment = lit + kMeshFragment;
+  const std::string metaballLimit = "#define MAX_SPHERES " + std::to_string(kMaxMetaballSpheres) + "\n";
+  const std::string metaballFragment = lit + metaballLimit + kMetaballFragment;
+  const std::string particleFragment = fogged + kParticleFragment;
+  const struct {
+    std::unique_ptr<GlProgram>& program;
+    std::string_view vertex;
+    std::string_view fragment;
+    const char* what;
+  } programs[] = {
+      {_mesh, kMeshVertex, meshFragment, "mesh"},
+      {_metaball, kMeshVertex, metaballFragment, "metaball"},
+      {_depth, kMeshVertex, kDepthFragment, "shadow depth"},
+      {_sky, kSkyVertex, kSkyFragment, "sky"},
+      {_overlay, kOverlayVertex, kOverlayFragment, "overlay"},
+      {_lines, kLineVertex, kLineFragment, "lines"},
+      {_particleProgram, kParticleVertex, particleFragment, "particles"},
+  };
+  for (const auto& p : programs) {
+    p.program = std::make_unique<GlProgram>();
+    if (Result<void> built = p.program->Build(p.vertex, p.fragment); built.HasError())
+      return Failure{std::string(p.what) + " " + built.GetError()};
+  }
+  // The surface texture reads unit 0, the shadow map unit 1 (two sampler kinds may not share a unit).
+  for (const GlProgram* p : {_mesh.get(), _metaball.get()}) {
+    glUseProgram(p->id());
+    glUniform1i(p->Loc("uTexture"), 0);
+    glUniform1i(p->Loc("uShadowMap"), kShadowUnit);
+  }
+  glUseProgram(0);
+  glGenVertexArrays(1, &_emptyVao);
   glGenVertexArrays(1, &_dynamicVao);
   glGenBuffers(1, &_dynamicVbo);
   _imgui = std::make_unique<ImGuiLayer>(_surface->window(), _surface->glContext());
@@ -62,7 +99,7 @@ bool GlRenderer::Init(const SurfaceOptions& options) {
     _imgui.reset();
   }
   Screen::SetSize(_surface->width(), _surface->height());
-  return true;
+  return {};
 }
 
 GlRenderer::~GlRenderer() {
@@ -70,11 +107,12 @@ GlRenderer::~GlRenderer() {
   // The members release their GL objects after this body, the surface (the context) last.
   _surface->MakeCurrent();
   if (_dynamicVao != 0) glDeleteVertexArrays(1, &_dynamicVao);
+  if (_emptyVao != 0) glDeleteVertexArrays(1, &_emptyVao);
   if (_dynamicVbo != 0) glDeleteBuffers(1, &_dynamicVbo);
 }
 
 void GlRenderer::Render(World& world) {
-  if (!ok()) return;
+  if (_started.HasError()) return;
   _surface->BeginFrame();
   _stats = FrameStats{};
   const int width = _surface->width(), height = _surface->height();
@@ -82,29 +120,34 @@ void GlRenderer::Render(World& world) {
   _cache.Sweep();
 
   // What this frame draws.
-  std::vector<Camera*> cameras;
-  std::vector<Renderer*> renderers;
+  _cameras.clear();
+  _renderers.clear();
   const Light* firstLight = nullptr;
   _particleSystems.clear();
   world.ForEachActiveComponent([&](Component& c) {
     if (auto* cam = dynamic_cast<Camera*>(&c))
-      cameras.push_back(cam);
+      _cameras.push_back(cam);
     else if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
       _particleSystems.push_back(ps);
     else if (auto* r = dynamic_cast<Renderer*>(&c))
-      renderers.push_back(r);
+      _renderers.push_back(r);
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
       firstLight = l;
   });
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;
   if (firstLight != nullptr) {
     light.direction = firstLight->transform().forward();
+    light.rotation = firstLight->transform().rotation();
+    light.shadows = firstLight->shadows;
+    light.shadowStrength = Mathf::Clamp01(firstLight->shadowStrength);
+    light.shadowDistance = firstLight->shadowDistance;
     light.color = Vector3(firstLight->color.r, firstLight->color.g, firstLight->color.b) * firstLight->intensity;
     light.ambient = Vector3(firstLight->ambient.r, firstLight->ambient.g, firstLight->ambient.b);
   } else {
     // No light in the scene: light from above, over the left shoulder, so shapes still read.
-    light.direction = Rot::Rotate(Rot::Euler(50.0f, -30.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f));
+    light.rotation = Rot::Euler(50.0f, -30.0f, 0.0f);
+    light.direction = Rot::Rotate(light.rotation, Vector3(0.0f, 0.0f, 1.0f));
   }
 
   glDisable(GL_SCISSOR_TEST);
@@ -112,7 +155,7 @@ void GlRenderer::Render(World& world) {
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (Camera* cam : cameras) DrawCamera(*cam, renderers, light);
+  for (Camera* cam : _cameras) DrawCamera(*cam, _renderers, light);
 
   glViewport(0, 0, width, height);
   DrawOverlay(world);
@@ -126,6 +169,16 @@ void GlRenderer::Render(World& world) {
 }
 
 void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light) {
+  View view;
+  view.viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  view.eye = camera.transform().position();
+  if (camera.fogOn()) {
+    view.fogColor = Vector3(camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+    view.fogStart = camera.fogStart;
+    view.fogEnd = camera.fogEnd;
+  }
+  DrawShadowMap(camera, renderers, light, view);
+
   const Rect r = camera.pixelRect();
   const GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
   const GLsizei w = std::max(1, static_cast<int>(r.width)), h = std::max(1, static_cast<int>(r.height));
@@ -133,37 +186,112 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
-  if (camera.clearFlags == CameraClearFlags::SolidColor) {
+  const bool sky = camera.clearFlags == CameraClearFlags::Sky;
+  if (camera.clearFlags == CameraClearFlags::SolidColor || sky) {
     glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   } else if (camera.clearFlags == CameraClearFlags::Depth) {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   glDisable(GL_SCISSOR_TEST);
+  if (sky) DrawSky(camera, view.viewProj);
 
-  const Matrix4x4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
-  const Vector3 eye = camera.transform().position();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   // Front faces wind clockwise on screen in our left-handed conventions.
   glFrontFace(GL_CW);
 
   // Opaque first, then the see-through ones from the farthest to the nearest.
-  std::vector<std::pair<float, Renderer*>> transparent;
+  _transparent.clear();
   for (Renderer* rd : renderers) {
     const Material* m = rd->sharedMaterial().get();
     if (m != nullptr && m->transparent) {
-      transparent.push_back({Vec::SqrMagnitude(rd->bounds().center - eye), rd});
+      _transparent.push_back({Vec::SqrMagnitude(rd->bounds().center - view.eye), rd});
       continue;
     }
-    DrawRenderer(*rd, viewProj, eye, light);
+    DrawRenderer(*rd, view, light);
   }
-  std::stable_sort(transparent.begin(), transparent.end(),
+  std::stable_sort(_transparent.begin(), _transparent.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [d, rd] : transparent) DrawRenderer(*rd, viewProj, eye, light);
-  DrawParticles(camera, viewProj);
+  for (const auto& [d, rd] : _transparent) DrawRenderer(*rd, view, light);
+  DrawParticles(camera, view);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawSky(Camera& camera, const Matrix4x4& viewProj) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(_sky->id());
+  glUniformMatrix4fv(_sky->Loc("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(Mat::Inverse(viewProj)));
+  glUniform3f(_sky->Loc("uHorizon"), camera.clearColor.r, camera.clearColor.g, camera.clearColor.b);
+  glUniform3f(_sky->Loc("uZenith"), camera.skyColor.r, camera.skyColor.g, camera.skyColor.b);
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++_stats.drawCalls;
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawShadowMap(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light,
+                               View& view) {
+  if (!light.shadows || light.shadowStrength <= 0.0f) return;
+  // Opaque meshes cast; see-through ones and the ray-marched blob (whose mesh is only its box) do not.
+  _casters.clear();
+  _casterBounds.clear();
+  for (Renderer* rd : renderers) {
+    const Material* m = rd->sharedMaterial().get();
+    if (!rd->castShadows || (m != nullptr && (m->transparent || m->shader == "Metaball"))) continue;
+    const MeshPtr mesh = rd->drawnMesh();
+    if (!mesh || mesh->vertexCount() == 0) continue;
+    _casters.push_back(rd);
+    _casterBounds.push_back(rd->bounds());
+  }
+  if (_casters.empty()) return;
+  const std::optional<ShadowMap::Fit> fit =
+      ShadowMap::FitLight(light.rotation, ShadowMap::ViewSlice(camera, light.shadowDistance), _casterBounds, _casterDrawn);
+  if (!fit) return;
+  if (!_shadowMap.Ensure()) {
+    WarnOnce("shadow map", "the shadow map could not be made; shadows are not drawn");
+    return;
+  }
+
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glBindFramebuffer(GL_FRAMEBUFFER, _shadowMap.framebuffer());
+  glViewport(0, 0, ShadowMap::kSize, ShadowMap::kSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glFrontFace(GL_CW);
+  // Depth pushed away from the light on steep faces; the receiver's normal offset does the rest.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(_depth->id());
+  glUniformMatrix4fv(_depth->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(fit->worldToClip));
+  for (size_t i = 0; i < _casters.size(); ++i) {
+    if (_casterDrawn[i] == 0) continue;
+    Renderer& rd = *_casters[i];
+    const GpuMesh* gpu = BindMesh(rd, rd.drawnMesh(), *_depth);
+    ApplyCull(rd.sharedMaterial() ? rd.sharedMaterial()->cull : CullMode::Back);
+    DrawRanges(*gpu, true);
+    ++_stats.shadowCasters;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+
+  // Clip space -1..1 to texture coordinates and depth 0..1.
+  const Matrix4x4 toTexture = glm::scale(glm::translate(Matrix4x4(1.0f), Vector3(0.5f)), Vector3(0.5f));
+  view.shadowed = true;
+  view.shadowMatrix = toTexture * fit->worldToClip;
+  view.shadowStrength = light.shadowStrength;
+  // Past the filter's reach (two texels), so that a lit face never reads its own depth.
+  view.shadowNormalOffset = 2.5f * fit->texelWorld;
 }
 
 void GlRenderer::UploadDynamic(std::initializer_list<int> attributeSizes) {
@@ -186,7 +314,7 @@ void GlRenderer::UploadDynamic(std::initializer_list<int> attributeSizes) {
   for (; attribute < 6; ++attribute) glDisableVertexAttribArray(attribute);
 }
 
-void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
+void GlRenderer::DrawParticles(Camera& camera, const View& view) {
   // Two triangles per particle facing the camera: position, colour, corner in [-1, 1].
   constexpr size_t kFloats = 9;
   const Vector3 right = camera.transform().right(), up = camera.transform().up();
@@ -204,7 +332,8 @@ void GlRenderer::DrawParticles(Camera& camera, const Matrix4x4& viewProj) {
   _stats.particles += count / 6;
   if (count == 0) return;
   glUseProgram(_particleProgram->id());
-  glUniformMatrix4fv(_particleProgram->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(_particleProgram->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+  SetFog(*_particleProgram, view);
   UploadDynamic({3, 4, 2});  // position, colour, corner
   // See-through and unsorted: tested against depth, writing none.
   glEnable(GL_DEPTH_TEST);
@@ -272,21 +401,13 @@ void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, st
 
 }  // namespace
 
-void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, const Vector3& cameraPos,
-                              const SceneLight& light) {
-  const MeshPtr mesh = renderer.drawnMesh();
-  if (!mesh || mesh->vertexCount() == 0) return;
-  static const Material kDefault;
-  const Material& mat = renderer.sharedMaterial() ? *renderer.sharedMaterial() : kDefault;
-  const bool metaball = mat.shader == "Metaball";
-  if (!metaball && mat.shader != "Standard" && mat.shader != "Unlit" &&
-      std::find(_warned.begin(), _warned.end(), mat.shader) == _warned.end()) {
-    _warned.push_back(mat.shader);
-    Debug::LogError("unknown shader \"" + mat.shader + "\": drawn with \"Standard\"");
-  }
-  const GlProgram& prog = metaball ? *_metaball : *_mesh;
-  glUseProgram(prog.id());
+void GlRenderer::WarnOnce(const std::string& key, const std::string& message) {
+  if (std::find(_warned.begin(), _warned.end(), key) != _warned.end()) return;
+  _warned.push_back(key);
+  Debug::LogError(message);
+}
 
+const GpuMesh* GlRenderer::BindMesh(Renderer& renderer, const MeshPtr& mesh, const GlProgram& prog) {
   // Skinned meshes go to world space through their bones, on the GPU while the shader
   // holds enough bones, else on the CPU.
   Matrix4x4 model = renderer.transform().localToWorldMatrix();
@@ -301,7 +422,8 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, con
       gpu = &_cache.Mesh(mesh);
       skinned = 1;
       glUniformMatrix4fv(prog.Loc("uBones"), static_cast<GLsizei>(_skin.size()), GL_FALSE, glm::value_ptr(_skin[0]));
-    } else {
+    } else if (gpu = _cache.StreamedSinceSweep(smr->GetInstanceID()); gpu == nullptr) {
+      // Skinned once a frame, whether the shadow pass or a camera asks first.
       SkinVertices(*mesh, _skin, _skinPositions, _skinNormals);
       gpu = &_cache.Streamed(smr->GetInstanceID(), *mesh, _skinPositions, _skinNormals);
     }
@@ -311,24 +433,82 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, con
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix4fv(prog.Loc("uModel"), 1, GL_FALSE, glm::value_ptr(model));
   glUniformMatrix3fv(prog.Loc("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniformMatrix4fv(prog.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform1i(prog.Loc("uSkinned"), skinned);
+  return gpu;
+}
+
+void GlRenderer::DrawRanges(const GpuMesh& gpu, bool trianglesOnly) {
+  glBindVertexArray(gpu.vao);
+  for (const GpuMesh::Range& range : gpu.ranges) {
+    if (range.count == 0 || (trianglesOnly && range.topology != MeshTopology::Triangles)) continue;
+    const GLenum mode = range.topology == MeshTopology::Triangles ? GL_TRIANGLES : GL_LINES;
+    glDrawElements(mode, range.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<size_t>(range.offset) * sizeof(uint32_t)));
+    ++_stats.drawCalls;
+    if (mode == GL_TRIANGLES) _stats.triangles += range.count / 3;
+  }
+  glBindVertexArray(0);
+}
+
+void GlRenderer::ApplyCull(CullMode cull) {
+  if (cull == CullMode::Off) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
+  }
+}
+
+void GlRenderer::SetFog(const GlProgram& prog, const View& view) {
+  glUniform3fv(prog.Loc("uCameraPos"), 1, glm::value_ptr(view.eye));
+  glUniform3fv(prog.Loc("uFogColor"), 1, glm::value_ptr(view.fogColor));
+  glUniform1f(prog.Loc("uFogStart"), view.fogStart);
+  glUniform1f(prog.Loc("uFogEnd"), view.fogEnd);
+}
+
+void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneLight& light) {
+  const MeshPtr mesh = renderer.drawnMesh();
+  if (!mesh || mesh->vertexCount() == 0) return;
+  static const Material kDefault;
+  const Material& mat = renderer.sharedMaterial() ? *renderer.sharedMaterial() : kDefault;
+  const bool metaball = mat.shader == "Metaball";
+  if (!metaball && mat.shader != "Standard" && mat.shader != "Unlit")
+    WarnOnce(mat.shader, "unknown shader \"" + mat.shader + "\": drawn with \"Standard\"");
+  const GlProgram& prog = metaball ? *_metaball : *_mesh;
+  glUseProgram(prog.id());
+  const GpuMesh* gpu = BindMesh(renderer, mesh, prog);
+  glUniformMatrix4fv(prog.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
   Color color = mat.color;
   if (const auto* p = renderer.propertyBlock().Find("_Color"); p != nullptr && p->kind == MaterialPropertyBlock::Kind::Vector)
     color = {p->vectorValue.x, p->vectorValue.y, p->vectorValue.z, p->vectorValue.w};
   glUniform4f(prog.Loc("uColor"), color.r, color.g, color.b, color.a);
   glUniform1i(prog.Loc("uUseVertexColor"), mat.vertexColors ? 1 : 0);
   glUniform1i(prog.Loc("uLit"), mat.lit() ? 1 : 0);
+  SetFog(prog, view);
   glUniform3fv(prog.Loc("uLightDir"), 1, glm::value_ptr(light.direction));
   glUniform3fv(prog.Loc("uLightColor"), 1, glm::value_ptr(light.color));
   glUniform3fv(prog.Loc("uAmbient"), 1, glm::value_ptr(light.ambient));
-  glUniform3fv(prog.Loc("uCameraPos"), 1, glm::value_ptr(cameraPos));
+  glUniform1f(prog.Loc("uGlossiness"), Mathf::Clamp01(mat.glossiness));
+  glUniform1f(prog.Loc("uShininess"), mat.shininess);
+  glUniform1f(prog.Loc("uRimStrength"), std::max(mat.rimStrength, 0.0f));
+  glUniform3f(prog.Loc("uRimColor"), mat.rimColor.r, mat.rimColor.g, mat.rimColor.b);
+  glUniform1f(prog.Loc("uTranslucency"), Mathf::Clamp01(mat.translucency));
+  const bool shadowed = view.shadowed && renderer.receiveShadows && mat.lit();
+  glUniform1i(prog.Loc("uShadowOn"), shadowed ? 1 : 0);
+  if (shadowed) {
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, _shadowMap.texture());
+    glActiveTexture(GL_TEXTURE0);
+    glUniformMatrix4fv(prog.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(view.shadowMatrix));
+    glUniform1f(prog.Loc("uShadowStrength"), view.shadowStrength);
+    glUniform1f(prog.Loc("uShadowNormalOffset"), view.shadowNormalOffset);
+    glUniform1f(prog.Loc("uShadowTexel"), 1.0f / static_cast<float>(ShadowMap::kSize));
+  }
   const bool textured = mat.mainTexture != nullptr;
   glUniform1i(prog.Loc("uHasTexture"), textured ? 1 : 0);
   if (textured) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _cache.Texture(mat.mainTexture));
-    glUniform1i(prog.Loc("uTexture"), 0);
   }
   if (metaball) {
     // Values a renderer does not give read as none, not as the last renderer's.
@@ -339,13 +519,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, con
   ApplyBlock(prog, renderer.propertyBlock(), _warned);
 
   // The metaball is seen from inside its mesh too, so it draws both faces.
-  const CullMode cull = metaball ? CullMode::Off : mat.cull;
-  if (cull == CullMode::Off) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(cull == CullMode::Back ? GL_BACK : GL_FRONT);
-  }
+  ApplyCull(metaball ? CullMode::Off : mat.cull);
   if (mat.transparent) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -354,16 +528,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, con
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  glBindVertexArray(gpu->vao);
-  for (const GpuMesh::Range& range : gpu->ranges) {
-    if (range.count == 0) continue;
-    const GLenum mode = range.topology == MeshTopology::Triangles ? GL_TRIANGLES : GL_LINES;
-    glDrawElements(mode, range.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<size_t>(range.offset) * sizeof(uint32_t)));
-    ++_stats.drawCalls;
-    if (mode == GL_TRIANGLES) _stats.triangles += range.count / 3;
-  }
-  glBindVertexArray(0);
+  DrawRanges(*gpu, false);
 }
 
 void GlRenderer::DrawOverlay(World& world) {
@@ -439,6 +604,7 @@ void GlRenderer::DrawGizmos(Camera& camera) {
   for (const GizmoList::MeshItem& m : _gizmoList.meshes) {
     if (m.wire || !m.mesh || m.mesh->vertexCount() == 0) continue;
     glUseProgram(_mesh->id());
+    SetFog(*_mesh, View{});
     const GpuMesh& gpu = _cache.Mesh(m.mesh);
     glUniformMatrix4fv(_mesh->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(m.matrix));
     glUniformMatrix4fv(_mesh->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -486,11 +652,11 @@ void GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& he
   if (_surface) _surface->ReadPixels(rgba);
 }
 
-bool GlRenderer::SaveScreenshot(const std::string& path, std::string& error) const {
+Result<void> GlRenderer::SaveScreenshot(const std::string& path) const {
   std::vector<std::uint8_t> rgba;
   int w = 0, h = 0;
   ReadPixels(rgba, w, h);
-  return WritePng(path, w, h, rgba, error);
+  return WritePng(path, w, h, rgba);
 }
 
 }  // namespace sg

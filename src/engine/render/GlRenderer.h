@@ -1,14 +1,17 @@
 #pragma once
 // The forward renderer on OpenGL 3.3 core. Each frame, in this order: the cameras (by
-// depth; opaque objects, then transparent ones farthest first, then particles), the screen overlay
+// depth; the light's shadow map when it casts, the sky, opaque objects, then transparent ones
+// farthest first, then particles), the screen overlay
 // (canvases by sorting order), the gizmos, then the ImGui layer with the components'
 // debug text (OnGui) and the tool windows.
 #include "engine/core/World.h"
 #include "engine/graphics/DebugOverlay.h"
 #include "engine/graphics/Gizmos.h"
 #include "engine/graphics/Graphic.h"
+#include "engine/graphics/Material.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/RenderSurface.h"
+#include "engine/render/ShadowMap.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,14 +31,15 @@ class Renderer;
 
 class GlRenderer final : public WorldModule {
  public:
-  /// Opens the surface and builds the shaders; check ok() (error() says what failed).
+  /// Opens the surface and builds the shaders; check started().
   explicit GlRenderer(const SurfaceOptions& options);
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  bool ok() const { return _error.empty(); }
-  const std::string& error() const { return _error; }
+  /// Whether the surface opened and the shaders built, or what failed; a renderer that did
+  /// not start draws nothing.
+  const Result<void>& started() const { return _started; }
 
   void Render(World& world) override;
 
@@ -50,7 +54,7 @@ class GlRenderer final : public WorldModule {
   /// The last frame, RGBA8, top row first.
   void ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
   /// Writes the last frame as a PNG file.
-  bool SaveScreenshot(const std::string& path, std::string& error) const;
+  Result<void> SaveScreenshot(const std::string& path) const;
 
   struct FrameStats {
     int drawCalls = 0;
@@ -58,43 +62,65 @@ class GlRenderer final : public WorldModule {
     int gizmoLines = 0;
     int overlayQuads = 0;
     int particles = 0;
+    int shadowCasters = 0;  ///< renderers drawn into the shadow maps
   };
   const FrameStats& lastFrame() const { return _stats; }
 
  private:
   struct SceneLight;
-  bool Init(const SurfaceOptions& options);
+  struct View;
+  static constexpr int kShadowUnit = 1;  ///< texture unit of the shadow map
+  Result<void> Init(const SurfaceOptions& options);
   void DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light);
-  void DrawParticles(Camera& camera, const Matrix4x4& viewProj);
+  /// Draws the light's casters into the shadow map for this camera and fills view's shadow part.
+  void DrawShadowMap(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light, View& view);
+  void DrawSky(Camera& camera, const Matrix4x4& viewProj);
+  void DrawParticles(Camera& camera, const View& view);
   /// Uploads _vertices to the dynamic buffer as interleaved float attributes of these sizes.
   void UploadDynamic(std::initializer_list<int> attributeSizes);
-  void DrawRenderer(Renderer& renderer, const Matrix4x4& viewProj, const Vector3& cameraPos, const SceneLight& light);
+  void DrawRenderer(Renderer& renderer, const View& view, const SceneLight& light);
+  /// Sets the program's model (or bone) matrices for renderer and returns its GPU mesh.
+  const GpuMesh* BindMesh(Renderer& renderer, const MeshPtr& mesh, const GlProgram& prog);
+  void DrawRanges(const GpuMesh& gpu, bool trianglesOnly);
+  static void ApplyCull(CullMode cull);
+  static void SetFog(const GlProgram& prog, const View& view);
+  void WarnOnce(const std::string& key, const std::string& message);
   void DrawOverlay(World& world);
   void DrawGizmos(Camera& camera);
   void DrawUi(World& world);
 
-  std::string _error;
   std::unique_ptr<RenderSurface> _surface;
   std::unique_ptr<GlProgram> _mesh;
   std::unique_ptr<GlProgram> _metaball;
+  std::unique_ptr<GlProgram> _depth;
+  std::unique_ptr<GlProgram> _sky;
   std::unique_ptr<GlProgram> _overlay;
   std::unique_ptr<GlProgram> _lines;
   std::unique_ptr<GlProgram> _particleProgram;
   std::unique_ptr<ImGuiLayer> _imgui;
   GpuCache _cache;
+  ShadowMap _shadowMap;
+  unsigned _emptyVao = 0;  ///< for draws whose vertices the shader makes
   unsigned _dynamicVao = 0;
   unsigned _dynamicVbo = 0;
   FrameStats _stats;
   // Per-frame scratch, kept between frames.
+  std::vector<Camera*> _cameras;
+  std::vector<Renderer*> _renderers;
   std::vector<Matrix4x4> _skin;
   std::vector<Vector3> _skinPositions;
   std::vector<Vector3> _skinNormals;
   std::vector<OverlayQuad> _quads;
   std::vector<ParticleSystem*> _particleSystems;
+  std::vector<std::pair<float, Renderer*>> _transparent;
+  std::vector<Renderer*> _casters;
+  std::vector<Bounds> _casterBounds;
+  std::vector<std::uint8_t> _casterDrawn;
   std::vector<float> _vertices;
   GizmoList _gizmoList;
   DebugLabelList _labels;
   std::vector<std::string> _warned;
+  Result<void> _started;  ///< last: Init fills the members above
 };
 
 }  // namespace sg

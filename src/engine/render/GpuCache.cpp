@@ -120,6 +120,11 @@ const GpuMesh& GpuCache::Streamed(std::int64_t key, const sg::Mesh& mesh, const 
   return e.gpu;
 }
 
+const GpuMesh* GpuCache::StreamedSinceSweep(std::int64_t key) const {
+  const auto it = _streams.find(key);
+  return it != _streams.end() && it->second.used ? &it->second.gpu : nullptr;
+}
+
 unsigned GpuCache::Texture(const Texture2DPtr& texture) {
   TextureEntry& e = _textures[texture.get()];
   const bool same = !e.owner.expired() && e.owner.lock() == texture;

@@ -37,6 +37,8 @@ class GpuCache {
   /// (skinning on the CPU); the buffers are reused from frame to frame.
   const GpuMesh& Streamed(std::int64_t key, const sg::Mesh& mesh, const std::vector<Vector3>& positions,
                           const std::vector<Vector3>& normals);
+  /// The streamed buffer of key when it was uploaded since the last sweep (this frame), else null.
+  const GpuMesh* StreamedSinceSweep(std::int64_t key) const;
   /// The GL name of a texture, uploaded when new or applied again.
   unsigned Texture(const Texture2DPtr& texture);
   /// Releases the copies of deleted meshes and textures, and streamed buffers not used

@@ -12,22 +12,22 @@
 namespace sg {
 namespace {
 
+struct EglContext {
+  void* display;
+  void* context;
+};
+
 // EGL on Mesa's surfaceless platform: a GL 3.3 core context with no surface at all.
-bool CreateEglContext(void*& displayOut, void*& contextOut, std::string& error) {
-  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-    error = "EGL has no surfaceless platform";
-    return false;
-  }
+Result<EglContext> CreateEglContext() {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+    return Failure{"EGL has no surfaceless platform"};
   EGLDisplay dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   EGLint major = 0, minor = 0;
-  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
-    error = "cannot initialise the surfaceless EGL display";
-    return false;
-  }
+  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor))
+    return Failure{"cannot initialise the surfaceless EGL display"};
   if (!eglBindAPI(EGL_OPENGL_API)) {
     eglTerminate(dpy);
-    error = "EGL cannot bind desktop OpenGL";
-    return false;
+    return Failure{"EGL cannot bind desktop OpenGL"};
   }
   const EGLint configAttribs[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                   EGL_RED_SIZE,        8,               EGL_GREEN_SIZE,      8,
@@ -37,8 +37,7 @@ bool CreateEglContext(void*& displayOut, void*& contextOut, std::string& error) 
   EGLint count = 0;
   if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) {
     eglTerminate(dpy);
-    error = "EGL has no desktop GL configuration";
-    return false;
+    return Failure{"EGL has no desktop GL configuration"};
   }
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,       3, EGL_CONTEXT_MINOR_VERSION, 3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
@@ -47,28 +46,31 @@ bool CreateEglContext(void*& displayOut, void*& contextOut, std::string& error) 
   if (ctx == EGL_NO_CONTEXT || !eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
     if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
     eglTerminate(dpy);
-    error = "cannot make a GL 3.3 core context on EGL";
-    return false;
+    return Failure{"cannot make a GL 3.3 core context on EGL"};
   }
-  displayOut = dpy;
-  contextOut = ctx;
-  return true;
+  return EglContext{dpy, ctx};
 }
 
 }  // namespace
 
-std::unique_ptr<RenderSurface> RenderSurface::Create(const SurfaceOptions& options, std::string& error) {
+Result<std::unique_ptr<RenderSurface>> RenderSurface::Create(const SurfaceOptions& options) {
   std::unique_ptr<RenderSurface> s(new RenderSurface());
   s->_width = std::max(1, options.width);
   s->_height = std::max(1, options.height);
   s->_headless = options.headless;
   std::string eglError;
-  if (!options.headless || !CreateEglContext(s->_eglDisplay, s->_eglContext, eglError)) {
-    // A window (hidden when headless: the offscreen video driver gives a context too).
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = (eglError.empty() ? "" : eglError + "; ") + "SDL video: " + SDL_GetError();
-      return nullptr;
+  if (options.headless) {
+    if (const Result<EglContext> egl = CreateEglContext(); egl.IsValid()) {
+      s->_eglDisplay = egl.Get().display;
+      s->_eglContext = egl.Get().context;
+    } else {
+      eglError = egl.GetError();
     }
+  }
+  if (s->_eglContext == nullptr) {
+    // A window (hidden when headless: the offscreen video driver gives a context too).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return Failure{(eglError.empty() ? "" : eglError + "; ") + "SDL video: " + SDL_GetError()};
     s->_sdlVideo = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -79,15 +81,9 @@ std::unique_ptr<RenderSurface> RenderSurface::Create(const SurfaceOptions& optio
     flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     s->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
-    if (s->_window == nullptr) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
-      return nullptr;
-    }
+    if (s->_window == nullptr) return Failure{std::string("cannot open a window: ") + SDL_GetError()};
     s->_sdlContext = SDL_GL_CreateContext(s->_window);
-    if (s->_sdlContext == nullptr) {
-      error = std::string("cannot make a GL 3.3 core context: ") + SDL_GetError();
-      return nullptr;
-    }
+    if (s->_sdlContext == nullptr) return Failure{std::string("cannot make a GL 3.3 core context: ") + SDL_GetError()};
     SDL_GL_MakeCurrent(s->_window, static_cast<SDL_GLContext>(s->_sdlContext));
     if (!options.headless) {
       // Late swaps tear rather than wait a whole frame; no vsync at all as the last resort.
@@ -99,7 +95,7 @@ std::unique_ptr<RenderSurface> RenderSurface::Create(const SurfaceOptions& optio
       s->_height = std::max(1, h);
     }
   }
-  if (!s->CreateTarget(error)) return nullptr;
+  if (Result<void> target = s->CreateTarget(); target.HasError()) return Failure{target.GetError()};
   KeepLoadedLibrariesForLeakReports();  // the driver is loaded by now
   return s;
 }
@@ -131,7 +127,7 @@ float RenderSurface::pixelScale() const {
   return ww > 0 ? static_cast<float>(_width) / static_cast<float>(ww) : 1.0f;
 }
 
-bool RenderSurface::CreateTarget(std::string& error) {
+Result<void> RenderSurface::CreateTarget() {
   glGenFramebuffers(1, &_fbo);
   glGenRenderbuffers(1, &_color);
   glGenRenderbuffers(1, &_depth);
@@ -142,11 +138,9 @@ bool RenderSurface::CreateTarget(std::string& error) {
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _color);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the offscreen target is incomplete";
-    return false;
-  }
-  return true;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    return Failure{"the offscreen target is incomplete"};
+  return {};
 }
 
 void RenderSurface::DestroyTarget() {
@@ -165,8 +159,8 @@ void RenderSurface::BeginFrame() {
       DestroyTarget();
       _width = w;
       _height = h;
-      std::string error;
-      CreateTarget(error);
+      // A target that cannot follow the new size leaves the frame blank; the next resize retries.
+      static_cast<void>(CreateTarget());
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);

@@ -2,6 +2,8 @@
 // Where the renderer draws: an offscreen colour + depth target on a GL 3.3 core context,
 // shown in an SDL window when there is one. Headless, the context comes from EGL on Mesa's
 // surfaceless platform (no display needed), or from a hidden SDL window as a fallback.
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,8 +23,8 @@ struct SurfaceOptions {
 
 class RenderSurface {
  public:
-  /// Makes the context and target; null with a message in error when that fails.
-  static std::unique_ptr<RenderSurface> Create(const SurfaceOptions& options, std::string& error);
+  /// Makes the context and target (never null); an error when that fails.
+  static Result<std::unique_ptr<RenderSurface>> Create(const SurfaceOptions& options);
   ~RenderSurface();
   RenderSurface(const RenderSurface&) = delete;
   RenderSurface& operator=(const RenderSurface&) = delete;
@@ -48,7 +50,7 @@ class RenderSurface {
 
  private:
   RenderSurface() = default;
-  bool CreateTarget(std::string& error);
+  Result<void> CreateTarget();
   void DestroyTarget();
 
   SDL_Window* _window = nullptr;

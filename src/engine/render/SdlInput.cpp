@@ -62,6 +62,11 @@ Vector2 PointerMetrics::ToPixels(float x, float y) const {
   return {x * sx, static_cast<float>(pixelHeight) - y * sy};
 }
 
+Vector2 PointerMetrics::DeltaToPixels(float dx, float dy) const {
+  const Vector2 origin = ToPixels(0.0f, 0.0f);
+  return ToPixels(dx, dy) - origin;
+}
+
 void SdlInput::Handle(const SDL_Event& e, const PointerMetrics& m, InputState& state) {
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -69,7 +74,9 @@ void SdlInput::Handle(const SDL_Event& e, const PointerMetrics& m, InputState& s
       // Touches arrive as finger events; SDL's mouse copies of them are dropped.
       const int button = ToButton(e.button.button);
       if (e.button.which == SDL_TOUCH_MOUSEID || button < 0) break;
-      const Vector2 at = m.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      // A held pointer stays where mouse look has taken it.
+      const Vector2 at = m.captured ? state.pointerPosition()
+                                    : m.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       if (e.type == SDL_MOUSEBUTTONDOWN) {
         state.PointerDown(at, button);
       } else {
@@ -80,7 +87,11 @@ void SdlInput::Handle(const SDL_Event& e, const PointerMetrics& m, InputState& s
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      state.PointerMove(m.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      if (m.captured)
+        state.PointerMove(state.pointerPosition() +
+                          m.DeltaToPixels(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)));
+      else
+        state.PointerMove(m.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_MOUSEWHEEL:
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;

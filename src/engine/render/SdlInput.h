@@ -17,8 +17,13 @@ struct PointerMetrics {
   int windowHeight = 1;
   int pixelWidth = 1;  ///< drawable pixels
   int pixelHeight = 1;
+  /// The platform holds the pointer for mouse look: motion moves the pointer position by
+  /// the mouse's relative motion (unbounded) and buttons do not move it.
+  bool captured = false;
   /// Window point (y down) to pixels (y up).
   Vector2 ToPixels(float x, float y) const;
+  /// A motion in window points (y down) to one in pixels (y up).
+  Vector2 DeltaToPixels(float dx, float dy) const;
 };
 
 namespace SdlInput {

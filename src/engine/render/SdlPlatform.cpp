@@ -35,13 +35,19 @@ bool SdlPlatform::PumpEvents(World& world) {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            _focused = false;
+            Suspend(world, true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _focused = true;
+            Suspend(world, false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:
             Suspend(world, true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_SHOWN:
             Suspend(world, false);
             break;
@@ -56,6 +62,9 @@ bool SdlPlatform::PumpEvents(World& world) {
         break;
     }
     if (_imgui != nullptr && _imgui->ProcessEvent(e)) continue;  // the UI took it
+    // Escape gives a held pointer back; a click in the game's view takes it again.
+    if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) _captureReleased = true;
+    if (e.type == SDL_MOUSEBUTTONDOWN) _captureReleased = false;
     if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F12) {
       if (onToolKey) onToolKey(e.key.keysym.sym);
       continue;
@@ -75,8 +84,16 @@ void SdlPlatform::PollInput(World& world) {
     SDL_GL_GetDrawableSize(w, &m.pixelWidth, &m.pixelHeight);
   }
   // The world started the frame's input (edges of the last frame cleared) before this.
+  m.captured = _captured;
   for (const SDL_Event& e : _queue) SdlInput::Handle(e, m, world.input());
   _queue.clear();
+  UpdatePointerCapture(world);
+}
+
+void SdlPlatform::UpdatePointerCapture(World& world) {
+  const bool want = world.input().capturePointer && _focused && !_captureReleased && _surface.window() != nullptr;
+  if (want == _captured) return;
+  _captured = SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 && want;
 }
 
 }  // namespace sg

@@ -31,10 +31,16 @@ class SdlPlatform final : public WorldModule {
 
  private:
   void Suspend(World& world, bool on);
+  /// Holds the pointer (relative mouse mode) while the game asks for it, the window has the
+  /// focus and Escape has not given it back since the last click.
+  void UpdatePointerCapture(World& world);
   RenderSurface& _surface;
   ImGuiLayer* _imgui;
   std::vector<SDL_Event> _queue;
   bool _quit = false;
+  bool _focused = true;
+  bool _captureReleased = false;  ///< Escape gave the pointer back; a click takes it again
+  bool _captured = false;         ///< relative mouse mode is on
 };
 
 }  // namespace sg

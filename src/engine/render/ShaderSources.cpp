@@ -2,6 +2,8 @@
 
 namespace sg::ShaderSources {
 
+const char* const kFragmentHeader = "precision highp float;\nprecision highp sampler2DShadow;\n";
+
 // Vertex streams: 0 position, 1 normal, 2 colour, 3 uv, 4 bone weights, 5 bone indices.
 // Skinned vertices go to world space through the bone matrices; others through uModel.
 const char* const kMeshVertex = R"(
@@ -41,9 +43,75 @@ void main() {
 }
 )";
 
-// Lambert lighting from one directional light plus ambient; unlit draws the colour as is.
+// Fog toward a colour with the distance from the camera; off while uFogEnd <= uFogStart.
+const char* const kFogChunk = R"(
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+vec3 applyFog(vec3 c, vec3 world) {
+  if (uFogEnd <= uFogStart) return c;
+  float f = clamp((distance(world, uCameraPos) - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+  return mix(c, uFogColor, f);
+}
+)";
+
+// One directional light and ambient: wrapped Lambert diffuse (translucency lets light bend
+// round and shine through a thin soft body), Blinn-Phong specular, a rim on the silhouette,
+// and the light's shadow map read with 3 x 3 taps a texel apart, each a hardware-filtered 2 x 2
+// compare (together a smooth kernel four texels wide).
+// The shadow lookup starts a little off the surface along its normal, which keeps a surface
+// from shadowing itself without the caster's shadow coming loose from it.
+const char* const kLightingChunk = R"(
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uGlossiness;
+uniform float uShininess;
+uniform float uRimStrength;
+uniform vec3 uRimColor;
+uniform float uTranslucency;
+uniform int uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowNormalOffset;
+uniform float uShadowTexel;
+uniform mat4 uShadowMatrix;
+uniform sampler2DShadow uShadowMap;
+float shadowLight(vec3 world, vec3 n) {
+  if (uShadowOn == 0) return 1.0;
+  vec4 s = uShadowMatrix * vec4(world + n * uShadowNormalOffset, 1.0);
+  vec3 p = s.xyz / s.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  p.z = min(p.z, 1.0);
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+  return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
+}
+vec3 shade(vec3 base, vec3 n, vec3 world) {
+  vec3 toLight = -uLightDir;
+  vec3 toEye = normalize(uCameraPos - world);
+  float ndl = dot(n, toLight);
+  // Faces turned away from the light get no direct light to shadow.
+  float lit = ndl > 0.0 ? shadowLight(world, n) : 1.0;
+  float wrap = uTranslucency;
+  float wrapped = max((ndl + wrap) / (1.0 + wrap), 0.0);
+  float direct = max(ndl, 0.0) / (1.0 + wrap);
+  // The light wrapped past the terminator and shining through from behind is scattered inside
+  // the body: the shadow map (whose own edge on the body lies at the terminator) leaves it be.
+  float scattered = wrapped - direct + wrap * 0.5 * pow(max(dot(toEye, uLightDir), 0.0), 4.0);
+  vec3 c = base * (uAmbient + uLightColor * (direct * lit + scattered));
+  if (uGlossiness > 0.0 && ndl > 0.0) {
+    vec3 h = normalize(toLight + toEye);
+    c += uLightColor * (uGlossiness * pow(max(dot(n, h), 0.0), max(uShininess, 1.0)) * lit);
+  }
+  if (uRimStrength > 0.0) c += uRimColor * (uRimStrength * pow(1.0 - max(dot(n, toEye), 0.0), 3.0));
+  return c;
+}
+)";
+
+// Lit surfaces go through shade(); unlit ones draw the colour as is; both are fogged.
 const char* const kMeshFragment = R"(
-precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -53,9 +121,6 @@ uniform int uUseVertexColor;
 uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform int uLit;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
   vec4 c = uColor;
@@ -64,51 +129,50 @@ void main() {
   if (uLit != 0) {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float d = max(dot(n, -uLightDir), 0.0);
-    c.rgb *= uAmbient + uLightColor * d;
+    c.rgb = shade(c.rgb, n, vWorld);
   }
-  fragColor = c;
+  fragColor = vec4(applyFog(c.rgb, vWorld), c.a);
 }
 )";
 
-// A blob of merged spheres, ray-marched through the field sum(r^2 / |p - c|^2) with the
-// surface at 1 (a lone sphere shows at radius r). The mesh drawn only decides which pixels
-// are tried; the hit writes its own depth.
+// A blob of merged spheres, ray-marched through the field sum((1 - d^2 / R^2)^2) of
+// falloff radius R = 2.5 r, with the surface where a lone sphere shows at radius r. The
+// field ends at R, so a sphere pulled away draws a neck that thins and then lets go. The
+// mesh drawn only decides which pixels are tried; the hit writes its own depth. MAX_SPHERES
+// is defined before this body (kMaxMetaballSpheres).
 const char* const kMetaballFragment = R"(
-precision highp float;
 in vec3 vWorld;
-uniform vec4 _Positions[128];
+uniform vec4 _Positions[MAX_SPHERES];
 uniform int _SphereNum;
 uniform float _Radius;
 uniform vec4 uColor;
-uniform vec3 uCameraPos;
 uniform mat4 uViewProj;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 out vec4 fragColor;
-float field(vec3 p, int n, float r2) {
+float field(vec3 p, int n, float invR2) {
   float f = 0.0;
   for (int i = 0; i < n; ++i) {
     vec3 d = p - _Positions[i].xyz;
-    f += r2 / max(dot(d, d), 1e-6);
+    float k = max(1.0 - dot(d, d) * invR2, 0.0);
+    f += k * k;
   }
   return f;
 }
 void main() {
-  int n = min(_SphereNum, 128);
+  int n = min(_SphereNum, MAX_SPHERES);
   if (n <= 0 || _Radius <= 0.0) discard;
-  float r2 = _Radius * _Radius;
+  float reach = 2.5 * _Radius;
+  float invR2 = 1.0 / (reach * reach);
+  float edge = 1.0 - 1.0 / 6.25;
+  float threshold = edge * edge;
   vec3 ro = uCameraPos;
   vec3 rd = normalize(vWorld - ro);
-  // The box around every sphere, grown by the reach of the merged field.
+  // The box around every sphere, grown by the reach of the field.
   vec3 lo = _Positions[0].xyz;
   vec3 hi = lo;
   for (int i = 1; i < n; ++i) {
     lo = min(lo, _Positions[i].xyz);
     hi = max(hi, _Positions[i].xyz);
   }
-  float reach = _Radius * (1.0 + sqrt(float(n)));
   lo -= vec3(reach);
   hi += vec3(reach);
   vec3 inv = 1.0 / (rd + vec3(equal(rd, vec3(0.0))) * 1e-6);
@@ -119,13 +183,14 @@ void main() {
   float tNear = max(max(max(tmin.x, tmin.y), tmin.z), 0.0);
   float tFar = min(min(tmax.x, tmax.y), tmax.z);
   if (tFar <= tNear) discard;
-  const int kSteps = 64;
-  float dt = (tFar - tNear) / float(kSteps);
+  // Steps no longer than a fifth of a sphere's radius, so that a thin neck is not stepped over.
+  int steps = int(min(ceil((tFar - tNear) / (0.2 * _Radius)), 256.0));
+  float dt = (tFar - tNear) / float(max(steps, 1));
   float t = tNear;
   float prev = t;
   bool hit = false;
-  for (int s = 0; s <= kSteps; ++s) {
-    if (field(ro + rd * t, n, r2) >= 1.0) {
+  for (int s = 0; s <= steps; ++s) {
+    if (field(ro + rd * t, n, invR2) >= threshold) {
       hit = true;
       break;
     }
@@ -138,20 +203,56 @@ void main() {
   float b = t;
   for (int k = 0; k < 6; ++k) {
     float m = 0.5 * (a + b);
-    if (field(ro + rd * m, n, r2) >= 1.0) b = m; else a = m;
+    if (field(ro + rd * m, n, invR2) >= threshold) b = m; else a = m;
   }
   vec3 p = ro + rd * b;
   vec3 g = vec3(0.0);
   for (int i = 0; i < n; ++i) {
     vec3 d = p - _Positions[i].xyz;
-    float q = max(dot(d, d), 1e-6);
-    g += -2.0 * r2 * d / (q * q);
+    float k = max(1.0 - dot(d, d) * invR2, 0.0);
+    g += -4.0 * k * invR2 * d;
   }
   vec3 normal = normalize(-g);
-  float diffuse = max(dot(normal, -uLightDir), 0.0);
-  fragColor = vec4(uColor.rgb * (uAmbient + uLightColor * diffuse), uColor.a);
+  fragColor = vec4(applyFog(shade(uColor.rgb, normal, p), p), uColor.a);
   vec4 clip = uViewProj * vec4(p, 1.0);
   gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
+}
+)";
+
+// The depth of shadow casters; the colour is not written.
+const char* const kDepthFragment = R"(
+precision highp float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky behind everything: one triangle over the view, each pixel coloured by how high its
+// ray points, from the horizon colour (level and below) to the zenith colour (straight up).
+const char* const kSkyVertex = R"(
+precision highp float;
+uniform mat4 uInverseViewProj;
+out vec3 vNear;
+out vec3 vFar;
+void main() {
+  vec2 ndc = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 n = uInverseViewProj * vec4(ndc, -1.0, 1.0);
+  vec4 f = uInverseViewProj * vec4(ndc, 1.0, 1.0);
+  vNear = n.xyz / n.w;
+  vFar = f.xyz / f.w;
+  gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+precision highp float;
+in vec3 vNear;
+in vec3 vFar;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  float up = clamp(normalize(vFar - vNear).y, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uZenith, up), 1.0);
 }
 )";
 
@@ -216,9 +317,11 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
+out vec3 vWorld;
 out vec4 vColor;
 out vec2 vCorner;
 void main() {
+  vWorld = aPosition;
   vColor = aColor;
   vCorner = aCorner;
   gl_Position = uViewProj * vec4(aPosition, 1.0);
@@ -226,14 +329,14 @@ void main() {
 )";
 
 const char* const kParticleFragment = R"(
-precision highp float;
+in vec3 vWorld;
 in vec4 vColor;
 in vec2 vCorner;
 out vec4 fragColor;
 void main() {
   float r = length(vCorner);
   if (r > 1.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
+  fragColor = vec4(applyFog(vColor.rgb, vWorld), vColor.a * (1.0 - smoothstep(0.5, 1.0, r)));
 }
 )";
 

@@ -16,8 +16,19 @@ namespace {
 uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// Decoded sound: interleaved samples in [-1, 1].
+struct Pcm {
+  int channels = 0;
+  int frequency = 0;  ///< Hz
+  std::vector<float> samples;
+};
+
 // RIFF/WAVE: walk the chunks for "fmt " and "data"; other chunks (lists, cue points) are skipped.
-bool DecodeWav(std::string_view bytes, int& channels, int& frequency, std::vector<float>& out, std::string& error) {
+Result<Pcm> DecodeWav(std::string_view bytes) {
+  Pcm pcm;
+  int& channels = pcm.channels;
+  int& frequency = pcm.frequency;
+  std::vector<float>& out = pcm.samples;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   int format = 0, bits = 0;
@@ -39,20 +50,13 @@ bool DecodeWav(std::string_view bytes, int& channels, int& frequency, std::vecto
     }
     at += 8 + size + (size & 1u);
   }
-  if (format == 0 || data == nullptr) {
-    error = "a WAV file without a format or a data chunk";
-    return false;
-  }
-  const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  if (format == 0 || data == nullptr) return Failure{"a WAV file without a format or a data chunk"};
+  const bool integer = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   const bool ieee = format == 3 && bits == 32;
-  if (!pcm && !ieee) {
-    error = "unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)";
-    return false;
-  }
-  if (channels <= 0 || frequency <= 0) {
-    error = "a WAV file with no channels or no sample rate";
-    return false;
-  }
+  if (!integer && !ieee)
+    return Failure{"unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
+                   " bits)"};
+  if (channels <= 0 || frequency <= 0) return Failure{"a WAV file with no channels or no sample rate"};
   const size_t width = static_cast<size_t>(bits / 8);
   const size_t count = dataSize / width / static_cast<size_t>(channels) * static_cast<size_t>(channels);
   out.resize(count);
@@ -74,21 +78,19 @@ bool DecodeWav(std::string_view bytes, int& channels, int& frequency, std::vecto
     }
     out[i] = std::clamp(v, -1.0f, 1.0f);
   }
-  return true;
+  return pcm;
 }
 
-bool DecodeOgg(std::string_view bytes, int& channels, int& frequency, std::vector<float>& out, std::string& error) {
-  short* pcm = nullptr;
+Result<Pcm> DecodeOgg(std::string_view bytes) {
+  Pcm out;
+  short* decoded = nullptr;
   const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &channels, &frequency, &pcm);
-  if (frames < 0 || pcm == nullptr) {
-    error = "an OGG file that does not decode as Vorbis";
-    return false;
-  }
-  out.resize(static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(pcm[i]) / 32768.0f;
-  std::free(pcm);
-  return true;
+                                              static_cast<int>(bytes.size()), &out.channels, &out.frequency, &decoded);
+  if (frames < 0 || decoded == nullptr) return Failure{"an OGG file that does not decode as Vorbis"};
+  out.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(out.channels));
+  for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<float>(decoded[i]) / 32768.0f;
+  std::free(decoded);
+  return out;
 }
 
 }  // namespace
@@ -102,21 +104,15 @@ AudioClipPtr AudioClip::Create(std::string name, int channels, int frequency, st
   return AudioClipPtr(new AudioClip(std::move(name), channels, frequency, std::move(samples)));
 }
 
-AudioClipPtr AudioClip::Decode(std::string name, std::string_view bytes, std::string& error) {
-  int channels = 0, frequency = 0;
-  std::vector<float> samples;
-  bool ok = false;
+Result<AudioClipPtr> AudioClip::Decode(std::string name, std::string_view bytes) {
+  Result<Pcm> pcm = Failure{"neither a WAV nor an OGG file"};
   if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
-    ok = DecodeWav(bytes, channels, frequency, samples, error);
+    pcm = DecodeWav(bytes);
   else if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS")
-    ok = DecodeOgg(bytes, channels, frequency, samples, error);
-  else
-    error = "neither a WAV nor an OGG file";
-  if (!ok) {
-    error = name + ": " + error;
-    return nullptr;
-  }
-  return AudioClipPtr(new AudioClip(std::move(name), channels, frequency, std::move(samples)));
+    pcm = DecodeOgg(bytes);
+  if (pcm.HasError()) return Failure{name + ": " + pcm.GetError()};
+  Pcm& p = pcm.Get();
+  return AudioClipPtr(new AudioClip(std::move(name), p.channels, p.frequency, std::move(p.samples)));
 }
 
 std::string AudioClip::EncodeWav() const {

@@ -2,6 +2,8 @@
 // A sound: interleaved samples in [-1, 1] at a sample rate, immutable once made. Clips come
 // from WAV or OGG files (through AudioClipLibrary) or are made from samples in code; the
 // device backend converts them to its own format when it first plays them.
+#include "engine/core/Result.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,8 +20,9 @@ class AudioClip {
   /// an error line when the layout is impossible (no channels, a zero rate, a cut frame).
   static AudioClipPtr Create(std::string name, int channels, int frequency, std::vector<float> samples);
   /// Decodes a WAV file (PCM of 8, 16, 24 or 32 bits, or 32-bit float) or an OGG Vorbis
-  /// file, told apart by their first bytes; null with error set when it cannot.
-  static AudioClipPtr Decode(std::string name, std::string_view bytes, std::string& error);
+  /// file, told apart by their first bytes (never null); an error naming the clip when it
+  /// cannot.
+  static Result<AudioClipPtr> Decode(std::string name, std::string_view bytes);
   /// The clip as a 16-bit PCM WAV file.
   std::string EncodeWav() const;
 

@@ -6,10 +6,16 @@ namespace sg {
 
 AudioClipPtr AudioClipLibrary::Get(std::string_view assetPath) {
   if (auto it = _clips.find(assetPath); it != _clips.end()) return it->second;
-  std::string error;
   AudioClipPtr clip;
-  if (std::optional<std::string> bytes = _assets.ReadText(assetPath, error)) clip = AudioClip::Decode(std::string(assetPath), *bytes, error);
-  if (!clip) Debug::LogError("AudioClip: " + error);
+  const Result<std::string> bytes = _assets.ReadText(assetPath);
+  if (bytes.HasError()) {
+    Debug::LogError("AudioClip: " + bytes.GetError());
+  } else if (const Result<AudioClipPtr> decoded = AudioClip::Decode(std::string(assetPath), bytes.Get());
+             decoded.HasError()) {
+    Debug::LogError("AudioClip: " + decoded.GetError());
+  } else {
+    clip = decoded.Get();
+  }
   _clips.emplace(std::string(assetPath), clip);
   return clip;
 }

@@ -6,9 +6,18 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace sg {
+namespace {
+
+// The game's text face: DejaVu Sans Bold from Debian's fonts-dejavu-core, rasterised once at
+// this size and scaled per label. Without it, styled labels scale the debug font.
+constexpr const char* kGameFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float kGameFontPixels = 48.0f;
+
+}  // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, void* glContext) : _window(window) {
   IMGUI_CHECKVERSION();
@@ -17,6 +26,10 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, void* glContext) : _window(window) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no layout file next to the game
   ImGui::StyleColorsDark();
+  io.Fonts->AddFontDefault();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(kGameFontFile, ec))
+    _gameFont = io.Fonts->AddFontFromFileTTF(kGameFontFile, kGameFontPixels);
   if (window != nullptr && !ImGui_ImplSDL2_InitForOpenGL(window, glContext)) return;
   _ok = ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!_ok && window != nullptr) ImGui_ImplSDL2_Shutdown();
@@ -61,6 +74,10 @@ void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
   int index = 0;
   for (const auto& l : labels.labels) {
     if (l.automatic) continue;
+    if (l.style.height > 0.0f || l.style.centered || l.style.shadow) {
+      DrawStyledLabel(l);
+      continue;
+    }
     // GUI rectangles are in window points from the top-left, as ImGui's are.
     ImGui::SetNextWindowPos(ImVec2(l.rect.x, l.rect.y));
     ImGui::SetNextWindowSize(ImVec2(std::max(l.rect.width, 1.0f), std::max(l.rect.height, 1.0f)));
@@ -69,6 +86,29 @@ void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
     ImGui::TextWrapped("%s", l.text.c_str());
     ImGui::End();
   }
+}
+
+void ImGuiLayer::DrawStyledLabel(const DebugLabelList::Label& l) {
+  // Drawn straight into the foreground list: no window, so no padding and no clipping to
+  // a window's size.
+  ImFont* font = _gameFont != nullptr ? _gameFont : ImGui::GetFont();
+  const float size = l.style.height > 0.0f ? l.style.height : ImGui::GetFontSize();
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  const ImVec2 extent = font->CalcTextSizeA(size, l.rect.width > 0.0f ? l.rect.width : 1e6f, 0.0f, l.text.c_str());
+  ImVec2 at(l.rect.x, l.rect.y);
+  if (l.style.centered) {
+    at.x += 0.5f * (l.rect.width - extent.x);
+    at.y += 0.5f * (l.rect.height - extent.y);
+  }
+  const auto packed = [](const Color& c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+  };
+  if (l.style.shadow) {
+    const float step = std::max(1.0f, size * 0.06f);
+    draw->AddText(font, size, ImVec2(at.x + step, at.y + step), packed(Color(0.0f, 0.0f, 0.0f, 0.45f * l.style.color.a)),
+                  l.text.c_str());
+  }
+  draw->AddText(font, size, at, packed(l.style.color), l.text.c_str());
 }
 
 void ImGuiLayer::Render() {

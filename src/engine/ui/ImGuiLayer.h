@@ -6,6 +6,7 @@
 union SDL_Event;
 struct SDL_Window;
 struct ImGuiContext;
+struct ImFont;
 
 namespace sg {
 
@@ -30,7 +31,9 @@ class ImGuiLayer {
   bool wantsKeyboard() const;
 
  private:
+  void DrawStyledLabel(const DebugLabelList::Label& label);
   ImGuiContext* _context = nullptr;
+  ImFont* _gameFont = nullptr;  ///< large font for styled labels; null: the debug font scaled
   SDL_Window* _window = nullptr;
   bool _ok = false;
 };

@@ -1,6 +1,10 @@
 #pragma once
 // Which vector units the builder's kernels may use on this CPU. The kernels that use them
 // give the same bits as their one-lane loops, so a mesh does not depend on the answer.
+// SLIMEGATE_SCALAR_KERNELS=1 in the environment forces the one-lane loops, so that a machine
+// with the vector unit can check both against the same golden results.
+#include <cstdlib>
+#include <cstring>
 
 namespace sg::MetaballCpu {
 
@@ -16,5 +20,17 @@ inline bool HasAvx2() {
   return false;
 #endif
 }
+
+/// Whether the environment asks for the one-lane loops (read once per process).
+inline bool ScalarForced() {
+  static const bool forced = [] {
+    const char* v = std::getenv("SLIMEGATE_SCALAR_KERNELS");
+    return v != nullptr && *v != '\0' && std::strcmp(v, "0") != 0;
+  }();
+  return forced;
+}
+
+/// Whether the builder's kernels use the vector unit: the CPU has it and it is not switched off.
+inline bool VectorKernels() { return HasAvx2() && !ScalarForced(); }
 
 }  // namespace sg::MetaballCpu

@@ -221,7 +221,7 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   _withColor = withColor;
   _withSkin = withSkin;
 #if defined(SG_FIELD_AVX2)
-  _vector = useVectorKernel && MetaballCpu::HasAvx2();
+  _vector = useVectorKernel && MetaballCpu::VectorKernels();
 #endif
   const size_t slice = static_cast<size_t>(_nx) * static_cast<size_t>(_ny);
   // Padding lets vector loops run a few lanes past the last sample of the last row.

@@ -136,7 +136,7 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
 
 void MetaballVertexBatch::Compute(const Params& params, bool vector) {
 #if defined(SG_VERTEX_AVX2)
-  if (vector && MetaballCpu::HasAvx2()) {
+  if (vector && MetaballCpu::VectorKernels()) {
     ComputeAvx2(*this, params);
     return;
   }

@@ -9,7 +9,7 @@
 
 namespace sg::AtomicFile {
 
-std::string Write(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> Write(const std::filesystem::path& path, std::string_view bytes) {
   namespace fs = std::filesystem;
   // A hidden sibling of the target: same folder, so the rename cannot cross file systems.
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -17,7 +17,7 @@ std::string Write(const std::filesystem::path& path, std::string_view bytes) {
   const auto fail = [&](const char* what, int err) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return fmt::format("{}: {}: {}", path.string(), what, std::strerror(err));
+    return Failure{fmt::format("{}: {}: {}", path.string(), what, std::strerror(err))};
   };
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -8,14 +8,15 @@
 
 namespace sg {
 
-std::string CellsFile::Parse(std::string_view text, std::string_view name, std::vector<Cell>& out) {
-  nlohmann::json root;
-  if (std::string message = JsonFields::Parse(text, name, root); !message.empty()) return message;
+Result<std::vector<CellsFile::Cell>> CellsFile::Parse(std::string_view text, std::string_view name) {
+  const Result<nlohmann::json> parsed = JsonFields::Parse(text, name);
+  if (parsed.HasError()) return Failure{parsed.GetError()};
+  const nlohmann::json& root = parsed.Get();
   try {
     const JsonFields top(root, std::string(name));
     top.OnlyKeys({"cells"});
     const auto it = root.find("cells");
-    if (it == root.end() || !it->is_array()) return fmt::format("{}: needs a \"cells\" list", name);
+    if (it == root.end() || !it->is_array()) return Failure{fmt::format("{}: needs a \"cells\" list", name)};
 
     std::vector<Cell> cells(it->size());
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -34,17 +35,16 @@ std::string CellsFile::Parse(std::string_view text, std::string_view name, std::
       }
       c.parent = static_cast<int>(parent);
     }
-    out = std::move(cells);
+    return cells;
   } catch (const JsonFields::Error& e) {
-    return e.what();
+    return Failure{e.what()};
   }
-  return {};
 }
 
-std::string CellsFile::Read(const std::filesystem::path& path, std::vector<Cell>& out) {
-  std::string text;
-  if (std::string message = InputText::Read(path, text); !message.empty()) return message;
-  return Parse(text, path.string(), out);
+Result<std::vector<CellsFile::Cell>> CellsFile::Read(const std::filesystem::path& path) {
+  const Result<std::string> text = InputText::Read(path);
+  if (text.HasError()) return Failure{text.GetError()};
+  return Parse(text.Get(), path.string());
 }
 
 }  // namespace sg

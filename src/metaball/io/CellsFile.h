@@ -6,6 +6,7 @@
 // parent to none (a root; -1 and null say the same). A parent is the index of an earlier
 // cell, so that a tree lists
 // every parent before its children.
+#include "engine/core/Result.h"
 #include "engine/math/Vector.h"
 
 #include <filesystem>
@@ -27,11 +28,11 @@ class CellsFile {
     int parent = -1;  ///< index of an earlier cell, -1 for none
   };
 
-  /// Parses the text of a cells file; name (the file's name) prefixes messages. Returns a
-  /// message naming the file and the cell, empty on success.
-  static std::string Parse(std::string_view text, std::string_view name, std::vector<Cell>& out);
+  /// Parses the text of a cells file; name (the file's name) prefixes messages. An error
+  /// names the file and the cell.
+  static Result<std::vector<Cell>> Parse(std::string_view text, std::string_view name);
   /// Reads and parses a cells file.
-  static std::string Read(const std::filesystem::path& path, std::vector<Cell>& out);
+  static Result<std::vector<Cell>> Read(const std::filesystem::path& path);
 };
 
 }  // namespace sg

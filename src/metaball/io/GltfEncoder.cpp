@@ -52,7 +52,7 @@ class BufferBuilder {
 
 }  // namespace
 
-std::string Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary, std::string& out) {
+Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "slimegate metaball";
@@ -168,10 +168,9 @@ std::string Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary, 
   tinygltf::TinyGLTF writer;
   std::ostringstream stream;
   if (!writer.WriteGltfSceneToStream(&model, stream, /*prettyPrint=*/!binary, binary)) {
-    return "the glTF writer failed";
+    return Failure{"the glTF writer failed"};
   }
-  out = std::move(stream).str();
-  return {};
+  return std::move(stream).str();
 }
 
 }  // namespace sg::GltfEncoder

@@ -5,6 +5,7 @@
 // glTF is right-handed with counter-clockwise front faces: z is mirrored and every winding
 // reversed (see Handedness.h), and v becomes 1 - v since glTF puts the texture origin at the
 // top-left where the engine puts it at the bottom-left.
+#include "engine/core/Result.h"
 #include "engine/graphics/Mesh.h"
 #include "metaball/io/MeshSkeleton.h"
 
@@ -12,8 +13,8 @@
 
 namespace sg::GltfEncoder {
 
-/// The glTF bytes of a checked mesh (see MeshFileWriter::Encode) in out; returns a message,
-/// empty on success. skeleton may be null (no skin).
-std::string Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary, std::string& out);
+/// The glTF bytes of a checked mesh (see MeshFileWriter::Encode). skeleton may be null (no
+/// skin).
+Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary);
 
 }  // namespace sg::GltfEncoder

@@ -9,16 +9,16 @@
 
 namespace sg::InputText {
 
-std::string Read(const std::filesystem::path& path, std::string& out) {
+Result<std::string> Read(const std::filesystem::path& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fmt::format("{}: is a folder, not a file", path.string());
+  if (std::filesystem::is_directory(path, ec))
+    return Failure{fmt::format("{}: is a folder, not a file", path.string())};
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno));
+  if (!in) return Failure{fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno))};
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return fmt::format("{}: cannot read", path.string());
-  out = std::move(text).str();
-  return {};
+  if (in.bad()) return Failure{fmt::format("{}: cannot read", path.string())};
+  return std::move(text).str();
 }
 
 }  // namespace sg::InputText

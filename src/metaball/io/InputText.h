@@ -1,11 +1,13 @@
 #pragma once
 // Reading a whole input file into memory, with a message naming the file on failure.
+#include "engine/core/Result.h"
+
 #include <filesystem>
 #include <string>
 
 namespace sg::InputText {
 
-/// Reads the file at path into out; returns a message naming the path, empty on success.
-std::string Read(const std::filesystem::path& path, std::string& out);
+/// The bytes of the file at path; an error naming the path when it cannot be read.
+Result<std::string> Read(const std::filesystem::path& path);
 
 }  // namespace sg::InputText

@@ -18,18 +18,17 @@ std::optional<float> ToFloat(const nlohmann::json& value) {
 
 }  // namespace
 
-std::string JsonFields::Parse(std::string_view text, std::string_view name, nlohmann::json& out) {
+Result<nlohmann::json> JsonFields::Parse(std::string_view text, std::string_view name) {
   try {
-    out = nlohmann::json::parse(text);
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {  // parse errors and number overflows
     // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
     std::string_view what = e.what();
     if (const size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string_view::npos) {
       what.remove_prefix(tag + 2);
     }
-    return fmt::format("{}: not valid JSON ({})", name, what);
+    return Failure{fmt::format("{}: not valid JSON ({})", name, what)};
   }
-  return {};
 }
 
 JsonFields::JsonFields(const nlohmann::json& object, std::string where) : _object(object), _where(std::move(where)) {

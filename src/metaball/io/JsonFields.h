@@ -2,6 +2,7 @@
 // Typed, checked reads of the fields of one JSON object, shared by the input file readers.
 // A bad field raises JsonFields::Error whose text names the item and the key; the readers
 // turn it into their message.
+#include "engine/core/Result.h"
 #include "engine/math/Vector.h"
 
 #include <nlohmann/json.hpp>
@@ -21,9 +22,8 @@ class JsonFields {
     using std::runtime_error::runtime_error;
   };
 
-  /// Parses a whole JSON text into out; returns "<name>: not valid JSON (<where and why>)" on
-  /// failure, empty on success.
-  static std::string Parse(std::string_view text, std::string_view name, nlohmann::json& out);
+  /// Parses a whole JSON text; the error reads "<name>: not valid JSON (<where and why>)".
+  static Result<nlohmann::json> Parse(std::string_view text, std::string_view name);
 
   /// Reads the fields of object, which must be a JSON object; where ("cells[3]") prefixes messages.
   JsonFields(const nlohmann::json& object, std::string where);

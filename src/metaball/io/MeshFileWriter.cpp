@@ -32,49 +32,50 @@ bool Finite(const Matrix4x4& m) {
 
 // An optional stream is either absent or as long as the vertex list, with finite values.
 template <typename T>
-std::string CheckStream(const std::vector<T>& stream, size_t vertexCount, const char* name) {
+Result<void> CheckStream(const std::vector<T>& stream, size_t vertexCount, const char* name) {
   if (!stream.empty() && stream.size() != vertexCount) {
-    return fmt::format("the mesh has {} {} for {} vertices", stream.size(), name, vertexCount);
+    return Failure{fmt::format("the mesh has {} {} for {} vertices", stream.size(), name, vertexCount)};
   }
   for (size_t i = 0; i < stream.size(); ++i) {
-    if (!Finite(stream[i])) return fmt::format("the mesh has a value that is not finite in {}[{}]", name, i);
+    if (!Finite(stream[i])) return Failure{fmt::format("the mesh has a value that is not finite in {}[{}]", name, i)};
   }
   return {};
 }
 
-std::string CheckMesh(const Mesh& mesh, const MeshSkeleton* skeleton) {
+Result<void> CheckMesh(const Mesh& mesh, const MeshSkeleton* skeleton) {
   const size_t n = mesh.vertices().size();
-  std::string message = CheckStream(mesh.vertices(), n, "vertices");
-  if (message.empty()) message = CheckStream(mesh.normals(), n, "normals");
-  if (message.empty()) message = CheckStream(mesh.uv(), n, "uvs");
-  if (message.empty()) message = CheckStream(mesh.colors(), n, "colors");
-  if (message.empty()) message = CheckStream(mesh.boneWeights(), n, "boneWeights");
-  if (message.empty()) message = CheckStream(mesh.bindposes(), mesh.bindposes().size(), "bindposes");
-  if (!message.empty()) return message;
+  for (const Result<void>& stream :
+       {CheckStream(mesh.vertices(), n, "vertices"), CheckStream(mesh.normals(), n, "normals"),
+        CheckStream(mesh.uv(), n, "uvs"), CheckStream(mesh.colors(), n, "colors"),
+        CheckStream(mesh.boneWeights(), n, "boneWeights"),
+        CheckStream(mesh.bindposes(), mesh.bindposes().size(), "bindposes")})
+    if (stream.HasError()) return stream;
 
   const auto& triangles = mesh.triangles();
   if (mesh.GetTopology(0) != MeshTopology::Triangles || triangles.size() % 3 != 0) {
-    return "the mesh's first submesh is not a triangle list";
+    return Failure{"the mesh's first submesh is not a triangle list"};
   }
   for (size_t i = 0; i < triangles.size(); ++i) {
-    if (triangles[i] >= n) return fmt::format("triangles[{}] = {} is not a vertex index (of {})", i, triangles[i], n);
+    if (triangles[i] >= n)
+      return Failure{fmt::format("triangles[{}] = {} is not a vertex index (of {})", i, triangles[i], n)};
   }
 
   if (skeleton == nullptr) return {};
   const auto& bones = skeleton->bones;
   if (bones.size() != mesh.bindposes().size()) {
-    return fmt::format("the skeleton has {} bones but the mesh {} bind poses", bones.size(), mesh.bindposes().size());
+    return Failure{
+        fmt::format("the skeleton has {} bones but the mesh {} bind poses", bones.size(), mesh.bindposes().size())};
   }
-  if (bones.size() > 65535) return fmt::format("{} bones are more than a skin can hold (65535)", bones.size());
+  if (bones.size() > 65535) return Failure{fmt::format("{} bones are more than a skin can hold (65535)", bones.size())};
   for (size_t k = 0; k < bones.size(); ++k) {
-    if (bones[k].parent >= static_cast<int>(k)) return fmt::format("bone {} comes before its parent", k);
+    if (bones[k].parent >= static_cast<int>(k)) return Failure{fmt::format("bone {} comes before its parent", k)};
   }
   const auto& weights = mesh.boneWeights();
   for (size_t i = 0; i < weights.size(); ++i) {
     const BoneWeight& w = weights[i];
     for (int j : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3}) {
       if (j < 0 || static_cast<size_t>(j) >= bones.size()) {
-        return fmt::format("boneWeights[{}] names bone {}, of {}", i, j, bones.size());
+        return Failure{fmt::format("boneWeights[{}] names bone {}, of {}", i, j, bones.size())};
       }
     }
   }
@@ -96,36 +97,25 @@ std::optional<MeshFileWriter::Format> MeshFileWriter::FormatOf(const std::filesy
 
 const char* MeshFileWriter::KnownExtensions() { return ".obj, .ply, .glb, .gltf, .json"; }
 
-std::string MeshFileWriter::Encode(const Mesh& mesh, const MeshSkeleton* skeleton, Format format, std::string& out) {
-  if (std::string message = CheckMesh(mesh, skeleton); !message.empty()) return message;
+Result<std::string> MeshFileWriter::Encode(const Mesh& mesh, const MeshSkeleton* skeleton, Format format) {
+  if (Result<void> checked = CheckMesh(mesh, skeleton); checked.HasError()) return Failure{checked.GetError()};
   switch (format) {
-    case Format::Obj:
-      out = ObjEncoder::Encode(mesh);
-      return {};
-    case Format::Ply:
-      out = PlyEncoder::Encode(mesh);
-      return {};
-    case Format::Glb:
-      return GltfEncoder::Encode(mesh, skeleton, true, out);
-    case Format::Gltf:
-      return GltfEncoder::Encode(mesh, skeleton, false, out);
-    case Format::Json:
-      out = MeshJsonEncoder::Encode(mesh);
-      return {};
+    case Format::Obj: return ObjEncoder::Encode(mesh);
+    case Format::Ply: return PlyEncoder::Encode(mesh);
+    case Format::Glb: return GltfEncoder::Encode(mesh, skeleton, true);
+    case Format::Gltf: return GltfEncoder::Encode(mesh, skeleton, false);
+    case Format::Json: return MeshJsonEncoder::Encode(mesh);
   }
-  return "unknown format";
+  return Failure{"unknown format"};
 }
 
-std::string MeshFileWriter::Write(const std::filesystem::path& path, const Mesh& mesh, const MeshSkeleton* skeleton) {
+Result<void> MeshFileWriter::Write(const std::filesystem::path& path, const Mesh& mesh, const MeshSkeleton* skeleton) {
   const std::optional<Format> format = FormatOf(path);
-  if (!format) {
-    return fmt::format("{}: unknown output format (use one of {})", path.string(), KnownExtensions());
-  }
-  std::string bytes;
-  if (std::string message = Encode(mesh, skeleton, *format, bytes); !message.empty()) {
-    return fmt::format("{}: {}", path.string(), message);
-  }
-  return AtomicFile::Write(path, bytes);
+  if (!format)
+    return Failure{fmt::format("{}: unknown output format (use one of {})", path.string(), KnownExtensions())};
+  const Result<std::string> bytes = Encode(mesh, skeleton, *format);
+  if (bytes.HasError()) return Failure{fmt::format("{}: {}", path.string(), bytes.GetError())};
+  return AtomicFile::Write(path, bytes.Get());
 }
 
 }  // namespace sg

@@ -2,6 +2,7 @@
 // Writes a mesh to a file whose format follows from the extension (.obj, .ply, .glb, .gltf,
 // .json). Every format but .json is converted to the right-handed, counter-clockwise
 // convention of the interchange formats; .json is an exact dump in the engine's own space.
+#include "engine/core/Result.h"
 #include "engine/graphics/Mesh.h"
 #include "metaball/io/MeshSkeleton.h"
 
@@ -21,12 +22,12 @@ class MeshFileWriter {
   static const char* KnownExtensions();
 
   /// Checks the mesh (streams as long as the vertex list, finite values, indices in range,
-  /// bones consistent) and returns the file's bytes in out; returns a message, empty on success.
+  /// bones consistent) and returns the file's bytes, or what is wrong with the mesh.
   /// skeleton may be null; with one, the glTF formats carry a skin.
-  static std::string Encode(const Mesh& mesh, const MeshSkeleton* skeleton, Format format, std::string& out);
-  /// Encodes and writes the file atomically; returns a message naming the path, empty on success.
-  static std::string Write(const std::filesystem::path& path, const Mesh& mesh,
-                           const MeshSkeleton* skeleton = nullptr);
+  static Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, Format format);
+  /// Encodes and writes the file atomically; an error names the path.
+  static Result<void> Write(const std::filesystem::path& path, const Mesh& mesh,
+                            const MeshSkeleton* skeleton = nullptr);
 };
 
 }  // namespace sg

@@ -29,9 +29,10 @@ void ReadFloatLists(const nlohmann::json& root, std::string_view name, const cha
 
 }  // namespace
 
-std::string Parse(std::string_view text, std::string_view name, Mesh& mesh) {
-  nlohmann::json root;
-  if (std::string message = JsonFields::Parse(text, name, root); !message.empty()) return message;
+Result<void> Parse(std::string_view text, std::string_view name, Mesh& mesh) {
+  const Result<nlohmann::json> parsed = JsonFields::Parse(text, name);
+  if (parsed.HasError()) return Failure{parsed.GetError()};
+  const nlohmann::json& root = parsed.Get();
   try {
     const JsonFields top(root, std::string(name));
     top.OnlyKeys({"vertices", "normals", "uvs", "colors", "boneWeights", "bindposes", "triangles"});
@@ -52,7 +53,7 @@ std::string Parse(std::string_view text, std::string_view name, Mesh& mesh) {
       bindposes.push_back(m);
     });
     if (const auto it = root.find("boneWeights"); it != root.end()) {
-      if (!it->is_array()) return fmt::format("{}: boneWeights is not a list", name);
+      if (!it->is_array()) return Failure{fmt::format("{}: boneWeights is not a list", name)};
       for (size_t i = 0; i < it->size(); ++i) {
         const JsonFields f((*it)[i], fmt::format("{}: boneWeights[{}]", name, i));
         f.OnlyKeys({"weights", "indices"});
@@ -73,15 +74,16 @@ std::string Parse(std::string_view text, std::string_view name, Mesh& mesh) {
       }
     }
     if (const auto it = root.find("triangles"); it != root.end()) {
-      if (!it->is_array()) return fmt::format("{}: triangles is not a list", name);
+      if (!it->is_array()) return Failure{fmt::format("{}: triangles is not a list", name)};
       for (size_t i = 0; i < it->size(); ++i) {
         const nlohmann::json& t = (*it)[i];
         if (!t.is_number_unsigned() || t.get<uint64_t>() >= vertices.size()) {
-          return fmt::format("{}: triangles[{}] is not a vertex index (of {})", name, i, vertices.size());
+          return Failure{fmt::format("{}: triangles[{}] is not a vertex index (of {})", name, i, vertices.size())};
         }
         triangles.push_back(t.get<uint32_t>());
       }
-      if (triangles.size() % 3 != 0) return fmt::format("{}: triangles has {} entries, not a multiple of 3", name, triangles.size());
+      if (triangles.size() % 3 != 0)
+        return Failure{fmt::format("{}: triangles has {} entries, not a multiple of 3", name, triangles.size())};
     }
     const auto sameLength = [&](size_t n, const char* key) {
       if (n != 0 && n != vertices.size()) throw JsonFields::Error(fmt::format("{}: {} has {} items for {} vertices", name, key, n, vertices.size()));
@@ -100,7 +102,7 @@ std::string Parse(std::string_view text, std::string_view name, Mesh& mesh) {
     mesh.triangles(std::move(triangles));
     mesh.RecalculateBounds();
   } catch (const JsonFields::Error& e) {
-    return e.what();
+    return Failure{e.what()};
   }
   return {};
 }

@@ -15,10 +15,10 @@ long long StrokesFile::SamplesPerAxis(float extent, float gridSize) {
   return 2 * (static_cast<long long>(k) + 1);
 }
 
-std::string StrokesFile::Parse(std::string_view text, std::string_view name, Surface& surface,
-                               std::vector<Stroke>& strokes) {
-  nlohmann::json root;
-  if (std::string message = JsonFields::Parse(text, name, root); !message.empty()) return message;
+Result<StrokesFile::Contents> StrokesFile::Parse(std::string_view text, std::string_view name) {
+  const Result<nlohmann::json> parsed = JsonFields::Parse(text, name);
+  if (parsed.HasError()) return Failure{parsed.GetError()};
+  const nlohmann::json& root = parsed.Get();
   try {
     const JsonFields top(root, std::string(name));
     top.OnlyKeys({"surface", "strokes"});
@@ -47,7 +47,7 @@ std::string StrokesFile::Parse(std::string_view text, std::string_view name, Sur
     }
 
     const auto it = root.find("strokes");
-    if (it == root.end() || !it->is_array()) return fmt::format("{}: needs a \"strokes\" list", name);
+    if (it == root.end() || !it->is_array()) return Failure{fmt::format("{}: needs a \"strokes\" list", name)};
     std::vector<Stroke> list(it->size());
     for (size_t i = 0; i < list.size(); ++i) {
       const JsonFields f((*it)[i], fmt::format("{}: strokes[{}]", name, i));
@@ -76,18 +76,16 @@ std::string StrokesFile::Parse(std::string_view text, std::string_view name, Sur
       k.fadeRadius = f.Float("fadeRadius", k.fadeRadius);
       k.subtract = f.Bool("subtract", k.subtract);
     }
-    surface = s;
-    strokes = std::move(list);
+    return Contents{s, std::move(list)};
   } catch (const JsonFields::Error& e) {
-    return e.what();
+    return Failure{e.what()};
   }
-  return {};
 }
 
-std::string StrokesFile::Read(const std::filesystem::path& path, Surface& surface, std::vector<Stroke>& strokes) {
-  std::string text;
-  if (std::string message = InputText::Read(path, text); !message.empty()) return message;
-  return Parse(text, path.string(), surface, strokes);
+Result<StrokesFile::Contents> StrokesFile::Read(const std::filesystem::path& path) {
+  const Result<std::string> text = InputText::Read(path);
+  if (text.HasError()) return Failure{text.GetError()};
+  return Parse(text.Get(), path.string());
 }
 
 }  // namespace sg

@@ -13,6 +13,7 @@
 // boxes, both in the brush's local space, so "scale" scales them and the soft edge alike.
 // A stroke adds power with powerScale, or removes it when "subtract" is set (the scale's
 // sign is then turned).
+#include "engine/core/Result.h"
 #include "engine/math/Vector.h"
 
 #include <filesystem>
@@ -56,11 +57,17 @@ class StrokesFile {
   /// rounded up, plus one).
   static long long SamplesPerAxis(float extent, float gridSize);
 
-  /// Parses the text of a strokes file; name prefixes messages. Returns a message naming the
-  /// file and the item, empty on success.
-  static std::string Parse(std::string_view text, std::string_view name, Surface& surface, std::vector<Stroke>& strokes);
+  /// What a strokes file holds.
+  struct Contents {
+    Surface surface;
+    std::vector<Stroke> strokes;  ///< in the order they are applied
+  };
+
+  /// Parses the text of a strokes file; name prefixes messages. An error names the file and
+  /// the item.
+  static Result<Contents> Parse(std::string_view text, std::string_view name);
   /// Reads and parses a strokes file.
-  static std::string Read(const std::filesystem::path& path, Surface& surface, std::vector<Stroke>& strokes);
+  static Result<Contents> Read(const std::filesystem::path& path);
 };
 
 }  // namespace sg

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/io/BuildListFile.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 
 namespace sg {
@@ -45,9 +46,10 @@ std::string ReadFile(const std::filesystem::path& p) {
 }
 
 std::vector<BuildListFile::Entry> BuildList() {
-  std::vector<BuildListFile::Entry> entries;
-  EXPECT_EQ(BuildListFile::Parse(ReadFile(kAssets / "build-list.json"), entries), std::nullopt);
-  return entries;
+  const sg::Result<std::vector<BuildListFile::Entry>> entries =
+      BuildListFile::Parse(ReadFile(kAssets / "build-list.json"));
+  EXPECT_TRUE(test::Succeeded(entries));
+  return entries.IsValid() ? entries.Get() : std::vector<BuildListFile::Entry>{};
 }
 
 TEST(SceneFiles, ListScenesPrintsTheBuildList) {

@@ -1,9 +1,8 @@
 // Runs the built slimegate executable headless and checks the pictures it writes.
+#include "support/RunProgram.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +12,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using sg::test::BinDir;
 
-fs::path Program() { return fs::read_symlink("/proc/self/exe").parent_path() / "slimegate"; }
+fs::path Program() { return BinDir() / "slimegate"; }
 
 // Width and height from a PNG's header chunk; (0, 0) when the file is not a PNG.
 std::pair<int, int> PngSize(const fs::path& file) {
@@ -26,10 +26,8 @@ std::pair<int, int> PngSize(const fs::path& file) {
   return {be(16), be(20)};
 }
 
-int RunProgram(const std::string& args) {
-  const std::string cmd = "\"" + Program().string() + "\" " + args + " >/dev/null 2>&1";
-  return std::system(cmd.c_str());
-}
+/// The program's exit status (-1 when a signal ended it).
+int RunProgram(const std::string& args) { return sg::test::RunProgram("slimegate", args).exitCode; }
 
 TEST(Slimegate, HeadlessScreenshotsOfTheTestScene) {
   if (!fs::exists(Program())) GTEST_SKIP() << "slimegate is not built";
@@ -49,9 +47,10 @@ TEST(Slimegate, HeadlessScreenshotsOfTheTestScene) {
 
 TEST(Slimegate, RejectsMalformedPictureOptions) {
   if (!fs::exists(Program())) GTEST_SKIP() << "slimegate is not built";
+  // A malformed value is a usage error: status 2, as the README says (a crash would be -1).
   for (const char* args : {"--headless --size 12x", "--headless --size 0x100", "--headless --screenshot-every 0 out",
                            "--headless --screenshot-every x out"})
-    EXPECT_NE(RunProgram(args), 0) << args;
+    EXPECT_EQ(RunProgram(args), 2) << args;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class EnvScope {
 TEST(AudioMixerModule, SourcesPlayAndStopOnTheDevice) {
   test::TestWorld t;
   auto& mixer = t.world.GetOrAddModule<AudioMixerModule>(4);
-  ASSERT_TRUE(mixer.ok()) << mixer.error();
+  ASSERT_TRUE(mixer.started().IsValid()) << mixer.started().GetError();
   auto& source = t.Create("Speaker").AddComponent<AudioSource>();
   source.clip = Tone(5.0f);
   source.Play();
@@ -64,13 +64,13 @@ TEST(AudioMixerModule, SourcesPlayAndStopOnTheDevice) {
 }
 
 TEST(AudioMixerModule, ADeviceThatCannotOpenLeavesTheGameSilent) {
-  LogCapture log;
   test::TestWorld t;
+  LogCapture log;
   {
     EnvScope env("SDL_AUDIODRIVER", "no-such-driver");
     auto& mixer = t.world.GetOrAddModule<AudioMixerModule>();
-    EXPECT_FALSE(mixer.ok());
-    EXPECT_FALSE(mixer.error().empty());
+    ASSERT_TRUE(mixer.started().HasError());
+    EXPECT_FALSE(mixer.started().GetError().empty());
   }
   EXPECT_EQ(log.Count(LogLevel::Error, "the sound device could not open"), 1);
   EXPECT_EQ(log.lines().size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "engine/core/EditorCommand.h"
 #include "support/FieldComponents.h"
+#include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
 namespace sg {
@@ -41,12 +42,12 @@ TEST(EditorCommand, RunsByObjectNameOrPathAndNamesWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const std::optional<std::string> error = RunEditorCommand(t.world, c.command);
+    const Result<void> ran = RunEditorCommand(t.world, c.command);
     if (c.error == nullptr) {
-      EXPECT_EQ(error, std::nullopt);
+      EXPECT_TRUE(test::Succeeded(ran));
     } else {
-      ASSERT_TRUE(error.has_value());
-      EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+      ASSERT_TRUE(ran.HasError());
+      EXPECT_NE(ran.GetError().find(c.error), std::string::npos) << ran.GetError();
     }
   }
   EXPECT_EQ(p.count, 4);

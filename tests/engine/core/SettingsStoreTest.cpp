@@ -1,6 +1,7 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "support/ResultChecks.h"
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -64,7 +66,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
     store.SetInt("level", 3);  // overwrite
     store.DeleteKey("gone");
     store.DeleteKey("never there");
-    ASSERT_TRUE(store.Save()) << store.lastError();
+    ASSERT_TRUE(test::Succeeded(store.Save()));
   }
   SettingsStore loaded(dir / "nested");
   EXPECT_EQ(loaded.GetInt("level", 1), 3);
@@ -75,7 +77,7 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
   EXPECT_EQ(loaded.values().size(), 3u);
 
   loaded.DeleteAll();
-  ASSERT_TRUE(loaded.Save());
+  ASSERT_TRUE(test::Succeeded(loaded.Save()));
   EXPECT_TRUE(SettingsStore(dir / "nested").values().empty());
   EXPECT_TRUE(log.lines().empty());
   // Only the settings file is left in the folder: no temporary files.
@@ -129,7 +131,7 @@ TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
     EXPECT_EQ(ReadText(dir / "settings.json.damaged"), text);
     // The store works on: a save writes a sound file.
     store.SetInt("level", 2);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(test::Succeeded(store.Save()));
     EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
     fs::remove_all(dir);
   }
@@ -169,8 +171,9 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
     EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
     log.Clear();
     store.SetInt("level", 2);
-    EXPECT_FALSE(store.Save());
-    EXPECT_FALSE(store.lastError().empty());
+    const Result<void> saved = store.Save();
+    ASSERT_TRUE(saved.HasError());
+    EXPECT_FALSE(saved.GetError().empty());
     EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(store.GetInt("level"), 2);
@@ -239,7 +242,7 @@ TEST_F(SettingsStoreTest, EnvironmentOverrideIsWhereTheStoreWrites) {
   env.Set("SLIMEGATE_SETTINGS_DIR", dir.c_str());
   SettingsStore store(SettingsStore::ResolveDirectory());
   store.SetInt("level", 2);
-  ASSERT_TRUE(store.Save());
+  ASSERT_TRUE(test::Succeeded(store.Save()));
   EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
 }
 
@@ -250,15 +253,23 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
     SettingsStore store(dir);
     store.SetInt("counter", 0);
     store.SetInt("mirror", 0);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(test::Succeeded(store.Save()));
   }
   // The child announces each value here before it starts saving it.
   void* mem = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(mem, MAP_FAILED);
   auto* pending = new (mem) std::atomic<int>(0);
 
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  // A random seed each run, printed; SLIMEGATE_TEST_SEED=N replays a run.
+  unsigned seed = std::random_device{}();
+  if (const char* given = std::getenv("SLIMEGATE_TEST_SEED"); given != nullptr && *given != '\0') {
+    char* end = nullptr;
+    seed = static_cast<unsigned>(std::strtoul(given, &end, 10));
+    ASSERT_EQ(*end, '\0') << "SLIMEGATE_TEST_SEED is not a number: " << given;
+  }
+  std::printf("kill timing seed %u (replay: SLIMEGATE_TEST_SEED=%u)\n", seed, seed);
+  std::fflush(stdout);  // before the children copy the buffer
+  SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay: SLIMEGATE_TEST_SEED=" << seed << ")");
   std::mt19937 rng(seed);
   constexpr int rounds = 6;
   int start = 0;
@@ -275,7 +286,7 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
         store.SetInt("counter", v);
         store.SetInt("mirror", v);
         pending->store(v);
-        store.Save();
+        static_cast<void>(store.Save());  // a failed save is reported by the store itself
       }
     }
     // Let a random number of saves pass, then kill at a random point inside the next ones.

@@ -116,10 +116,10 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   test::TestWorld t;
   std::vector<std::string> built;
   for (const char* name : {"A", "B"})
-    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> std::optional<std::string> {
+    t.world.buildList().Add(name, [&built, name](World& w, Scene&) -> Result<void> {
       built.push_back(name);
       w.CreateObject(std::string("in") + name);
-      return std::nullopt;
+      return {};
     });
   t.world.LoadScene("A");
   EXPECT_EQ(built.size(), 0u);
@@ -139,15 +139,49 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   EXPECT_NE(t.world.Find("keep"), nullptr);
 }
 
+// Start-up hooks run once, in the order added, before the first scene is built; modules' event
+// delivery comes after the frame's input and before Update.
+TEST(World, StartupHooksRunOnceBeforeTheFirstSceneAndEventsAfterInput) {
+  struct EventSource : WorldModule {
+    std::vector<std::string>* order = nullptr;
+    void DispatchEvents(World& w) override {
+      order->push_back(std::string("events ") + (w.input().GetMouseButton(0) ? "held" : "up"));
+    }
+  };
+  struct Updater : Component {
+    std::vector<std::string>* order = nullptr;
+    void Update() override { order->push_back("update"); }
+  };
+  test::TestWorld t;
+  std::vector<std::string> order;
+  t.world.AddStartupHook([&] { order.push_back("hook 1"); });
+  t.world.AddStartupHook([&] { order.push_back("hook 2"); });
+  t.world.buildList().Add("A", [&](World& w, Scene&) -> Result<void> {
+    order.push_back("build");
+    w.CreateObject("a").AddComponent<Updater>().order = &order;
+    return {};
+  });
+  t.world.GetOrAddModule<EventSource>().order = &order;
+  auto script = ScriptedInput::FromString(R"({"events": [{"frame": 1, "pointer": "down", "x": 1, "y": 1}]})");
+  ASSERT_FALSE(script.HasError()) << script.GetError();
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(script).Get()));
+  t.world.LoadScene("A");
+  t.Step();
+  t.world.LoadScene("A");
+  t.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"hook 1", "hook 2", "build", "events held", "update", "build",
+                                             "events held", "update"}));
+}
+
 TEST(World, FailedSceneBuildLeavesRunningSceneAlone) {
   test::TestWorld t;
-  t.world.buildList().Add("good", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("good", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("g");
-    return std::nullopt;
+    return {};
   });
-  t.world.buildList().Add("bad", [](World& w, Scene&) -> std::optional<std::string> {
+  t.world.buildList().Add("bad", [](World& w, Scene&) -> Result<void> {
     w.CreateObject("half");
-    return "broken";
+    return Failure{"broken"};
   });
   t.world.LoadScene("good");
   t.Step();
@@ -185,8 +219,8 @@ TEST(World, ScriptedInputDrivesTheFrameItNames) {
   test::TestWorld t;
   auto loaded = ScriptedInput::FromString(
       R"({"events":[{"frame":2,"pointer":"down","x":10,"y":20},{"frame":4,"pointer":"up"}]})");
-  ASSERT_TRUE(loaded) << loaded.error;
-  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*loaded.input)));
+  ASSERT_TRUE(loaded.IsValid()) << loaded.GetError();
+  t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(loaded).Get()));
   Watcher& w = t.Create().AddComponent<Watcher>();
   t.Step(5);
   EXPECT_EQ(w.downFrames, std::vector<int>{2});

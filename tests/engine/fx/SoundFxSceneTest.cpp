@@ -8,6 +8,7 @@
 #include "engine/io/SceneFile.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "engine/sound/AudioSource.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -34,9 +35,9 @@ TEST(SoundFxScene, ComponentsLoadSaveAndClone) {
   assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Fx", "file": "scenes/Fx.json"}]})");
   assets.Write("scenes/Fx.json", kScene);
   assets.Write("sounds/beep.wav", AudioClip::Create("beep", 1, 1000, std::vector<float>(100))->EncodeWav());
-  ASSERT_EQ(BuildListFile::Register(t.world, assets.loader()), std::nullopt);
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader())));
   t.world.GetOrAddModule<AudioClipLibrary>(assets.loader());
-  EXPECT_EQ(SceneFile::CheckRoundTrip(t.world, kScene, "scenes/Fx.json"), std::nullopt);
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, kScene, "scenes/Fx.json")));
   ASSERT_TRUE(t.world.LoadScene("Fx"));
   t.Step();
 
@@ -58,10 +59,9 @@ TEST(SoundFxScene, ComponentsLoadSaveAndClone) {
   ASSERT_EQ(anim->boolTransforms.size(), 1u);
   EXPECT_EQ(anim->boolTransforms[0].target.get(), &t.world.Find("Body")->transform());
 
-  std::string error;
-  std::optional<Json> saved = SceneFile::Save(t.world, t.world.activeScene(), error);
-  ASSERT_TRUE(saved) << error;
-  EXPECT_EQ(SceneFile::CheckRoundTrip(t.world, SceneFile::ToText(*saved), "scenes/Fx.json"), std::nullopt);
+  const Result<Json> saved = SceneFile::Save(t.world, t.world.activeScene());
+  ASSERT_TRUE(test::Succeeded(saved));
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, SceneFile::ToText(saved.Get()), "scenes/Fx.json")));
 
   SceneObject* copy = Instantiate(*gun, Vector3(1.0f, 0.0f, 0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
   ASSERT_NE(copy, nullptr);

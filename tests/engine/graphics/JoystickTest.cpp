@@ -1,5 +1,6 @@
 #include "engine/graphics/Joystick.h"
 
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A 1000 x 800 screen: the base radius is 0.25 * 800 / 2 = 100 pixels.
 const Vector2 kScreen{1000.0f, 800.0f};
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0.5f}, true},
         DragCase{"InsideTheDeadZone", {{true, true, {500, 400}}, {true, false, {510, 400}}}, {0, 0}, true, 0.2f},
         DragCase{"OutsideTheDeadZone", {{true, true, {500, 400}}, {true, false, {530, 400}}}, {0.3f, 0}, true, 0.2f}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace sg

@@ -60,8 +60,8 @@ TEST(Overlay, ImageAboveTakesThePressesOfTheJoystickBelow) {
     EXPECT_EQ(Overlay::Raycast(t.world, {400.0f, 300.0f}, kScreen) != nullptr, raycaster);
     auto script = ScriptedInput::FromString(
         R"({"events":[{"frame":1,"pointer":"down","x":400,"y":300},{"frame":2,"pointer":"move","x":450,"y":300}]})");
-    ASSERT_TRUE(script) << script.error;
-    t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(*script.input)));
+    ASSERT_TRUE(script.IsValid()) << script.GetError();
+    t.world.SetInputSource(std::make_unique<ScriptedInput>(std::move(script).Get()));
     t.Step(2);
     EXPECT_EQ(joystick.pressed(), !raycaster) << "raycaster " << raycaster;
     EXPECT_FLOAT_EQ(joystick.Horizontal(), raycaster ? 0.0f : 50.0f / 75.0f);

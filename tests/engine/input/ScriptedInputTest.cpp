@@ -1,5 +1,7 @@
 #include "engine/input/ScriptedInput.h"
 
+#include "support/CaseNames.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +11,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // One line per frame: pointer flags (Held, Down, Up) and position, keys with any flag set,
 // the two axes, and the touches as id:phase(position).
@@ -49,18 +53,18 @@ class ScriptedTimeline : public testing::TestWithParam<TimelineCase> {};
 
 TEST_P(ScriptedTimeline, GivesTheExpectedStatePerFrame) {
   const TimelineCase& c = GetParam();
-  ScriptedInputLoad loaded = ScriptedInput::FromString(c.script, "timeline");
-  ASSERT_TRUE(loaded) << loaded.error;
+  Result<ScriptedInput> loaded = ScriptedInput::FromString(c.script, "timeline");
+  ASSERT_TRUE(loaded.IsValid()) << loaded.GetError();
   InputState state;
   state.multiTouchEnabled(c.multiTouch);
   float time = 0.0f;
   for (int frame = 0; frame < static_cast<int>(c.frames.size()); ++frame) {
     state.BeginFrame();
-    loaded.input->Poll(state, frame, time);
+    loaded.Get().Poll(state, frame, time);
     EXPECT_EQ(Describe(state), c.frames[static_cast<std::size_t>(frame)]) << "frame " << frame;
     time += c.dt;
   }
-  EXPECT_TRUE(loaded.input->finished());
+  EXPECT_TRUE(loaded.Get().finished());
 }
 
 const TimelineCase timelines[] = {
@@ -146,7 +150,7 @@ const TimelineCase timelines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Timelines, ScriptedTimeline, testing::ValuesIn(timelines),
-                         [](const testing::TestParamInfo<TimelineCase>& p) { return p.param.name; });
+                         test::CaseName());
 
 TEST(ScriptedInput, MalformedScriptsGiveAnErrorNamingTheSourceAndEvent) {
   struct Case {
@@ -200,11 +204,10 @@ TEST(ScriptedInput, MalformedScriptsGiveAnErrorNamingTheSourceAndEvent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    const ScriptedInputLoad loaded = ScriptedInput::FromString(c.script, "bad.json");
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(loaded.input.has_value());
+    const Result<ScriptedInput> loaded = ScriptedInput::FromString(c.script, "bad.json");
+    ASSERT_TRUE(loaded.HasError());
     const std::string prefix = std::string("bad.json: ") + c.error;
-    EXPECT_EQ(loaded.error.substr(0, prefix.size()), prefix) << loaded.error;
+    EXPECT_EQ(loaded.GetError().substr(0, prefix.size()), prefix) << loaded.GetError();
   }
 }
 
@@ -212,19 +215,19 @@ TEST(ScriptedInput, LoadsFromAFileAndNamesItInErrors) {
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / fmt::format("sg-scripted-input-{}.json", ::getpid());
   std::ofstream(path) << R"({"events":[{"frame":0,"key":"Escape","action":"down"}]})";
-  ScriptedInputLoad loaded = ScriptedInput::FromFile(path);
-  ASSERT_TRUE(loaded) << loaded.error;
-  EXPECT_EQ(loaded.input->eventCount(), 1u);
+  Result<ScriptedInput> loaded = ScriptedInput::FromFile(path);
+  ASSERT_TRUE(loaded.IsValid()) << loaded.GetError();
+  EXPECT_EQ(loaded.Get().eventCount(), 1u);
   InputState state;
-  loaded.input->Poll(state, 0, 0.0f);
+  loaded.Get().Poll(state, 0, 0.0f);
   EXPECT_TRUE(state.GetKeyDown(KeyCode::Escape));
 
   std::ofstream(path) << R"({"events":[{"frame":0,"key":"Esc","action":"down"}]})";
-  EXPECT_EQ(ScriptedInput::FromFile(path).error, path.string() + ": events[0]: unknown key name \"Esc\"");
+  EXPECT_EQ(ScriptedInput::FromFile(path).GetError(), path.string() + ": events[0]: unknown key name \"Esc\"");
   std::filesystem::remove(path);
-  const ScriptedInputLoad missing = ScriptedInput::FromFile(path);
-  EXPECT_FALSE(missing);
-  EXPECT_EQ(missing.error.rfind(path.string() + ": cannot read the input script", 0), 0u) << missing.error;
+  const Result<ScriptedInput> missing = ScriptedInput::FromFile(path);
+  EXPECT_TRUE(missing.HasError());
+  EXPECT_EQ(missing.GetError().rfind(path.string() + ": cannot read the input script", 0), 0u) << missing.GetError();
 }
 
 }  // namespace

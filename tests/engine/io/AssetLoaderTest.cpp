@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/io/AssetLoader.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 
 namespace sg {
@@ -24,11 +25,12 @@ TEST(AssetLoader, AssetPathsStayInsideTheFolder) {
 TEST(AssetLoader, ReadsAssetsAndFindsTheFolderFromTheEnvironment) {
   test::TempAssets assets;
   assets.Write("build-list.json", "{}");
-  std::string error;
-  EXPECT_EQ(assets.loader().ReadText("build-list.json", error), "{}");
-  EXPECT_EQ(assets.loader().ReadText("scenes/None.json", error), std::nullopt);
-  EXPECT_EQ(error, "scenes/None.json: cannot be read (no such asset)");
-  EXPECT_EQ(assets.loader().ReadText("../build-list.json", error), std::nullopt);
+  const Result<std::string> list = assets.loader().ReadText("build-list.json");
+  ASSERT_TRUE(test::Succeeded(list));
+  EXPECT_EQ(list.Get(), "{}");
+  EXPECT_EQ(assets.loader().ReadText("scenes/None.json").GetError(),
+            "scenes/None.json: cannot be read (no such asset)");
+  EXPECT_TRUE(assets.loader().ReadText("../build-list.json").HasError());
 
   ::setenv("SLIMEGATE_ASSETS", assets.root.c_str(), 1);
   std::optional<AssetLoader> found = AssetLoader::Locate();

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/io/BuildListFile.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -15,10 +16,9 @@ TEST(BuildListFile, ListsScenesInIndexOrderAndOpensOnlyTheirFiles) {
   assets.Write("scenes/B.json", R"({"objects": [{"id": 1, "name": "inB"}]})");
   assets.Write("scenes/Unlisted.json", R"({"objects": [{"id": 1, "name": "sneaked in"}]})");
   test::TestWorld t;
-  ASSERT_EQ(BuildListFile::Register(t.world, assets.loader(), R"({"scenes": [
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader(), R"({"scenes": [
       {"index": 0, "name": "First", "file": "scenes/A.json"},
-      {"index": 1, "name": "Second", "file": "scenes/B.json"}]})"),
-            std::nullopt);
+      {"index": 1, "name": "Second", "file": "scenes/B.json"}]})")));
   ASSERT_EQ(t.world.buildList().count(), 2);
   EXPECT_EQ(t.world.buildList().NameAt(1), "Second");
   t.world.LoadScene(1);
@@ -58,13 +58,13 @@ TEST(BuildListFile, MalformedListsAddNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestWorld t;
-    const std::optional<std::string> error = BuildListFile::Register(t.world, assets.loader(), c.text);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    const Result<void> registered = BuildListFile::Register(t.world, assets.loader(), c.text);
+    ASSERT_TRUE(registered.HasError());
+    EXPECT_NE(registered.GetError().find(c.error), std::string::npos) << registered.GetError();
     EXPECT_EQ(t.world.buildList().count(), 0);
   }
   test::TestWorld t;
-  EXPECT_NE(BuildListFile::Register(t.world, assets.loader()), std::nullopt) << "no build-list.json in the folder";
+  EXPECT_TRUE(BuildListFile::Register(t.world, assets.loader()).HasError()) << "no build-list.json in the folder";
 }
 
 }  // namespace

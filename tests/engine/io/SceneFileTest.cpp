@@ -10,6 +10,7 @@
 #include "engine/io/TemplateLibrary.h"
 #include "engine/math/Rotation.h"
 #include "support/FieldComponents.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -62,7 +63,7 @@ class SceneFileTest : public ::testing::Test {
     assets.Write("templates/Crate.json", kCrate);
     assets.Write("templates/Puff.json", kPuff);
   }
-  void Register() { ASSERT_EQ(BuildListFile::Register(t.world, assets.loader()), std::nullopt); }
+  void Register() { ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader()))); }
   SceneObject& Find(const char* name) {
     SceneObject* o = t.world.Find(name);
     EXPECT_NE(o, nullptr) << name;
@@ -191,26 +192,27 @@ TEST_F(SceneFileTest, SavedSceneReloadsToTheSameState) {
   t.Step();
   const std::string loaded = Dump(t.world.activeScene());
 
-  std::string error;
-  std::optional<Json> saved = SceneFile::Save(t.world, t.world.activeScene(), error);
-  ASSERT_TRUE(saved) << error;
+  const Result<Json> saved = SceneFile::Save(t.world, t.world.activeScene());
+  ASSERT_TRUE(test::Succeeded(saved));
   // Only what differs from a new object or component is written.
-  const Json& objects = (*saved)["objects"];
+  const Json& objects = saved.Get()["objects"];
   ASSERT_EQ(objects.size(), 7u);  // six entries and the Lid: the template clone is written out
   EXPECT_EQ(objects[0]["name"], "Root");
   EXPECT_EQ(objects[1].dump(), R"({"id":2,"name":"Gate","parent":1})");
   EXPECT_EQ(objects[2]["components"][1].dump(), R"({"type":"Sensor","enabled":false})");
   EXPECT_FALSE(objects[0]["components"][0]["fields"].contains("count"));
   EXPECT_EQ(objects[0]["components"][0]["fields"]["effect"], "Puff");
+  // A record keeps only its members that differ (the Gate is object 2 in the saved file).
+  EXPECT_EQ(objects[0]["components"][0]["fields"]["first"].dump(), R"({"length":2.0,"at":2})");
   EXPECT_EQ(objects[6]["components"][0]["fields"].dump(),
             R"({"target":{"template":"Puff"},"slime":5,"sensor":{"template":"Puff"}})");
 
   // Reloading the saved text gives the same objects, fields and references.
-  assets.Write("scenes/Other.json", SceneFile::ToText(*saved));
+  assets.Write("scenes/Other.json", SceneFile::ToText(saved.Get()));
   t.world.LoadScene("Other");
   t.Step();
   EXPECT_EQ(Dump(t.world.activeScene()), loaded);
-  EXPECT_EQ(SceneFile::CheckRoundTrip(t.world, SceneFile::ToText(*saved), "scenes/Other.json"), std::nullopt);
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, SceneFile::ToText(saved.Get()), "scenes/Other.json")));
 }
 
 TEST_F(SceneFileTest, SaveRefusesWhatAFileCannotHold) {
@@ -241,9 +243,9 @@ TEST_F(SceneFileTest, SaveRefusesWhatAFileCannotHold) {
     w.world.DontDestroyOnLoad(kept);
     Probe& p = w.Create("A").AddComponent<Probe>();
     c.set(p, kept);
-    std::string error;
-    EXPECT_FALSE(SceneFile::Save(w.world, w.world.activeScene(), error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    const Result<Json> saved = SceneFile::Save(w.world, w.world.activeScene());
+    ASSERT_TRUE(saved.HasError());
+    EXPECT_NE(saved.GetError().find(c.error), std::string::npos) << saved.GetError();
   }
 }
 

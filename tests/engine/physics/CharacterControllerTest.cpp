@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsTestSupport.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // Moves its controller every frame by (down × 3 + walk) × frame time, as a first-person walker.
 struct Walker : Component {
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, Falling,
                          ::testing::Values(FallCase{"OnMeshStandingStill", true, Vector3(0.0f)},
                                            FallCase{"OnMeshWalking", true, Vector3(1.5f, 0, -2)},
                                            FallCase{"OnBoxWalking", false, Vector3(1.5f, 0, -2)}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         test::CaseName());
 
 TEST(CharacterController, SlidesAlongAWallItWalksInto) {
   test::TestWorld t;

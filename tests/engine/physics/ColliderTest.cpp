@@ -8,6 +8,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 struct BoundsCase {
   const char* name;
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoundsCase{"ControllerStaysUpright", {0, 0, 0}, {0, 0, 90}, {1, 1, 1},
                    [](SceneObject& o) -> Collider& { return o.AddComponent<CharacterController>(); }, {0, 0, 0},
                    {0.5f, 1, 0.5f}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST(Collider, ClosestPointOnBoundsIsThePointItselfInsideAndClampedOutside) {
   test::TestWorld t;

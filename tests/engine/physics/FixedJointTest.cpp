@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A ball welded to the world, or to a kinematic body that code moves along x at 1 unit/s. On a
 // body moved by code the weld runs up to one step's motion (0.02) off.
@@ -52,7 +55,7 @@ TEST_P(FixedHold, BallKeepsItsPlaceRelativeToWhatItIsWeldedTo) {
 INSTANTIATE_TEST_SUITE_P(Physics, FixedHold,
                          ::testing::Values(FixedCase{"ToTheWorld", false, 1e-3f},
                                            FixedCase{"ToAMovingKinematicBody", true, 0.025f}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         test::CaseName());
 
 // The tentacle set-up: gravity-free bones (bodies without colliders) in a chain, the root welded
 // to the world, every other bone hinged to its parent bone within ±30°. Pulling the tip sideways

@@ -3,6 +3,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A bar along +z hinged at its near end about the default axis (1, 0, 0). Gravity turns +z
 // towards -y, which is a positive turn about +x: free, the bar would swing to about +90°.
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, HingeHold,
                                            HingeCase{"WorldAsymmetric", false, true, {-30, 10}, 10},
                                            HingeCase{"BodyPlusMinus30", true, true, {-30, 30}, 30},
                                            HingeCase{"WorldNoLimits", false, false, {}, 0}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace sg

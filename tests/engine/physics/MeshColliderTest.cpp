@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestSupport.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A 10 × 10 grid over [-5, 5]² at y = 0; the object may sit under a scaled parent. Each case
 // edits the mesh in its own way, then casts a ray. Rays at a raised slope run level, so that
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Vector3(2.5f, -2.0f, 1.3f), kUp},
         EditCase{"MeshRemoved", Vector3(1), [](MeshCollider& c, Mesh&) { c.sharedMesh(nullptr); }, kDown, false, {},
                  {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST(MeshCollider, IndexOutOfRangeGivesNoShapeAndOneErrorLine) {
   test::TestWorld t(0.02f);

@@ -3,6 +3,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // Along +z from the origin: an "Ignore Raycast" box at 1, a trigger ball at 2, boxes on
 // "Touch" at 5, "Slime" at 10, Default at 20 and "Ground" far away at 1000 (all 1 deep).
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"UnknownLayerMasksNothing", LayerMask::GetMask({"NoSuchLayer"}), kInf, kUseGlobal, "", 0},
         RayCase{"NoLengthNoLimit", LayerMask::GetMask({"Ground"}), kInf, kUseGlobal, "far", 999.5f},
         RayCase{"ZeroLength", Physics::AllLayers, 0, kUseGlobal, "", 0}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 TEST_F(RayScene, RaycastAllIsSortedNearestFirstOneHitPerCollider) {
   std::vector<std::string> names;

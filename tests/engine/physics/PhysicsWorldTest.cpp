@@ -2,8 +2,9 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/physics/PhysicsTestSupport.h"
+#include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 using Log = std::vector<std::string>;
 
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"BoxUnderTurnedScaledParent", true, false, true, false,
                     {"box:enter sphere@3", "sphere:enter box@3", "box:exit sphere@5", "sphere:exit box@5"}},
         TriggerCase{"SphereUnderTurnedScaledParent", true, false, false, true, kPlain}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 // What ends an overlap: switching off gives exits in the next step; destruction is silent.
 struct EndCase {
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ObjectDestroyed", [](SceneObject& s) { Object::Destroy(&s); }, {}},
         EndCase{"ColliderDestroyedNow",
                 [](SceneObject& s) { Object::DestroyImmediate(s.GetComponent<SphereCollider>()); }, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+    test::CaseName());
 
 }  // namespace
 }  // namespace sg

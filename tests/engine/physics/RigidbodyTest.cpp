@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTestSupport.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/CaseNames.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 // A ball of radius 0.5 let go at y = 2 over a static floor whose top is at y = 0.
 class Drop : public ::testing::Test {
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, DropMotion,
                          ::testing::Values(DropCase{"Falls", true, false, 2.0f - 9.81f * 0.0004f * 78.0f},
                                            DropCase{"NoGravity", false, false, 2.0f},
                                            DropCase{"Kinematic", true, true, 2.0f}),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         test::CaseName());
 
 TEST_F(Drop, LandingGivesOneCollisionEnterOnEachSideWithTheContactRecord) {
   t.Step(100);
@@ -111,6 +114,42 @@ TEST_F(Drop, KinematicPlatformMovedByMovePositionCarriesTheBall) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast(Ray(Vector3(1.5f, 5, 1.5f), Vector3(0, -1, 0)), hit));
   EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+}
+
+TEST(Rigidbody, VelocitySetBeforeTheBodyJoinsTheWorldIsKept) {
+  test::TestWorld t{0.02f};
+  SceneObject& o = t.Create("sleeper");
+  o.SetActive(false);
+  auto& body = o.AddComponent<Rigidbody>();
+  body.useGravity = false;
+  body.velocity(Vector3(5, 0, 0));
+  t.Step();
+  EXPECT_EQ(o.transform().position(), Vector3(0.0f)) << "inactive: not simulated";
+  EXPECT_EQ(body.velocity(), Vector3(5, 0, 0));
+  o.SetActive(true);
+  t.Step();
+  EXPECT_NEAR(o.transform().position().x, 0.1f, 1e-5f) << "one step of 0.02 s at 5 units per second";
+}
+
+// A body destroyed while its child collider stays, then a new body elsewhere (which takes the
+// freed record): the child becomes a static collider and never joins the new body.
+TEST(Rigidbody, ColliderOfADestroyedBodyStaysApartFromTheNextBody) {
+  test::TestWorld t{0.02f};
+  SceneObject& cart = t.Create("cart");
+  auto& oldBody = cart.AddComponent<Rigidbody>();
+  oldBody.useGravity = false;
+  SceneObject& crate = t.Create("crate");
+  crate.transform().SetParent(&cart.transform(), false);
+  crate.AddComponent<BoxCollider>();
+  t.Step();
+  Object::DestroyImmediate(&oldBody);
+  SceneObject& ball = t.Create("ball");
+  ball.transform().position(Vector3(0, 2, 0));
+  ball.AddComponent<SphereCollider>().radius = 0.25f;
+  ball.AddComponent<Rigidbody>();
+  t.Step(100);
+  EXPECT_EQ(crate.transform().position(), Vector3(0.0f)) << "the crate does not move with the ball";
+  EXPECT_NEAR(ball.transform().position().y, 0.75f, 0.02f) << "the ball rests on the crate's top";
 }
 
 }  // namespace

@@ -9,18 +9,24 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Primitives.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
+#include "support/CaseNames.h"
+#include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 namespace sg {
 namespace {
+
+using test::PrintTo;
 
 constexpr int kSize = 64;
 
@@ -36,7 +42,7 @@ class GlRendererTest : public ::testing::Test {
     o.height = kSize;
     o.headless = true;
     renderer = &t.world.GetOrAddModule<GlRenderer>(o);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    ASSERT_TRUE(test::Succeeded(renderer->started()));
   }
 
   // A camera at (0, 0, -5) looking along +z, clearing to the given colour.
@@ -56,6 +62,11 @@ class GlRendererTest : public ::testing::Test {
   Pixel At(int x, int y) const {
     const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4u;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  // Pixel of a world point as the camera sees it.
+  Pixel SeenAt(const Camera& camera, const Vector3& world) const {
+    const Vector3 p = camera.WorldToScreenPoint(world);
+    return At(static_cast<int>(p.x), static_cast<int>(p.y));
   }
   int CountWhere(bool (*pred)(const Pixel&)) const {
     int n = 0;
@@ -90,6 +101,27 @@ TEST_F(GlRendererTest, LitRedCubeInTheMiddleOverTheClearColour) {
     EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << x << "," << y;
 }
 
+// A new material is plain Lambert: ambient plus the light times the cosine, with no highlight
+// whatever the exponent while the glossiness is 0.
+TEST_F(GlRendererTest, DefaultMaterialIsPlainLambert) {
+  AddCamera(Color::black());
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(0.0f, 40.0f, 0.0f));  // 40 degrees off the cube's front face
+  light.intensity = 0.5f;
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  const MaterialPtr m = Material::Standard(Color(0.5f, 0.5f, 0.5f));
+  m->shininess = 4.0f;
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(m);
+  Frame();
+  const float diffuse = 0.5f * std::cos(40.0f * Mathf::Deg2Rad);
+  for (const auto& [x, y] : {std::pair{kSize / 2, kSize / 2}, {kSize / 2 - 4, kSize / 2 + 4}}) {
+    const Pixel p = At(x, y);
+    EXPECT_NEAR(p.r, 255.0f * 0.5f * (light.ambient.r + diffuse), 1.0f);
+    EXPECT_NEAR(p.g, 255.0f * 0.5f * (light.ambient.g + diffuse), 1.0f);
+    EXPECT_NEAR(p.b, 255.0f * 0.5f * (light.ambient.b + diffuse), 1.0f);
+  }
+}
+
 TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
   AddCamera(Color::black());
   SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
@@ -104,7 +136,9 @@ TEST_F(GlRendererTest, PlusXShowsOnTheRight) {
 // shader holds take the CPU path, which must agree.
 struct SkinCase {
   int extraBones;  ///< unused bind poses added to force the CPU path
+  const char* name() const { return extraBones == 0 ? "Gpu" : "Cpu"; }
 };
+void PrintTo(const SkinCase& c, std::ostream* os) { *os << c.name() << " skinning"; }
 class SkinnedTest : public GlRendererTest, public ::testing::WithParamInterface<SkinCase> {};
 
 TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
@@ -158,7 +192,7 @@ TEST_P(SkinnedTest, MeshFollowsARotatedBone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SkinnedTest, ::testing::Values(SkinCase{0}, SkinCase{60}),
-                         [](const auto& p) { return p.param.extraBones == 0 ? "Gpu" : "Cpu"; });
+                         [](const auto& c) { return std::string(c.param.name()); });
 
 TEST_F(GlRendererTest, FadeImageAtHalfAlphaHalvesAWhiteFrame) {
   AddCamera(Color::white());
@@ -248,6 +282,157 @@ TEST_F(GlRendererTest, MetaballShaderDrawsTheSpheresItIsGiven) {
   Frame();
   EXPECT_EQ(CountWhere(lit), 0);
 }
+
+// A far box, whatever its kind of surface, fades into the fog; a near one keeps its colour.
+TEST_F(GlRendererTest, FogPullsFarSurfacesToTheFogColour) {
+  Camera& camera = AddCamera(Color::black());
+  camera.fogColor = Color(0.2f, 0.6f, 0.9f);
+  camera.fogStart = 8.0f;
+  camera.fogEnd = 20.0f;
+  t.Create("Light").AddComponent<Light>();
+  const MaterialPtr materials[] = {Material::Standard(Color::red()), Material::Unlit(Color::red()),
+                                   Material::Transparent(Color(1.0f, 0.0f, 0.0f, 1.0f))};
+  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
+  for (const MaterialPtr& m : materials) {
+    box.GetComponent<MeshRenderer>()->sharedMaterial(m);
+    box.transform().position({0.0f, 0.0f, 40.0f});
+    box.transform().localScale(Vector3(8.0f));
+    Frame();
+    EXPECT_TRUE(Near(At(kSize / 2, kSize / 2), 51, 153, 230, 2)) << m->shader << " far: " << At(kSize / 2, kSize / 2).b;
+    box.transform().position({0.0f, 0.0f, 0.0f});
+    box.transform().localScale(Vector3(1.0f));
+    Frame();
+    EXPECT_GT(At(kSize / 2, kSize / 2).r, 200) << m->shader << " near";
+    EXPECT_LT(At(kSize / 2, kSize / 2).b, 10) << m->shader << " near";
+  }
+}
+
+TEST_F(GlRendererTest, SkyRunsFromTheHorizonColourToTheZenithColour) {
+  Camera& camera = AddCamera(Color(0.9f, 0.8f, 0.6f));
+  camera.clearFlags = CameraClearFlags::Sky;
+  camera.skyColor = Color(0.1f, 0.3f, 0.7f);
+  // A 90 degree view looking 45 degrees up: the bottom row is level, the top row straight up.
+  camera.fieldOfView = 90.0f;
+  camera.transform().rotation(Rot::Euler(-45.0f, 0.0f, 0.0f));
+  Frame();
+  // The whole bottom row looks level; only the top row's middle looks straight up.
+  for (const int x : {0, kSize / 2, kSize - 1}) EXPECT_TRUE(Near(At(x, 0), 230, 204, 153, 3)) << x;
+  EXPECT_TRUE(Near(At(kSize / 2, kSize - 1), 26, 77, 179, 3));
+  const Pixel middle = At(kSize / 2, kSize / 2);
+  EXPECT_LT(middle.r, 200);
+  EXPECT_GT(middle.r, 40);
+}
+
+// Ground seen from above at an angle; a box hovers over the origin in a light from straight
+// above. The ground under the box darkens when the light casts, the box casts and the ground
+// receives; beside it the ground stays as lit as with no shadows (no acne).
+struct ShadowCase {
+  const char* name;
+  bool shadows, cast, receive, dark;
+};
+class ShadowTest : public GlRendererTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+TEST_P(ShadowTest, GroundDarkensUnderTheCasterOnly) {
+  const ShadowCase& c = GetParam();
+  Camera& camera = AddCamera(Color::black());
+  camera.transform().position({0.0f, 5.0f, -5.0f});
+  camera.transform().rotation(Rot::Euler(45.0f, 0.0f, 0.0f));
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(90.0f, 0.0f, 0.0f));
+  light.ambient = Color(0.2f, 0.2f, 0.2f);
+  light.shadows = c.shadows;
+  SceneObject& ground = Primitives::CreateObject(PrimitiveType::Plane);
+  ground.GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard(Color::white()));
+  ground.GetComponent<MeshRenderer>()->receiveShadows = c.receive;
+  SceneObject& box = Primitives::CreateObject(PrimitiveType::Cube);
+  box.transform().position({0.0f, 1.5f, 0.0f});
+  box.GetComponent<MeshRenderer>()->castShadows = c.cast;
+  Frame();
+  const Pixel under = SeenAt(camera, {0.0f, 0.0f, 0.0f});
+  const Pixel beside = SeenAt(camera, {2.0f, 0.0f, 0.0f});
+  const Pixel near = SeenAt(camera, {0.0f, 0.0f, -0.8f});
+  EXPECT_TRUE(Near(beside, 255, 255, 255, 1)) << beside.r;
+  EXPECT_TRUE(Near(near, 255, 255, 255, 1)) << "just past the shadow's edge: " << near.r;
+  if (c.dark)
+    EXPECT_TRUE(Near(under, 51, 51, 51, 2)) << under.r;
+  else
+    EXPECT_TRUE(Near(under, 255, 255, 255, 1)) << under.r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ShadowTest,
+                         ::testing::Values(ShadowCase{"On", true, true, true, true},
+                                           ShadowCase{"LightOff", false, true, true, false},
+                                           ShadowCase{"NotCasting", true, false, true, false},
+                                           ShadowCase{"NotReceiving", true, true, false, false}),
+                         test::CaseName());
+
+// A box resting on the ground in a light from 60 degrees up: its shadow, as dark as the
+// strength says, starts at its foot (no gap) and ends where the slant says.
+TEST_F(GlRendererTest, ShadowStartsAtTheCastersFootAtItsStrength) {
+  Camera& camera = AddCamera(Color::black());
+  camera.transform().position({0.0f, 6.0f, 2.0f});
+  camera.transform().rotation(Rot::Euler(90.0f, 0.0f, 0.0f));
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(60.0f, 0.0f, 0.0f));  // down and along +z
+  light.ambient = Color::black();
+  light.shadows = true;
+  light.shadowStrength = 0.5f;
+  Primitives::CreateObject(PrimitiveType::Plane).GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard());
+  Primitives::CreateObject(PrimitiveType::Cube).transform().position({0.0f, 0.5f, 0.0f});
+  Frame();
+  // The shadow runs from the box's foot at z = 0.5 to 0.5 + 1 / tan 60 = 1.08.
+  const float lit = 255.0f * std::sin(60.0f * Mathf::Deg2Rad);
+  for (const float z : {0.58f, 0.8f, 1.0f})
+    EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, z}).r, lit * 0.5f, 3.0f) << z;
+  for (const float z : {-1.2f, 1.2f, 2.0f})
+    EXPECT_NEAR(SeenAt(camera, {0.0f, 0.0f, z}).r, lit, 2.0f) << z;
+}
+
+// A sphere lit from the camera's side (or from behind it): gloss brightens the middle, the rim
+// the outline, translucency lets a light from behind shine through.
+struct SurfaceCase {
+  const char* name;
+  float glossiness, rimStrength, translucency;
+  bool lightBehind;
+  bool brighterMiddle, brighterEdge;
+};
+class SurfaceTest : public GlRendererTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(SurfaceTest, TermsBrightenWhereTheyShould) {
+  const SurfaceCase& c = GetParam();
+  AddCamera(Color::black());
+  Light& light = t.Create("Light").AddComponent<Light>();
+  light.transform().rotation(Rot::Euler(0.0f, c.lightBehind ? 180.0f : 0.0f, 0.0f));
+  light.color = Color(0.6f, 0.6f, 0.6f);
+  SceneObject& ball = Primitives::CreateObject(PrimitiveType::Sphere);
+  ball.transform().localScale(Vector3(3.0f));
+  MeshRenderer& r = *ball.GetComponent<MeshRenderer>();
+  r.sharedMaterial(Material::Standard(Color(0.2f, 0.5f, 0.2f)));
+  // Radius 1.5 at 5 units: the outline is 0.31 of the half width from the middle.
+  const int edge = kSize / 2 + static_cast<int>(0.95f * 1.5f / std::sqrt(5.0f * 5.0f - 1.5f * 1.5f) / 0.57735f * kSize / 2);
+  Frame();
+  const Pixel plainMiddle = At(kSize / 2, kSize / 2), plainEdge = At(edge, kSize / 2);
+  Material& m = *r.material();
+  m.glossiness = c.glossiness;
+  m.rimStrength = c.rimStrength;
+  m.translucency = c.translucency;
+  Frame();
+  const Pixel middle = At(kSize / 2, kSize / 2), rim = At(edge, kSize / 2);
+  if (c.brighterMiddle)
+    EXPECT_GT(middle.g, plainMiddle.g + 20) << middle.g;
+  else
+    EXPECT_NEAR(middle.g, plainMiddle.g, 3);
+  if (c.brighterEdge)
+    EXPECT_GT(rim.g, plainEdge.g + 20) << plainEdge.g << " -> " << rim.g;
+  else
+    EXPECT_NEAR(rim.g, plainEdge.g, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, SurfaceTest,
+                         ::testing::Values(SurfaceCase{"Gloss", 1.0f, 0.0f, 0.0f, false, true, false},
+                                           SurfaceCase{"Rim", 0.0f, 1.0f, 0.0f, false, false, true},
+                                           SurfaceCase{"Translucency", 0.0f, 0.0f, 0.8f, true, true, true}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace sg

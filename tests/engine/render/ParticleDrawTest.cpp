@@ -2,6 +2,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/graphics/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "support/ResultChecks.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(ParticleDraw, ParticlesAreSoftSpotsInTheirColourOverTheScene) {
   o.width = o.height = 64;
   o.headless = true;
   auto& renderer = t.world.GetOrAddModule<GlRenderer>(o);
-  ASSERT_TRUE(renderer.ok()) << renderer.error();
+  ASSERT_TRUE(test::Succeeded(renderer.started()));
   SceneObject& cam = t.Create("Camera");
   cam.transform().position({0.0f, 0.0f, -5.0f});
   cam.AddComponent<Camera>().clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
@@ -41,6 +42,15 @@ TEST(ParticleDraw, ParticlesAreSoftSpotsInTheirColourOverTheScene) {
   EXPECT_GT(at(32, 32)[0], 200) << "the middle of the spot is red";
   EXPECT_LT(at(32, 32)[1], 20);
   EXPECT_EQ(at(2, 2)[0], 0) << "outside it the clear colour shows";
+  // Beyond the fog's end the spot takes the fog's colour.
+  Camera& camera = *cam.GetComponent<Camera>();
+  camera.fogColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+  camera.fogStart = 1.0f;
+  camera.fogEnd = 2.0f;
+  t.Step();
+  renderer.ReadPixels(rgba, w, h);
+  EXPECT_LT(at(32, 32)[0], 20);
+  EXPECT_GT(at(32, 32)[2], 200);
   ps.Clear();
   ps.Stop();
   t.Step();

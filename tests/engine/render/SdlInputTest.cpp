@@ -67,6 +67,22 @@ TEST(SdlInput, MousePointsBecomeBottomLeftPixels) {
   EXPECT_FALSE(p.held || p.down || p.up);
 }
 
+TEST(SdlInput, HeldPointerMovesByRelativeMotionOnly) {
+  // Mouse look: the window reports the pointer pinned in place, the motion is what counts.
+  PointerMetrics held = kHiDpi;
+  held.captured = true;
+  InputState in;
+  in.PointerMove({10.0f, 20.0f});
+  SDL_Event move = Mouse(SDL_MOUSEMOTION, 200, 150);
+  move.motion.xrel = 30;
+  move.motion.yrel = -5;
+  for (int i = 0; i < 3; ++i) SdlInput::Handle(move, held, in);
+  EXPECT_EQ(in.pointerPosition(), Vector2(10.0f + 3 * 60.0f, 20.0f + 3 * 10.0f));
+  SdlInput::Handle(Mouse(SDL_MOUSEBUTTONDOWN, 200, 150), held, in);
+  EXPECT_TRUE(in.GetMouseButton(0));
+  EXPECT_EQ(in.pointerPosition(), Vector2(190.0f, 50.0f));
+}
+
 TEST(SdlInput, OneFingerIsTrackedWithMultiTouchOff) {
   InputState in;
   in.multiTouchEnabled(false);

@@ -61,9 +61,9 @@ TEST(AudioClip, DecodesEveryWavEncoding) {
       {"16-bit stereo, a cut frame dropped", 1, 16, 2, Bytes({0x00, 0x80, 0x00, 0x00, 0x00, 0x40, 0, 0, 0x11})},
   };
   for (const Case& c : cases) {
-    std::string error;
-    AudioClipPtr clip = AudioClip::Decode("x", Wav(c.format, c.bits, c.channels, 8000, c.data), error);
-    ASSERT_NE(clip, nullptr) << c.what << ": " << error;
+    const Result<AudioClipPtr> decoded = AudioClip::Decode("x", Wav(c.format, c.bits, c.channels, 8000, c.data));
+    ASSERT_TRUE(decoded.IsValid()) << c.what << ": " << decoded.GetError();
+    const AudioClipPtr& clip = decoded.Get();
     EXPECT_EQ(clip->channels(), c.channels) << c.what;
     EXPECT_EQ(clip->frequency(), 8000) << c.what;
     const std::vector<float> expected =
@@ -87,8 +87,9 @@ TEST(AudioClip, RefusesWhatItCannotDecode) {
       {"broken OGG", "OggS and nothing of Vorbis", "does not decode as Vorbis"},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(AudioClip::Decode("sounds/bad", c.bytes, error), nullptr) << c.what;
+    const Result<AudioClipPtr> decoded = AudioClip::Decode("sounds/bad", c.bytes);
+    ASSERT_TRUE(decoded.HasError()) << c.what;
+    const std::string& error = decoded.GetError();
     EXPECT_NE(error.find(c.fragment), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(error.rfind("sounds/bad: ", 0), 0u) << error;
   }
@@ -98,9 +99,9 @@ TEST(AudioClip, RefusesWhatItCannotDecode) {
 
 TEST(AudioClip, WavRoundTripAndShippedClips) {
   AudioClipPtr made = AudioClip::Create("tone", 2, 11025, {0.25f, -0.25f, 1.0f, -1.0f, 0.0f, 0.5f});
-  std::string error;
-  AudioClipPtr back = AudioClip::Decode("tone", made->EncodeWav(), error);
-  ASSERT_NE(back, nullptr) << error;
+  const Result<AudioClipPtr> decoded = AudioClip::Decode("tone", made->EncodeWav());
+  ASSERT_TRUE(decoded.IsValid()) << decoded.GetError();
+  const AudioClipPtr& back = decoded.Get();
   EXPECT_EQ(back->channels(), 2);
   EXPECT_EQ(back->samples(), 3);
   for (size_t i = 0; i < made->data().size(); ++i) EXPECT_NEAR(back->data()[i], made->data()[i], 1.0f / 32767.0f);
@@ -109,8 +110,9 @@ TEST(AudioClip, WavRoundTripAndShippedClips) {
     std::ifstream in(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets" / "sounds" / name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    AudioClipPtr clip = AudioClip::Decode(name, bytes.str(), error);
-    ASSERT_NE(clip, nullptr) << error;
+    const Result<AudioClipPtr> shipped = AudioClip::Decode(name, bytes.str());
+    ASSERT_TRUE(shipped.IsValid()) << shipped.GetError();
+    const AudioClipPtr& clip = shipped.Get();
     EXPECT_GT(clip->length(), 0.1f) << name;
     EXPECT_LT(clip->length(), 0.3f) << name;
   }

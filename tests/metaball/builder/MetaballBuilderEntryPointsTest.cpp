@@ -352,13 +352,16 @@ TEST(MetaballBuilderEntryPoints, SamplingBoxAndSpacing) {
   } cases[] = {
       {"the cells' box", std::nullopt, 0.25f, false, 0.2f, Bounds::FromMinMax({-1, -1, -1}, {7, 1, 1}), 0.25f},
       {"a fixed box replaces it", BoxOfSize({2, 2, 2}), 0.1f, false, 0.2f, BoxOfSize({2, 2, 2}), 0.1f},
-      // 200,000 cells wanted: 58 x 58 x 58 = 195,112 made.
-      {"automatic spacing on (2, 2, 2)", BoxOfSize({2, 2, 2}), 7, true, 0.2f, BoxOfSize({2, 2, 2}),
-       powf(8.0f / 200000.0f, 0.33333334f)},
+      // Quality 0.2 wants 200,000 cells: the edge of a cube of volume 8 / 200,000 is
+      // 0.0341995 (58 x 58 x 58 = 195,112 cells made). Computed with the exponent 0.33333334,
+      // a hair above one third, it lands one ulp below the cube root's float (0x1.182996p-5).
+      {"automatic spacing on (2, 2, 2)", BoxOfSize({2, 2, 2}), 7, true, 0.2f, BoxOfSize({2, 2, 2}), 0x1.182994p-5f},
+      // The cube root of 1,000 / 200,000 = 0.005 is 0.1709976, here exactly its float.
       {"automatic spacing on (10, 10, 10)", BoxOfSize({10, 10, 10}), 7, true, 0.2f, BoxOfSize({10, 10, 10}),
-       powf(1000.0f / 200000.0f, 0.33333334f)},
+       0x1.5e33fcp-3f},
+      // 1,000,000 cells on 1,000 cubic units: an edge of 0.1, one ulp below 0.1f.
       {"quality above 1 acts as 1", BoxOfSize({10, 10, 10}), 7, true, 3.0f, BoxOfSize({10, 10, 10}),
-       0.099999994f},
+       0x1.999998p-4f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,13 +379,6 @@ TEST(MetaballBuilderEntryPoints, SamplingBoxAndSpacing) {
     ExpectSameMesh(*mesh, s.Direct(c.expectedBox, c.expectedSpacing, points, false));
     EXPECT_TRUE(mesh->boneWeights().empty());
   }
-  // The counts behind the automatic cases, worked out by hand.
-  const float s2 = powf(8.0f / 200000.0f, 0.33333334f);
-  const float s10 = powf(1000.0f / 200000.0f, 0.33333334f);
-  EXPECT_EQ(std::trunc(2.0f / s2), 58.0f);
-  EXPECT_EQ(std::trunc(10.0f / s10), 58.0f);
-  EXPECT_EQ(58 * 58 * 58, 195112);
-  EXPECT_NE(0.099999994f, 0.1f) << "the power of 0.33333334 is not a cube root";
 }
 
 // The core from points to a mesh runs with no world at all, and gives what the entry point

@@ -226,6 +226,8 @@ struct ListedCase {
   std::vector<int> list;
 };
 
+void PrintTo(const ListedCase& c, std::ostream* os) { *os << "case " << c.caseNumber; }
+
 class MetaballListedCase : public ::testing::TestWithParam<ListedCase> {};
 
 TEST_P(MetaballListedCase, MatchesAndList) {

@@ -1,5 +1,9 @@
 // The vector kernels of the field slices and the vertex batch give the same bits as their
-// one-lane loops (which run on machines without the vector unit).
+// one-lane loops (which run on machines without the vector unit). Where the kernels are not in
+// use these tests skip: both sides would be the one-lane loop. The golden mesh hashes run a
+// second time with SLIMEGATE_SCALAR_KERNELS=1 (tests/CMakeLists.txt), so the one-lane loops
+// are held to the same results on every machine.
+#include "metaball/builder/MetaballCpu.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballVertexBatch.h"
 
@@ -30,7 +34,15 @@ bool EndsCrossing(const MetaballFieldSlices& f, int nz, int x, int y, int z) {
   return false;
 }
 
+/// Why the vector kernels cannot be compared with the one-lane loops here, or null.
+const char* NoVectorKernels() {
+  if (!MetaballCpu::HasAvx2()) return "this CPU has no AVX2: only the one-lane loops run here";
+  if (MetaballCpu::ScalarForced()) return "SLIMEGATE_SCALAR_KERNELS forces the one-lane loops";
+  return nullptr;
+}
+
 TEST(MetaballFieldSlices, VectorAndScalarKernelsAgree) {
+  if (const char* why = NoVectorKernels()) GTEST_SKIP() << why;
   std::mt19937 rng(99);
   auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   for (int run = 0; run < 12; ++run) {
@@ -91,6 +103,7 @@ TEST(MetaballFieldSlices, VectorAndScalarKernelsAgree) {
 }
 
 TEST(MetaballVertexBatch, VectorAndScalarLanesAgree) {
+  if (const char* why = NoVectorKernels()) GTEST_SKIP() << why;
   std::mt19937 rng(5);
   auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   MetaballVertexBatch::Params params;

@@ -1,18 +1,20 @@
 #include "metaball/io/CellsFile.h"
 
+#include "support/ResultChecks.h"
+
 #include <gtest/gtest.h>
 
 namespace sg {
 namespace {
 
 TEST(CellsFile, ReadsCellsWithTheirDefaults) {
-  std::vector<CellsFile::Cell> cells;
-  ASSERT_EQ(CellsFile::Parse(R"({"cells":[
+  const Result<std::vector<CellsFile::Cell>> read = CellsFile::Parse(R"({"cells":[
       {"position":[0,1,2],"radius":1.5},
       {"position":[3,4,5],"radius":0,"density":-1,"color":[0.5,0.25,0],"tag":"Arm","parent":0},
       {"position":[6,7,8],"radius":2,"parent":null}]})",
-                             "c.json", cells),
-            "");
+                                                                      "c.json");
+  ASSERT_TRUE(test::Succeeded(read));
+  const std::vector<CellsFile::Cell>& cells = read.Get();
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[0].position, Vector3(0, 1, 2));
   EXPECT_EQ(cells[0].radius, 1.5f);
@@ -55,16 +57,14 @@ TEST(CellsFile, MessagesNameTheFileAndTheCell) {
       {R"({"cells":[{"position":[0,0,0],"radius":1,"parent":0.5}]})", "cells[0]: parent is not an integer"},
   };
   for (const auto& c : cases) {
-    std::vector<CellsFile::Cell> cells(1);
-    const std::string message = CellsFile::Parse(c.text, "c.json", cells);
-    EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\n -> " << message;
-    EXPECT_EQ(cells.size(), 1u) << "a failed read leaves the list as it was";
+    const Result<std::vector<CellsFile::Cell>> read = CellsFile::Parse(c.text, "c.json");
+    ASSERT_TRUE(read.HasError()) << c.text;
+    EXPECT_NE(read.GetError().find(c.message), std::string::npos) << c.text << "\n -> " << read.GetError();
   }
 }
 
 TEST(CellsFile, AMissingFileIsNamed) {
-  std::vector<CellsFile::Cell> cells;
-  const std::string message = CellsFile::Read("no/such/cells.json", cells);
+  const std::string message = CellsFile::Read("no/such/cells.json").GetError();
   EXPECT_EQ(message.rfind("no/such/cells.json: cannot open", 0), 0u) << message;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
 #include "metaball/io/GltfValidation.h"
+#include "support/ResultChecks.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,10 +61,9 @@ fs::path TempFolder() {
 }
 
 std::string Encoded(const Mesh& mesh, const MeshSkeleton* skeleton, MeshFileWriter::Format format) {
-  std::string out;
-  const std::string message = MeshFileWriter::Encode(mesh, skeleton, format, out);
-  EXPECT_EQ(message, "");
-  return out;
+  const Result<std::string> bytes = MeshFileWriter::Encode(mesh, skeleton, format);
+  EXPECT_TRUE(test::Succeeded(bytes));
+  return bytes.IsValid() ? bytes.Get() : std::string();
 }
 
 TEST(MeshFileWriter, FormatFollowsTheExtension) {
@@ -205,7 +205,7 @@ TEST(MeshFileWriter, SkinnedGltfFilesPassTheValidator) {
   SkinnedTetra t;
   const fs::path folder = TempFolder();
   for (const char* name : {"tetra.glb", "tetra.gltf"}) {
-    ASSERT_EQ(MeshFileWriter::Write(folder / name, t.mesh, &t.skeleton), "");
+    ASSERT_TRUE(test::Succeeded(MeshFileWriter::Write(folder / name, t.mesh, &t.skeleton)));
     std::string skip;
     const auto result = test::ValidateGltf(folder / name, skip);
     if (!result) GTEST_SKIP() << skip;
@@ -253,7 +253,7 @@ TEST(MeshFileWriter, RefusesBrokenMeshesAndLeavesNoFile) {
     SkinnedTetra t;
     c.spoil(t);
     for (const char* name : {"out.json", "out.glb"}) {
-      const std::string message = MeshFileWriter::Write(folder / name, t.mesh, &t.skeleton);
+      const std::string message = MeshFileWriter::Write(folder / name, t.mesh, &t.skeleton).GetError();
       EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
       EXPECT_NE(message.find(name), std::string::npos) << c.what << ": the path is named";
     }
@@ -270,15 +270,17 @@ TEST(MeshFileWriter, AFailedWriteKeepsTheOldFile) {
   auto v = t.mesh.vertices();
   v[0].x = std::numeric_limits<float>::infinity();
   t.mesh.vertices(v);
-  EXPECT_NE(MeshFileWriter::Write(target, t.mesh), "");
+  EXPECT_TRUE(MeshFileWriter::Write(target, t.mesh).HasError());
   std::ifstream in(target);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
-  const std::string message = MeshFileWriter::Write(folder / "no such folder" / "mesh.obj", SkinnedTetra().mesh);
+  const std::string message =
+      MeshFileWriter::Write(folder / "no such folder" / "mesh.obj", SkinnedTetra().mesh).GetError();
   EXPECT_NE(message.find("cannot create the output file"), std::string::npos) << message;
-  EXPECT_NE(MeshFileWriter::Write(folder / "mesh.stl", SkinnedTetra().mesh).find("unknown output format"), std::string::npos);
+  EXPECT_NE(MeshFileWriter::Write(folder / "mesh.stl", SkinnedTetra().mesh).GetError().find("unknown output format"),
+            std::string::npos);
   fs::remove_all(folder);
 }
 

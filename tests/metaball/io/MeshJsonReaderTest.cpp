@@ -1,6 +1,7 @@
 #include "metaball/io/MeshJsonReader.h"
 
 #include "metaball/io/MeshFileWriter.h"
+#include "support/ResultChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,12 @@ TEST(MeshJsonReader, ReadsBackTheDumpExactly) {
   pose[3] = Vector4(1, 2, 3, 1);
   mesh.bindposes({Matrix4x4(1.0f), pose});
   mesh.triangles({0, 1, 2});
-  std::string text;
-  ASSERT_EQ(MeshFileWriter::Encode(mesh, nullptr, MeshFileWriter::Format::Json, text), "");
+  const Result<std::string> encoded = MeshFileWriter::Encode(mesh, nullptr, MeshFileWriter::Format::Json);
+  ASSERT_TRUE(test::Succeeded(encoded));
+  const std::string& text = encoded.Get();
 
   Mesh back;
-  ASSERT_EQ(MeshJsonReader::Parse(text, "m.json", back), "");
+  ASSERT_TRUE(test::Succeeded(MeshJsonReader::Parse(text, "m.json", back)));
   EXPECT_EQ(back.vertices(), mesh.vertices());
   EXPECT_EQ(back.normals(), mesh.normals());
   EXPECT_EQ(back.uv(), mesh.uv());
@@ -49,7 +51,7 @@ TEST(MeshJsonReader, NamesTheBadItem) {
   };
   for (const auto& c : cases) {
     Mesh mesh;
-    const std::string message = MeshJsonReader::Parse(c.text, "m.json", mesh);
+    const std::string message = MeshJsonReader::Parse(c.text, "m.json", mesh).GetError();
     if (*c.message == '\0') {
       EXPECT_EQ(message, "") << c.text;
     } else {

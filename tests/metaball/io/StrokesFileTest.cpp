@@ -1,19 +1,21 @@
 #include "metaball/io/StrokesFile.h"
 
+#include "support/ResultChecks.h"
+
 #include <gtest/gtest.h>
 
 namespace sg {
 namespace {
 
 TEST(StrokesFile, ReadsSurfaceAndStrokesWithTheirDefaults) {
-  StrokesFile::Surface surface;
-  std::vector<StrokesFile::Stroke> strokes;
-  ASSERT_EQ(StrokesFile::Parse(R"({"strokes":[
+  Result<StrokesFile::Contents> read = StrokesFile::Parse(R"({"strokes":[
       {"shape":"sphere"},
       {"shape":"box","position":[1,2,3],"rotation":[0,90,0],"scale":[2,2,2],"extents":[1,0.5,0.25],
        "powerScale":0.5,"fadeRadius":0,"subtract":true}]})",
-                               "s.json", surface, strokes),
-            "");
+                                                          "s.json");
+  ASSERT_TRUE(test::Succeeded(read));
+  StrokesFile::Surface surface = read.Get().surface;
+  const std::vector<StrokesFile::Stroke> strokes = read.Get().strokes;
   EXPECT_EQ(surface.center, Vector3(0.0f));
   EXPECT_EQ(surface.size, Vector3(10.0f));
   EXPECT_EQ(surface.gridSize, 0.2f);
@@ -31,14 +33,15 @@ TEST(StrokesFile, ReadsSurfaceAndStrokesWithTheirDefaults) {
   EXPECT_EQ(strokes[1].fadeRadius, 0.0f);
   EXPECT_EQ(strokes[1].SignedPowerScale(), -0.5f);
 
-  ASSERT_EQ(StrokesFile::Parse(R"({"surface":{"center":[1,0,0],"size":[4,2,0],"gridSize":0.5,"threshold":0.5,
+  read = StrokesFile::Parse(R"({"surface":{"center":[1,0,0],"size":[4,2,0],"gridSize":0.5,"threshold":0.5,
       "reverse":true},"strokes":[]})",
-                               "s.json", surface, strokes),
-            "");
+                            "s.json");
+  ASSERT_TRUE(test::Succeeded(read));
+  surface = read.Get().surface;
   EXPECT_EQ(surface.size, Vector3(4, 2, 0));
   EXPECT_EQ(surface.gridSize, 0.5f);
   EXPECT_TRUE(surface.reverse);
-  EXPECT_TRUE(strokes.empty());
+  EXPECT_TRUE(read.Get().strokes.empty());
 }
 
 TEST(StrokesFile, SamplesPerAxisFollowTheGrid) {
@@ -71,9 +74,7 @@ TEST(StrokesFile, MessagesNameTheFileAndTheItem) {
       {R"({"strokes":[{"shape":"sphere","fadeRadius":"soft"}]})", "strokes[0]: fadeRadius is not a finite number"},
   };
   for (const auto& c : cases) {
-    StrokesFile::Surface surface;
-    std::vector<StrokesFile::Stroke> strokes;
-    const std::string message = StrokesFile::Parse(c.text, "s.json", surface, strokes);
+    const std::string message = StrokesFile::Parse(c.text, "s.json").GetError();
     EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\n -> " << message;
   }
 }

@@ -10,6 +10,7 @@
 #include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/MetaballComponents.h"
 #include "metaball/model/StaticMetaballSeed.h"
+#include "support/ResultChecks.h"
 #include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
@@ -57,15 +58,14 @@ TEST(SculptScene, SavedSurfaceComesBackByReplay) {
     vertices = m.Mesh()->vertexCount();
     ASSERT_GT(vertices, 0);
 
-    std::string error;
-    const std::optional<Json> saved = SceneFile::Save(t.world, t.world.activeScene(), error);
-    ASSERT_TRUE(saved) << error;
-    assets.Write("scenes/Saved.json", SceneFile::ToText(*saved));
+    const Result<Json> saved = SceneFile::Save(t.world, t.world.activeScene());
+    ASSERT_TRUE(test::Succeeded(saved));
+    assets.Write("scenes/Saved.json", SceneFile::ToText(saved.Get()));
     assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Saved", "file": "scenes/Saved.json"}]})");
   }
   test::TestWorld t;
   RegisterAll(t.world);
-  ASSERT_EQ(BuildListFile::Register(t.world, assets.loader()), std::nullopt);
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets.loader())));
   ASSERT_TRUE(t.world.LoadScene("Saved"));
   t.Step();
   IncrementalModeling* m = FindComponent<IncrementalModeling>(t.world, "Surface");
@@ -82,11 +82,10 @@ TEST(SculptScene, SampleSceneLoadsAndBuilds) {
   test::TestWorld t;
   RegisterAll(t.world);
   const AssetLoader assets(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets");
-  std::string error;
-  const std::optional<std::string> text = assets.ReadText("scenes/Sculpt.json", error);
-  ASSERT_TRUE(text) << error;
-  EXPECT_EQ(SceneFile::CheckRoundTrip(t.world, *text, "scenes/Sculpt.json"), std::nullopt);
-  ASSERT_EQ(BuildListFile::Register(t.world, assets), std::nullopt);
+  const Result<std::string> text = assets.ReadText("scenes/Sculpt.json");
+  ASSERT_TRUE(test::Succeeded(text));
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, text.Get(), "scenes/Sculpt.json")));
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets)));
   ASSERT_TRUE(t.world.LoadScene("Sculpt"));
   t.Step(2);
   const IncrementalModeling* surface = FindComponent<IncrementalModeling>(t.world, "Sculpted Surface");

@@ -1,0 +1,16 @@
+#include "blobs/CreateMeshOnStart.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
+
+namespace sg {
+
+void CreateMeshOnStart::Start() {
+  if (auto* surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>())
+    surface->CreateMesh();
+  else
+    Debug::LogError("CreateMeshOnStart needs an ImplicitSurfaceMeshCreaterBase on '" + gameObject().name + "'");
+}
+
+}  // namespace sg

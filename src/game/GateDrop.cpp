@@ -1,0 +1,30 @@
+#include "game/GateDrop.h"
+
+#include "anim/SimpleEasing.h"
+#include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+namespace sg {
+
+void GateDrop::OnEnable() {
+  if (gate) StartRoutine(Drop());
+}
+
+Routine GateDrop::Drop() {
+  const Vector3 start = gate->transform().localPosition();
+  co_await SimpleEasing::WaitForEasing(
+      [this, start](float s) {
+        if (gate) gate->transform().localPosition(start - Vector3(0.0f, depth * s, 0.0f));
+      },
+      duration, SimpleEasing::QuadOut, false);
+  if (gate) gate->SetActive(false);
+}
+
+void GateDrop::VisitFields(FieldVisitor& v) {
+  v.Field("gate", gate);
+  v.Field("depth", depth);
+  v.Field("duration", duration);
+}
+
+}  // namespace sg

@@ -1,0 +1,30 @@
+#include "game/LevelComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/CoreComponents.h"
+#include "engine/fx/SoundFxComponents.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "game/GameComponents.h"
+#include "game/GameHud.h"
+#include "game/GateDrop.h"
+#include "game/GateShape.h"
+
+namespace sg {
+
+void RegisterLevelComponents(ComponentRegistry& registry) {
+  registry.Register<GateShape>();
+  registry.Register<GateDrop>();
+  registry.Register<GameHud>();
+}
+
+void RegisterLevelSceneTypes(ComponentRegistry& registry) {
+  RegisterEngineCoreComponents(registry);
+  RegisterGraphicsComponents(registry);
+  RegisterSoundFxComponents(registry);
+  RegisterPhysicsComponents(registry);
+  RegisterGameComponents(registry);
+  RegisterLevelComponents(registry);
+}
+
+}  // namespace sg

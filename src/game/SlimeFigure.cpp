@@ -1,0 +1,24 @@
+#include "game/SlimeFigure.h"
+
+#include "engine/math/Mathf.h"
+
+#include <cmath>
+
+namespace sg {
+
+SlimeFigure::Shape SlimeFigure::ShapeAt(float v, float angleDegrees) {
+  Shape s;
+  s.scale = Vector3(Mathf::Lerp(1.0f, 0.5f, v), Mathf::Lerp(1.0f, 2.0f, v), 1.0f);
+  s.rotationZ = Mathf::Approximately(angleDegrees, 0.0f) ? 0.0f : angleDegrees - 90.0f;
+  return s;
+}
+
+float SlimeFigure::SideSensorX(float v) { return Mathf::Lerp(kSideSensorRestX, kSideSensorSqueezedX, v); }
+
+Vector2 SlimeFigure::Turn(const Vector2& p, float degrees) {
+  const float r = degrees * Mathf::Deg2Rad;
+  const float c = std::cos(r), s = std::sin(r);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+}  // namespace sg

@@ -1,0 +1,42 @@
+#pragma once
+// The slime's figure as the level files build it: the visible body and the four contact
+// sensors in the slime's own (unscaled) units, and the shape the gate run gives it for a
+// deformation v and a joystick angle a. Gates, ghosts, the autopilot and the tests read these
+// numbers, so what a player sees, what the openings are cut for and what counts as a hit agree.
+//
+// The slime's origin is its pivot: the body's centre sits kBodyCenterY above it, and the
+// rotation about z turns the body around the pivot.
+#include "engine/math/Vector.h"
+
+namespace sg {
+
+struct SlimeFigure {
+  static constexpr float kBodyCenterY = 1.0f;     ///< the side sensors' height
+  static constexpr float kBodyHalfWidth = 0.85f;  ///< reach of a side sensor at rest
+  static constexpr float kBodyHalfHeight = 0.9f;  ///< reach of the top and bottom sensors
+  static constexpr float kBodyHalfDepth = 0.5f;
+  /// Top and bottom sensors sit this far above and below the body's centre.
+  static constexpr float kEndSensorOffset = 0.8f;
+  static constexpr Vector3 kEndSensorSize{0.3f, 0.2f, 0.6f};
+  static constexpr Vector3 kSideSensorSize{0.2f, 0.3f, 0.6f};
+  /// Rest and fully squeezed local x of the right sensor (the left one mirrors it).
+  static constexpr float kSideSensorRestX = 0.75f;
+  static constexpr float kSideSensorSqueezedX = 0.5f;
+  /// Farthest any point of the figure gets from the pivot, whatever the shape (the top
+  /// sensor at full stretch reaches 3.8).
+  static constexpr float kReach = 4.0f;
+
+  /// The slime's local scale and rotation about z for deformation v and joystick angle a.
+  struct Shape {
+    Vector3 scale{1.0f};
+    float rotationZ = 0.0f;  ///< degrees, a - 90, or 0 for an angle of exactly zero
+  };
+  /// The shape the gate run sets while steering: x 1 -> 0.5, y 1 -> 2, turned by a - 90.
+  static Shape ShapeAt(float v, float angleDegrees);
+  /// Local x of the right side sensor at deformation v.
+  static float SideSensorX(float v);
+  /// p turned by the given degrees about z (a positive turn carries +y towards -x).
+  static Vector2 Turn(const Vector2& p, float degrees);
+};
+
+}  // namespace sg

@@ -1,0 +1,91 @@
+// The three blob scenes of the project's build list: each loads by name, shows its hint and
+// answers a scripted drag over its blob.
+#include "blobs/BlobComponents.h"
+#include "blobs/Metaball_old.h"
+#include "blobs/ScreenHint.h"
+#include "engine/core/CoreComponents.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/Screen.h"
+#include "engine/io/BuildListFile.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "metaball/model/MetaballComponents.h"
+#include "support/ResultChecks.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace sg {
+namespace {
+
+struct SceneCase {
+  const char* scene;
+  const char* grab;  ///< object under the pointer at the start of the drag
+  /// A fingerprint of what the drag changes.
+  std::function<std::vector<float>(World&)> state;
+};
+
+std::vector<float> Flatten(const std::vector<Vector3>& v) {
+  std::vector<float> out;
+  for (const Vector3& p : v) out.insert(out.end(), {p.x, p.y, p.z});
+  return out;
+}
+
+const SceneCase kScenes[] = {
+    {"JellySlime", "Slime",
+     [](World& w) { return Flatten(w.Find("Slime")->GetComponent<MeshFilter>()->sharedMesh()->vertices()); }},
+    {"DraggableMetaball", "Node 8",
+     [](World& w) { return Flatten(w.Find("Blob")->GetComponent<MeshFilter>()->sharedMesh()->vertices()); }},
+    {"ShaderMetaball", "Blob",
+     [](World& w) {
+       std::vector<float> out;
+       for (const Vector4& p : w.Find("Blob")->GetComponent<MeshRenderer>()->propertyBlock().GetVectorArray("_Positions"))
+         out.insert(out.end(), {p.x, p.y, p.z});
+       return out;
+     }},
+};
+
+TEST(BlobScenes, EachLoadsByNameWithItsHintAndFollowsADrag) {
+  const AssetLoader assets(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets");
+  for (const SceneCase& c : kScenes) {
+    SCOPED_TRACE(c.scene);
+    test::TestWorld t(0.02f);
+    Screen::SetSize(540, 960);
+    RegisterEngineCoreComponents(t.world.componentRegistry());
+    RegisterGraphicsComponents(t.world.componentRegistry());
+    RegisterPhysicsComponents(t.world.componentRegistry());
+    RegisterMetaballComponents(t.world.componentRegistry());
+    RegisterBlobComponents(t.world.componentRegistry());
+    ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets)));
+    ASSERT_TRUE(t.world.LoadScene(c.scene));
+    t.Step();
+    ASSERT_NE(t.world.Find("Hint"), nullptr);
+    EXPECT_EQ(t.world.Find("Hint")->GetComponent<ScreenHint>()->text, "drag the blob");
+    const std::vector<float> before = c.state(t.world);
+    ASSERT_FALSE(before.empty());
+
+    // Press on the blob (a little off its centre, away from the world origin) and drag up
+    // and to the right in small steps.
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 grab = t.world.Find(c.grab)->transform().position() + Vector3(0.0f, 0.0f, -0.2f);
+    const Vector3 s = camera->WorldToScreenPoint(grab + Vector3(0.05f, 0.05f, 0.0f));
+    t.world.input().PointerDown(Vector2(s.x, s.y));
+    t.Step(2);
+    EXPECT_EQ(c.state(t.world), before) << "the grabbing pass changes nothing";
+    for (int i = 1; i <= 10; ++i) {
+      t.world.input().PointerMove(Vector2(s.x + 6.0f * static_cast<float>(i), s.y + 4.0f * static_cast<float>(i)));
+      t.Step();
+    }
+    t.world.input().PointerUp();
+    t.Step();
+    EXPECT_NE(c.state(t.world), before);
+  }
+}
+
+}  // namespace
+}  // namespace sg
