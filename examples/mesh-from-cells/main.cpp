@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (std::string error = sg::MeshFileWriter::Write(argv[1], mesh); !error.empty()) {
-    std::fprintf(stderr, "mesh-from-cells: %s\n", error.c_str());
+  if (const sg::Result<void> written = sg::MeshFileWriter::Write(argv[1], mesh); written.HasError()) {
+    std::fprintf(stderr, "mesh-from-cells: %s\n", written.GetError().c_str());
     return 1;
   }
   std::printf("%s: %d vertices, %zu triangles\n", argv[1], mesh.vertexCount(), mesh.triangles().size() / 3);
