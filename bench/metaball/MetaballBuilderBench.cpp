@@ -1,6 +1,6 @@
 // Whole metaball builds (sampling, vertices with colours and texture coordinates, triangles)
 // of a dragged blob at two grid sizes and of a sparse dungeon, each into a new mesh as a seed
-// does. Counters per grid sample: scratch_B, the bytes the builder keeps between builds;
+// does, on one thread (argument 1) and on all cores (0). Counters per grid sample: scratch_B, the bytes the builder keeps between builds;
 // build_peak_B, the peak of the bytes a build allocates on top (its output mesh included).
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -15,23 +16,26 @@
 
 namespace {
 
-// Heap accounting for the peak counter: every allocation carries its size in front.
-std::size_t gLive = 0;
-std::size_t gPeak = 0;
+// Heap accounting for the peak counter: every allocation carries its size in front. Atomic,
+// since builds on several cores allocate on worker threads.
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
 
 void* Allocate(std::size_t n) {
   auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
   if (!p) throw std::bad_alloc();
   *p = n;
-  gLive += n;
-  if (gLive > gPeak) gPeak = gLive;
+  const std::size_t live = gLive.fetch_add(n) + n;
+  std::size_t peak = gPeak.load();
+  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+  }
   return reinterpret_cast<char*>(p) + 16;
 }
 
 void Free(void* q) {
   if (!q) return;
   auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - 16);
-  gLive -= *p;
+  gLive.fetch_sub(*p);
   std::free(p);
 }
 
@@ -79,8 +83,10 @@ Workload MakeWorkload(int count, float radius, float halfBox, float cellSize, st
   return w;
 }
 
+// The benchmark's argument is the thread count (0: all cores).
 void RunBuild(benchmark::State& state, const Workload& w, bool withSkin) {
   MetaballBuilder builder;
+  builder.threadCount(static_cast<int>(state.range(0)));
   const Vector3 center(0.0f);
   const float threshold = 0.15f;
   const Vector3 uDir(0.25f, 0, 0), vDir(0, 0.25f, 0), uvOffset(0.5f, 0.5f, 0.5f);
@@ -91,8 +97,8 @@ void RunBuild(benchmark::State& state, const Workload& w, bool withSkin) {
     builder.BuildMetaballMesh(warm, center, w.extent, w.cellSize, w.points, threshold, false, uDir, vDir, uvOffset,
                               withSkin, true);
   }
-  const std::size_t before = gLive;
-  gPeak = gLive;
+  const std::size_t before = gLive.load();
+  gPeak = before;
   for (auto _ : state) {
     sg::Mesh mesh;
     builder.BuildMetaballMesh(mesh, center, w.extent, w.cellSize, w.points, threshold, false, uDir, vDir, uvOffset,
@@ -129,12 +135,18 @@ void BM_Dungeon1M(benchmark::State& state) {
   static const Workload w = MakeWorkload(200, 2.0f, 20.0f, 0.409f, 2);
   RunBuild(state, w, false);
 }
+// The blob at 200^3 = 8,000,000 samples (a big export; over the default cell limit).
+void BM_Blob8M(benchmark::State& state) {
+  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.02015f, 1);
+  RunBuild(state, w, false);
+}
 
 }  // namespace
 
-BENCHMARK(BM_Blob125k)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Blob1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Blob1MSkinned)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Dungeon1M)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob125k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob1MSkinned)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Dungeon1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob8M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 BENCHMARK_MAIN();

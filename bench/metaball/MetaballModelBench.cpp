@@ -1,11 +1,12 @@
 // Scene-level metaball work: one sphere stroke with its mesh rebuild on the default grid of a
-// sculpted surface (52^3 samples), and one rebuild of a static seed of 20 nodes at grid size
+// sculpted surface (52^3 samples) and on a finer one (100^3), and one rebuild of a static seed of 20 nodes at grid size
 // 0.1 (cell gathering, per-cell objects, sampling and mesh, and the frame whose end deletes the
 // previous build's objects).
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/graphics/MeshFilter.h"
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/MetaballNode.h"
 #include "metaball/model/StaticMetaballSeed.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -26,12 +28,16 @@ struct Lcg {
   }
 };
 
-void BM_SphereStrokeAndRebuild52(benchmark::State& state) {
+// Strokes of radius 1 on a surface whose grid has gridSize spacing over the default box.
+// The benchmark's argument is the builder's thread count (0: all cores).
+void RunStrokes(benchmark::State& state, float gridSize) {
+  MetaballBuilder::Instance().threadCount(static_cast<int>(state.range(0)));
   World world;
   World::Scope scope(world);
   SceneObject& o = world.CreateObject("Surface");
   IncrementalModeling& surface = o.AddComponent<IncrementalModeling>();
   surface.meshFilter = &o.AddComponent<MeshFilter>();
+  surface.gridSize = gridSize;
   Transform& brush = world.CreateObject("Brush").transform();
   surface.CreateMesh();
   // A blob to carve and fill: strokes then change a surface that already has a mesh.
@@ -48,7 +54,34 @@ void BM_SphereStrokeAndRebuild52(benchmark::State& state) {
   }
   state.counters["samples"] = static_cast<double>(surface.PowerMap().size());
   state.counters["vertices"] = static_cast<double>(surface.Mesh()->vertexCount());
+  MetaballBuilder::Instance().threadCount(0);
 }
+
+// For comparison with the strokes' updates: a whole extraction of the 100^3 surface's map.
+void BM_SurfaceWholeExtraction1M(benchmark::State& state) {
+  World world;
+  World::Scope scope(world);
+  SceneObject& o = world.CreateObject("Surface");
+  IncrementalModeling& surface = o.AddComponent<IncrementalModeling>();
+  surface.meshFilter = &o.AddComponent<MeshFilter>();
+  surface.gridSize = 0.103f;
+  Transform& brush = world.CreateObject("Brush").transform();
+  surface.CreateMesh();
+  surface.AddSphere(brush, 3.0f, 1.0f, 1.0f);
+  MetaballBuilder builder;
+  builder.threadCount(static_cast<int>(state.range(0)));
+  std::vector<float> power(surface.PowerMap().begin(), surface.PowerMap().end());
+  for (auto _ : state) {
+    const auto mesh = builder.CreateImplicitSurfaceMesh(surface.CountX(), surface.CountY(), surface.CountZ(),
+                                                        surface.PositionMap(), power, false, surface.powerThreshold,
+                                                        Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f));
+    benchmark::DoNotOptimize(mesh.get());
+  }
+}
+
+void BM_SphereStrokeAndRebuild52(benchmark::State& state) { RunStrokes(state, 0.2f); }
+// 100^3 samples.
+void BM_SphereStrokeAndRebuild1M(benchmark::State& state) { RunStrokes(state, 0.103f); }
 
 void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
   World world;
@@ -82,5 +115,7 @@ void BM_StaticSeedRebuild20Nodes(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SphereStrokeAndRebuild52)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SphereStrokeAndRebuild52)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SurfaceWholeExtraction1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SphereStrokeAndRebuild1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_StaticSeedRebuild20Nodes)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);

@@ -175,6 +175,31 @@ TEST_F(MetaballCli, BuildOptionsReachTheMesh) {
   }
 }
 
+// The thread count changes no byte of the written mesh; --max-cells lets a grid past the
+// library's cell limit through for one build.
+TEST_F(MetaballCli, ThreadsKeepTheMeshAndMaxCellsRaisesTheLimit) {
+  const fs::path cells = Write("cells.json", kCells);
+  const auto build = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"build", cells.string(), "-o", Path(name).string(), "--grid", "0.04"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Read(Path(name));
+  };
+  const std::string serial = build("serial.json", {"--threads", "1"});
+  ASSERT_GT(serial.size(), 1000u);
+  EXPECT_EQ(build("two.json", {"--threads", "2"}), serial);
+  EXPECT_EQ(build("all.json", {}), serial);
+
+  const fs::path one = Write("one.json", R"({"cells":[{"position":[0,0,0],"radius":1}]})");
+  const RunResult refused = Run({"build", one.string(), "-o", Path("big.obj").string(), "--grid", "0.01"});
+  EXPECT_EQ(refused.status, 1);
+  const RunResult big = Run({"build", one.string(), "-o", Path("big.json").string(), "--grid", "0.01", "--max-cells",
+                             "8000000", "--threads", "3"});
+  ASSERT_EQ(big.status, 0) << big.err;
+  EXPECT_GT(nlohmann::json::parse(Read(Path("big.json")))["vertices"].size(), 10000u);
+}
+
 TEST_F(MetaballCli, SkinnedGlbPassesTheValidatorAndRepeatReportsTiming) {
   const fs::path cells = Write("cells.json", kCells);
   const RunResult r = Run({"build", cells.string(), "-o", Path("blob.glb").string(), "--skin", "--repeat", "3"});
@@ -289,35 +314,66 @@ TEST_F(MetaballCli, ErrorsGiveOneClearLineAndNoOutputFile) {
     const char* message;
   } cases[] = {
       {"no subcommand", nullptr, {}, "metaball: A subcommand is required"},
-      {"unknown option", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--grd", "1"}, "metaball: The following argument"},
+      {"unknown option",
+       good.c_str(),
+       {"build", "IN", "-o", "OUT.obj", "--grd", "1"},
+       "metaball: The following argument"},
       {"missing output", good.c_str(), {"build", "IN"}, "--output is required"},
       {"missing input", nullptr, {"build", "IN", "-o", "OUT.obj"}, "in.json: cannot open"},
-      {"malformed input", R"({"cells":[{"position":[0,0,0],)", {"build", "IN", "-o", "OUT.obj"}, "in.json: not valid JSON"},
-      {"negative radius", R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":-2}]})",
-       {"build", "IN", "-o", "OUT.obj"}, "in.json: cells[1]: radius is negative (-2)"},
-      {"infinite position", R"({"cells":[{"position":[0,1e39,0],"radius":1}]})", {"build", "IN", "-o", "OUT.json"},
+      {"malformed input",
+       R"({"cells":[{"position":[0,0,0],)",
+       {"build", "IN", "-o", "OUT.obj"},
+       "in.json: not valid JSON"},
+      {"negative radius",
+       R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":-2}]})",
+       {"build", "IN", "-o", "OUT.obj"},
+       "in.json: cells[1]: radius is negative (-2)"},
+      {"infinite position",
+       R"({"cells":[{"position":[0,1e39,0],"radius":1}]})",
+       {"build", "IN", "-o", "OUT.json"},
        "in.json: cells[0]: position has a value that is not a finite number"},
-      {"parent after child", R"({"cells":[{"position":[0,0,0],"radius":1,"parent":1},{"position":[1,0,0],"radius":1}]})",
-       {"build", "IN", "-o", "OUT.glb", "--skin"}, "in.json: cells[0]: parent 1 is not an earlier cell"},
+      {"parent after child",
+       R"({"cells":[{"position":[0,0,0],"radius":1,"parent":1},{"position":[1,0,0],"radius":1}]})",
+       {"build", "IN", "-o", "OUT.glb", "--skin"},
+       "in.json: cells[0]: parent 1 is not an earlier cell"},
       {"unknown output format", good.c_str(), {"build", "IN", "-o", "OUT.stl"}, "out.stl: unknown output format"},
-      {"bad bounds", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--fixed-bounds", "0,0,0,1,1"},
+      {"bad bounds",
+       good.c_str(),
+       {"build", "IN", "-o", "OUT.obj", "--fixed-bounds", "0,0,0,1,1"},
        "--fixed-bounds needs 6 numbers separated by commas"},
-      {"nan bounds", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--fixed-bounds", "0,0,0,1,nan,1"},
+      {"nan bounds",
+       good.c_str(),
+       {"build", "IN", "-o", "OUT.obj", "--fixed-bounds", "0,0,0,1,nan,1"},
        "--fixed-bounds needs 6 numbers"},
       {"grid and auto", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--grid", "0.1", "--auto", "0.5"}, "excludes"},
       {"zero grid", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--grid", "0"}, "--grid must be positive"},
       {"zero repeat", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--repeat", "0"}, "--repeat"},
-      {"positions without radius", "(0, 0, 0)", {"build", "IN.txt", "-o", "OUT.obj"}, "a positions text needs --radius"},
-      {"malformed strokes", R"({"strokes":[{"shape":"cone"}]})", {"sculpt", "IN", "-o", "OUT.obj"},
+      {"zero cell limit", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--max-cells", "0"}, "--max-cells"},
+      {"negative threads", good.c_str(), {"--threads", "-2", "build", "IN", "-o", "OUT.obj"}, "--threads"},
+      {"positions without radius",
+       "(0, 0, 0)",
+       {"build", "IN.txt", "-o", "OUT.obj"},
+       "a positions text needs --radius"},
+      {"malformed strokes",
+       R"({"strokes":[{"shape":"cone"}]})",
+       {"sculpt", "IN", "-o", "OUT.obj"},
        "in.json: strokes[0]: shape is \"cone\""},
-      {"grid over the cell limit", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--grid", "0.01"},
+      {"grid over the cell limit",
+       good.c_str(),
+       {"build", "IN", "-o", "OUT.obj", "--grid", "0.01"},
        "Too many grid cells for building mesh (8000000 > 1000000 )."},
-      {"tree with two roots", R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":1}]})",
-       {"build", "IN", "-o", "OUT.glb", "--skin"}, "in.json: cells[1]: has no parent"},
+      {"tree with two roots",
+       R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[1,0,0],"radius":1}]})",
+       {"build", "IN", "-o", "OUT.glb", "--skin"},
+       "in.json: cells[1]: has no parent"},
       {"bad picture size", good.c_str(), {"render", "IN", "-o", "OUT.png", "--size", "64"}, "--size must be WxH"},
-      {"render a broken dump", R"({"vertices":[[0,0,0]],"triangles":[0,0,1]})", {"render", "IN", "-o", "OUT.png"},
+      {"render a broken dump",
+       R"({"vertices":[[0,0,0]],"triangles":[0,0,1]})",
+       {"render", "IN", "-o", "OUT.png"},
        "in.json: triangles[2] is not a vertex index (of 1)"},
-      {"sculpt grid too fine", R"({"surface":{"gridSize":0.001},"strokes":[]})", {"sculpt", "IN", "-o", "OUT.obj"},
+      {"sculpt grid too fine",
+       R"({"surface":{"gridSize":0.001},"strokes":[]})",
+       {"sculpt", "IN", "-o", "OUT.obj"},
        "more than 1000000"},
   };
   for (const auto& c : cases) {

@@ -142,6 +142,8 @@ CLI::App* BuildCommand::Register(CLI::App& app) {
   cmd->add_option("--radius", radius, "Radius of every cell of a positions text");
   cmd->add_option("--repeat", repeat, "Run the builder N times and print its timing")
       ->check(CLI::PositiveNumber);
+  cmd->add_option("--max-cells", maxCells, "Allow up to N grid cells for this build (for big exports)")
+      ->check(CLI::PositiveNumber);
   return cmd;
 }
 
@@ -206,13 +208,15 @@ std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& sk
   def.bAutoGridSize = autoQuality.has_value();
   def.autoGridQuarity = autoQuality.value_or(def.autoGridQuarity);
   def.withColor = !noColor;
+  def.threadCount = MetaballBuilder::Instance().threadCount();
+  def.maxGridCellCount = maxCells.value_or(0.0);
   const int runs = repeat.value_or(1);
   message = skin ? BuildSkinned(*set.root, def, runs, mesh, skeleton, timings)
                  : BuildPlain(set.cluster, def, runs, mesh, timings);
   if (!message.empty()) {
     // The builder's message has two lines; the tool reports one.
     for (char& c : message) c = c == '\n' ? ' ' : c;
-    return message + " (--grid or --auto here)";
+    return message + " (--grid, --auto or --max-cells here)";
   }
 
   if (!skin) mesh->RecalculateBounds();

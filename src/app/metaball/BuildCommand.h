@@ -28,6 +28,7 @@ class BuildCommand {
   std::string uvGuide;                ///< "X,Y,Z,RX,RY,RZ,US,VS": texture projection guide
   std::optional<float> radius;        ///< radius of every cell of a positions text
   std::optional<int> repeat;          ///< runs of the builder call, timed and reported when given
+  std::optional<double> maxCells;     ///< cell limit of this build instead of the library's
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);

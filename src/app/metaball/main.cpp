@@ -4,6 +4,7 @@
 #include "app/metaball/CasesCommand.h"
 #include "app/metaball/RenderCommand.h"
 #include "app/metaball/SculptCommand.h"
+#include "metaball/builder/MetaballBuilder.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
   CLI::App app{"metaball: build, sculpt, export and preview metaball meshes"};
   app.set_version_flag("--version", "metaball " SLIMEGATE_VERSION);
   app.require_subcommand(1);
+  // Given before or after the subcommand (subcommands made after this pass it up).
+  app.fallthrough();
+  int threads = 0;
+  app.add_option("--threads", threads, "Threads of a mesh build: 0 for all cores, 1 for one (the same mesh)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
   sg::BuildCommand build;
   sg::SculptCommand sculpt;
   sg::CasesCommand cases;
@@ -32,6 +39,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  sg::MetaballBuilder::Instance().threadCount(threads);
   std::string message;
   const char* name = "";
   try {

@@ -20,6 +20,8 @@ struct MetaballBuildDef {
   bool bAutoGridSize = false;                        ///< derive the spacing from autoGridQuarity
   float autoGridQuarity = 0.2f;                      ///< 0 to 1: about this share of MaxGridCellCount() cells
   bool withColor = true;                             ///< vertex colours from the cells' colours
+  int threadCount = 0;                               ///< threads of the build: 0 all cores, 1 serial (same mesh)
+  double maxGridCellCount = 0.0;                     ///< cell limit of this build; 0 or less: MaxGridCellCount()
 };
 
 }  // namespace sg

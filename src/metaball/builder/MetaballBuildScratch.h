@@ -2,10 +2,12 @@
 // Buffers a builder keeps between builds, so that a mesh rebuilt every frame allocates
 // nothing per sample once the buffers have grown.
 #include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballStoredField.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace sg {
 
@@ -13,6 +15,22 @@ struct MetaballBuildScratch {
   MetaballFieldSlices field;   ///< summed field slices of a cell build
   MetaballStoredField stored;  ///< inside bits of a stored-field build
   MetaballSweepBuffers sweep;  ///< edge records, crossings and triangles of either kind of build
+  std::vector<MetaballSlab> slabs;  ///< of builds split over several cores
+  std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
+
+  /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
+  struct StoredLayout {
+    int n[3] = {0, 0, 0};
+    const Vector3* positions = nullptr;
+    const float* power = nullptr;
+    bool bReverse = false;
+    float threshold = 0.0f;
+    Vector3 uDir{0.0f}, vDir{0.0f}, uvOffset{0.0f};
+    int slabs = 0, threads = 0;
+    bool filled = false;  ///< the slabs hold this map's lists
+    bool operator==(const StoredLayout&) const = default;
+  };
+  StoredLayout storedLayout;
   size_t vertexHint = 0;         ///< vertices of the last cell build, to size the next one's lists
   size_t surfaceVertexHint = 0;  ///< the same for stored-field builds
 };

@@ -183,8 +183,25 @@ class MetaballBuilder {
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset);
 
+  /// CreateImplicitSurfaceMesh for a map whose powers changed only in slices changedFrom to
+  /// changedTo (inclusive; none when changedFrom > changedTo) since this builder's previous
+  /// call, which extracted the same maps with the same arguments: only the slabs of slices
+  /// that read them are meshed again and joined with the others' kept lists. After any other
+  /// previous call, the whole map is extracted. Either way the mesh is the one
+  /// CreateImplicitSurfaceMesh makes, bit for bit.
+  std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
+                                                  std::span<const Vector3> positionMap, std::span<float> powerMap,
+                                                  bool bReverse, float threshold, const Vector3& uDir,
+                                                  const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
+                                                  int changedTo);
+
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
+
+  /// Threads a build may use: 0 for all cores, 1 for a serial build. Grids too small to gain
+  /// stay serial; the mesh is the same at every count. The call still returns the finished mesh.
+  int threadCount() const { return _threadCount; }
+  void threadCount(int threads) { _threadCount = threads; }
 
   /// The builder every caller shares, made on first use (main thread only).
   static MetaballBuilder& Instance();
@@ -225,8 +242,8 @@ class MetaballBuilder {
 
   /// The core of both entry points, with no scene, world or transform: samples inside
   /// def.fixedBounds, or else cellBounds, at the spacing def gives (refusing grids of more than
-  /// MaxGridCellCount() cells with the same message) and fills mesh, with skin weights when
-  /// withSkin (bone index = point index). Returns an empty text on success.
+  /// def.maxGridCellCount, or else MaxGridCellCount(), cells with the same message) and fills mesh, with skin weights
+  /// when withSkin (bone index = point index). Returns an empty text on success.
   std::string CreateMeshFromPoints(std::span<const MetaballPointInfo> points, const Bounds& cellBounds,
                                    const MetaballBuildDef& def, bool withSkin, Mesh& mesh);
   /// One point per cell in walking order, and the cells' box as the entry points grow it
@@ -254,7 +271,14 @@ class MetaballBuilder {
   static constexpr int _maxVertexCount = 300000;
   static std::unique_ptr<MetaballBuilder> _instance;
 
+  /// Both stored-field extractions; changed (from, to) for an update, null for a whole one.
+  std::shared_ptr<Mesh> ExtractStoredField(int countX, int countY, int countZ, std::span<const Vector3> positionMap,
+                                           std::span<float> powerMap, bool bReverse, float threshold,
+                                           const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+                                           const int* changed);
+
   std::unique_ptr<MetaballBuildScratch> _scratch;
+  int _threadCount = 0;
 };
 
 }  // namespace sg

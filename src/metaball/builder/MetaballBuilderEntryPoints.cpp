@@ -114,12 +114,12 @@ double GridCellCount(const Vector3& size, float s) {
   return count;
 }
 
-std::string TooManyCellsMessage(double count) {
+std::string TooManyCellsMessage(double count, double limit) {
   char digits[32];
   const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<float>(count),
                                      std::chars_format::general, 7);
   return "Too many grid cells for building mesh (" + std::string(digits, written.ptr) + " > " +
-         std::to_string(MetaballBuilder::MaxGridCellCount()) + " ).\n" +
+         std::to_string(static_cast<long long>(limit)) + " ).\n" +
          "Make the area smaller or set larger (MetaballSeedBase.gridSize)";
 }
 
@@ -211,9 +211,14 @@ std::string MetaballBuilder::CreateMeshFromPoints(std::span<const MetaballPointI
   const Vector3 size = box.size();
   const float s = def.bAutoGridSize ? AutoGridSpacing(size, def.autoGridQuarity) : def.gridCellSize;
   const double cellCount = GridCellCount(size, s);
-  if (cellCount > MaxGridCellCount()) return TooManyCellsMessage(cellCount);
+  const double limit = def.maxGridCellCount > 0.0 ? def.maxGridCellCount : MaxGridCellCount();
+  if (cellCount > limit) return TooManyCellsMessage(cellCount, limit);
+  // The definition's thread count holds for this build only.
+  const int threads = _threadCount;
+  _threadCount = def.threadCount;
   BuildMetaballMesh(mesh, box.center, box.extents, s, points, def.powerThreshold, def.bReverse, def.uDir, def.vDir,
                     def.uvOffset, withSkin, def.withColor);
+  _threadCount = threads;
   return {};
 }
 

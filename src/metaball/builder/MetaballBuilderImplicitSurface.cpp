@@ -1,18 +1,51 @@
 // Surface extraction from a stored field: the caller's powers are nudged and marked in one
 // pass, then the vertex and triangle passes of the cell mesher run over them in place. Per
-// call it keeps one inside bit per sample and two slices of the edge-vertex table.
+// call it keeps one inside bit per sample and two slices of the edge-vertex table. An update
+// of a map that changed in a few slices sweeps again only the slabs that read them and joins
+// them with the other slabs' kept lists.
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
+#include <algorithm>
+
 namespace sg {
+
+namespace {
+
+// Slices per slab of an updated surface: a stroke then re-meshes about this many slices more
+// than it touched.
+constexpr int kUpdateSlabSlices = 8;
+
+}  // namespace
 
 std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int countY, int countZ,
                                                                  std::span<const Vector3> positionMap,
                                                                  std::span<float> powerMap, bool bReverse,
                                                                  float threshold, const Vector3& uDir,
                                                                  const Vector3& vDir, const Vector3& uvOffset) {
+  return ExtractStoredField(countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
+                            nullptr);
+}
+
+std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
+                                                                 std::span<const Vector3> positionMap,
+                                                                 std::span<float> powerMap, bool bReverse,
+                                                                 float threshold, const Vector3& uDir,
+                                                                 const Vector3& vDir, const Vector3& uvOffset,
+                                                                 int changedFrom, int changedTo) {
+  const int changed[2] = {changedFrom, changedTo};
+  return ExtractStoredField(countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
+                            changed);
+}
+
+std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY, int countZ,
+                                                          std::span<const Vector3> positionMap,
+                                                          std::span<float> powerMap, bool bReverse, float threshold,
+                                                          const Vector3& uDir, const Vector3& vDir,
+                                                          const Vector3& uvOffset, const int* changed) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
@@ -22,22 +55,73 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
   const std::size_t count =
       sampled ? static_cast<std::size_t>(countX) * static_cast<std::size_t>(countY) * static_cast<std::size_t>(countZ)
               : 0;
+  // Whatever happens below, the kept slabs stop matching a map until they are filled again.
+  const MetaballBuildScratch::StoredLayout previous = scratch.storedLayout;
+  scratch.storedLayout = {};
   if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
 
-  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), threshold);
+  const int threads = MetaballSlabs::ThreadsFor(_threadCount);
+  // An update keeps its slabs thin, whatever the thread count, so that a stroke re-meshes little.
+  const int slabCount =
+      changed ? std::max(1, countZ / kUpdateSlabSlices) : MetaballSlabs::SlabCountFor(threads, countX, countY, countZ);
+  const MetaballBuildScratch::StoredLayout layout{{countX, countY, countZ},
+                                                  positionMap.data(),
+                                                  powerMap.data(),
+                                                  bReverse,
+                                                  threshold,
+                                                  uDir,
+                                                  vDir,
+                                                  uvOffset,
+                                                  slabCount,
+                                                  threads,
+                                                  true};
+  // Slices to nudge and mark, and to sweep again: all of them unless the kept slabs match.
+  int from = 0, to = countZ - 1;
+  const bool update = changed && slabCount > 1 && previous == layout;
+  if (update) {
+    from = std::max(changed[0], 0);
+    to = std::min(changed[1], countZ - 1);
+  }
+
+  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
+  // Nudging and marking is row by row, so slabs of slices can share it out.
+  if (from <= to) {
+    const int markSlabs = std::max(1, std::min(slabCount, to - from + 1));
+    MetaballSlabs::ForEach(threads, markSlabs, [&](int k) {
+      scratch.stored.Mark(from + (to - from + 1) * k / markSlabs, from + (to - from + 1) * (k + 1) / markSlabs,
+                          threshold);
+    });
+  }
   MetaballVertexBatch::Params params;
   params.threshold = threshold;
   params.uDir = uDir;
   params.vDir = vDir;
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
-  MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, countX, countY, countZ, params,
-                                                    false, _maxVertexCount - 1,
-                                                    scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
-  surface.Run();
-  scratch.surfaceVertexHint = static_cast<size_t>(surface.vertexCount());
+  MetaballSweepOutput out;
+  bool built = false;
+  if (slabCount > 1) {
+    if (!update) MetaballSlabs::Lay(scratch.slabs, slabCount, countZ);
+    // A slab reads the powers of slices z0 - 1 to z1 + 2.
+    std::vector<MetaballSlab*>& stale = scratch.staleSlabs;
+    stale.clear();
+    for (MetaballSlab& slab : scratch.slabs)
+      if (!update || (slab.z0 - 1 <= to && slab.z1 + 2 >= from)) stale.push_back(&slab);
+    MetaballSlabs::Sweep<MetaballStoredField>(
+        stale, threads, [&](MetaballSlab&) -> MetaballStoredField& { return scratch.stored; }, countX, countY, countZ,
+        params, false);
+    scratch.storedLayout = layout;
+    built = MetaballSlabs::Splice(scratch.slabs, threads, false, false, bReverse, _maxVertexCount - 1, out);
+  }
+  if (!built) {
+    MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, out, countX, countY, countZ,
+                                                      params, false, _maxVertexCount - 1,
+                                                      scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
+    surface.Run();
+    out = surface.Finish();
+  }
+  scratch.surfaceVertexHint = out.positions.size();
 
-  auto out = surface.Finish();
   mesh->vertices(std::move(out.positions));
   mesh->uv(std::move(out.uvs));
   mesh->normals(std::move(out.normals));

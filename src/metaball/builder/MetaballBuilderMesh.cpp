@@ -7,6 +7,7 @@
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
+#include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cmath>
@@ -20,8 +21,10 @@ MetaballBuilder& MetaballBuilder::operator=(MetaballBuilder&&) noexcept = defaul
 
 std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
-  return sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
-         _scratch->sweep.ByteCount();
+  std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
+                      _scratch->sweep.ByteCount();
+  for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
+  return bytes;
 }
 
 float MetaballBuilder::CalcPower(const Vector3& relativePos, float radius, float density) {
@@ -41,10 +44,11 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
+  // The slabs are this build's now.
+  scratch.storedLayout = {};
 
   const MetaballSampleGrid grid = MetaballSampleGrid::Layout(center, extent, cellSize);
   const bool sampled = grid.SampleCount() > 0;
-  if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
   MetaballVertexBatch::Params params;
   params.threshold = powerThreshold;
   params.uDir = uDir;
@@ -52,14 +56,35 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
   params.withColor = withColor;
-  // Lists sized like the last build's (a blob rebuilt every frame changes little).
-  MetaballSurfaceSweep<MetaballFieldSlices> surface(
-      scratch.field, scratch.sweep, sampled ? grid.n[0] : 0, sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0, params,
-      withSkin, _maxVertexCount - 1, scratch.vertexHint + scratch.vertexHint / 8);
-  surface.Run();
-  scratch.vertexHint = static_cast<size_t>(surface.vertexCount());
+  MetaballSweepOutput out;
+  const int threads = MetaballSlabs::ThreadsFor(_threadCount);
+  const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
+  bool built = false;
+  if (slabCount > 1) {
+    MetaballSlabs::Lay(scratch.slabs, slabCount, grid.n[2]);
+    scratch.staleSlabs.clear();
+    for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
+    MetaballSlabs::Sweep<MetaballFieldSlices>(
+        scratch.staleSlabs, threads,
+        [&](MetaballSlab& slab) -> MetaballFieldSlices& {
+          slab.field.useVectorKernel = scratch.field.useVectorKernel;
+          slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          return slab.field;
+        },
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin);
+    built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
+  }
+  if (!built) {
+    if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
+    // Lists sized like the last build's (a blob rebuilt every frame changes little).
+    MetaballSurfaceSweep<MetaballFieldSlices> surface(
+        scratch.field, scratch.sweep, out, sampled ? grid.n[0] : 0, sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0,
+        params, withSkin, _maxVertexCount - 1, scratch.vertexHint + scratch.vertexHint / 8);
+    surface.Run();
+    out = surface.Finish();
+  }
+  scratch.vertexHint = out.positions.size();
 
-  auto out = surface.Finish();
   // The mesh is written positions, texture coordinates, colours, normals, triangles, weights.
   mesh.vertices(std::move(out.positions));
   mesh.uv(std::move(out.uvs));

@@ -15,10 +15,15 @@ class MetaballStoredField {
  public:
   static constexpr bool kAttributes = false;
 
-  /// Marks every sample at or above threshold inside and raises an inside power less than
-  /// 0.001 above it to threshold + 0.001, in power itself. Sample (x, y, z) is entry
-  /// x + nx * (y + ny * z) of positions and power. Keeps the bit memory of earlier calls.
-  void Begin(int nx, int ny, int nz, const Vector3* positions, float* power, float threshold);
+  /// Takes the caller's grid: sample (x, y, z) is entry x + nx * (y + ny * z) of positions and
+  /// power. Keeps the bit memory of earlier calls, and the bits themselves for a grid of the
+  /// same size: Mark must then cover every slice whose powers are new.
+  void Begin(int nx, int ny, int nz, const Vector3* positions, float* power);
+  /// Marks every sample of slices z0 to z1 - 1 at or above threshold inside (the rest outside)
+  /// and raises an
+  /// inside power less than 0.001 above it to threshold + 0.001, in power itself. Calls for
+  /// separate slices may run at the same time.
+  void Mark(int z0, int z1, float threshold);
   /// Slices are ready from Begin on.
   void Produce(int /*z*/) {}
 
@@ -37,11 +42,11 @@ class MetaballStoredField {
   std::size_t ByteCount() const { return _bits.capacity() * sizeof(std::uint64_t); }
 
  private:
-  int _nx = 0, _words = 0;
+  int _nx = 0, _ny = 0, _words = 0;
   size_t _slice = 0;       ///< samples per slice
   size_t _bitsStride = 0;  ///< words per slice
   const Vector3* _positions = nullptr;
-  const float* _power = nullptr;
+  float* _power = nullptr;
   std::vector<std::uint64_t> _bits;
 };
 

@@ -39,6 +39,15 @@ struct MetaballCaseTriangles {
 /// The 256 cases reduced; the case table must be built first.
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
 
+/// The lists a build hands to its mesh.
+struct MetaballSweepOutput {
+  std::vector<Vector3> positions, normals;
+  std::vector<Vector2> uvs;
+  std::vector<Color> colors;        ///< with colour only
+  std::vector<BoneWeight> weights;  ///< with skin only
+  std::vector<std::uint32_t> triangles;
+};
+
 /// Buffers the passes keep between builds.
 struct MetaballSweepBuffers {
   /// A grid edge whose ends lie on both sides of the threshold.
@@ -78,20 +87,15 @@ void Grow(std::vector<T>& v, size_t need) {
 template <class Field>
 class MetaballSurfaceSweep {
  public:
-  /// The lists a build hands to its mesh.
-  struct Output {
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector2> uvs;
-    std::vector<Color> colors;        ///< with colour only
-    std::vector<BoneWeight> weights;  ///< with skin only
-    std::vector<std::uint32_t> triangles;
-  };
+  using Output = MetaballSweepOutput;
 
-  /// The passes over an nx x ny x nz grid; the lists are reserved for vertexHint vertices.
-  MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, int nx, int ny, int nz,
+  /// The passes over an nx x ny x nz grid into out, whose lists are emptied and reserved for
+  /// vertexHint vertices (their memory is kept).
+  MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, Output& out, int nx, int ny, int nz,
                        const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap, size_t vertexHint)
       : _field(field),
         _buf(buffers),
+        _out(out),
         _params(params),
         _nx(nx),
         _ny(ny),
@@ -102,6 +106,11 @@ class MetaballSurfaceSweep {
         _cap(vertexCap) {
     if (nx > 0 && ny > 0 && nz > 0) _buf.edges.resize(_slice * 8);
     _buf.batch.count = 0;
+    _out.positions.clear();
+    _out.uvs.clear();
+    _out.normals.clear();
+    _out.colors.clear();
+    _out.weights.clear();
     _out.positions.reserve(vertexHint);
     _out.uvs.reserve(vertexHint);
     _out.normals.reserve(vertexHint);
@@ -119,9 +128,23 @@ class MetaballSurfaceSweep {
   /// budget is spent, the slice after the last vertex marks its edges empty and the cubes that
   /// could still use earlier vertices are stitched; no later cube can.
   void Run();
+  /// Runs the passes for one slab of a build split along z: the vertices of slices z0 to z1
+  /// and the triangles of the cube layers z0 to z1 - 1. The vertices of slice z1 are those the
+  /// next slab starts with, so that every index of the slab's triangles, offset by the
+  /// vertices of the slabs below, names the vertex a whole-grid sweep gives it. The vertex
+  /// budget is not applied; bone weights that are not valid are counted instead of logged
+  /// (this may run off the main thread).
+  void RunSlab(int z0, int z1);
   /// Hands out the build's lists: triangles only when there are at least four vertices, in
   /// reverse order for an inside-out surface.
   Output Finish();
+
+  /// Vertices of a slab's own slices (before slice z1); all vertices otherwise.
+  int ownedVertexCount() const { return _owned < 0 ? _count : _owned; }
+  /// Bone weights of the owned vertices that could not be made (RunSlab only).
+  int invalidWeightCount() const { return _ownedInvalid < 0 ? _invalid : _ownedInvalid; }
+  /// Triangle list entries made, kept in the buffers' triangles.
+  size_t triangleEntryCount() const { return _triangleCount; }
 
   /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
   /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
@@ -149,8 +172,8 @@ class MetaballSurfaceSweep {
 
   Field& _field;
   MetaballSweepBuffers& _buf;
+  Output& _out;
   const MetaballVertexBatch::Params _params;
-  Output _out;
   const int _nx, _ny, _nz, _words;
   const size_t _slice;
   const bool _withSkin;
@@ -159,6 +182,9 @@ class MetaballSurfaceSweep {
   int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
   bool _refused = false;  ///< some edge whose ends differ got no vertex
+  bool _deferLog = false;  ///< count invalid bone weights instead of logging them
+  int _invalid = 0;        ///< invalid bone weights counted
+  int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
   bool _caseOffsetsReady[2] = {false, false};
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
@@ -264,7 +290,10 @@ void MetaballSurfaceSweep<Field>::Flush() {
       BoneWeight& bw = _out.weights[first + l];
       bw = BoneWeight();
       if (sum <= 0.0f) {
-        Debug::LogError("invalid boneweight");
+        if (_deferLog)
+          ++_invalid;
+        else
+          Debug::LogError("invalid boneweight");
       } else if (w0 > w1) {
         // The heavier bone comes first.
         bw.weight0 = w0 / sum;
@@ -443,6 +472,35 @@ void MetaballSurfaceSweep<Field>::Run() {
     if (layer >= 0 && layer <= _nz - 2) StitchLayer(layer);
     if (cappedSlice >= 0 && layer >= cappedSlice) break;
     if (cappedSlice < 0 && v >= 0 && capped()) cappedSlice = v;
+  }
+}
+
+template <class Field>
+void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1) {
+  if (_nx <= 0 || _ny <= 0 || _nz <= 0 || z0 >= z1) return;
+  _deferLog = true;
+  const int lastSweep = std::min(z1, _nz - 1);
+  const int lastLayer = std::min(z1 - 1, _nz - 2);
+  const int lastProduce = std::min(lastSweep + 2, _nz - 1);
+  const int lastAttributes = std::min(lastSweep + 1, _nz - 1);
+  // The same order as Run, from the slice below the slab (its gradients need it).
+  for (int k = std::max(z0 - 1, 0); k <= lastSweep + 3; ++k) {
+    if (k <= lastProduce) _field.Produce(k);
+    if constexpr (Field::kAttributes) {
+      const int a = k - 1;
+      if ((_params.withColor || _withSkin) && a >= z0 && a <= lastAttributes) _field.ProduceAttributes(a);
+    }
+    const int v = k - 2;
+    if (v >= z0 && v <= lastSweep) {
+      if (v == z1) {
+        _owned = _count;
+        _ownedInvalid = _invalid;
+      }
+      SweepSlice(v);
+    }
+    const int layer = v - 1;
+    if (layer >= z0 && layer <= lastLayer) StitchLayer(layer);
+    if (v >= lastSweep && layer >= lastLayer) break;
   }
 }
 

@@ -91,6 +91,7 @@ bool ImplicitSurface::ResetMaps() {
   }
   InitializePowerMap();
   _bMapsDirty = false;
+  _changesKnown = false;  // a new map: the next extraction is a whole one
   return true;
 }
 
@@ -106,8 +107,16 @@ void ImplicitSurface::CreateMesh() {
   BeforeExtraction();
   Vector3 uDir, vDir, offset;
   GetUVBaseVector(uDir, vDir, offset);
-  MeshPtr mesh = MetaballBuilder::Instance().CreateImplicitSurfaceMesh(
-      _countX, _countY, _countZ, _positionMap, _powerMap, bReverse, powerThreshold, uDir, vDir, offset);
+  _builder.threadCount(MetaballBuilder::Instance().threadCount());
+  MeshPtr mesh = _tracked && _changesKnown
+                     ? _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                                          powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo)
+                     : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                                          powerThreshold, uDir, vDir, offset);
+  _changesKnown = true;
+  _extractedThreshold = powerThreshold;
+  _changedFrom = 1 << 30;
+  _changedTo = -1;
   mesh->RecalculateBounds();
   if (MeshCollider* collider = meshCollider.get()) collider->sharedMesh(mesh);
   filter->sharedMesh(std::move(mesh));

@@ -3,8 +3,11 @@
 // regular grid over fixedBounds, in the component's model space. The grid is built lazily
 // before the first mesh; derived components write the powers.
 #include "engine/core/Object.h"
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -55,12 +58,38 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
  protected:
   /// Called right before every extraction, once the maps are built.
   virtual void BeforeExtraction() {}
+  /// Derived surfaces that note every power they change (NoteChangedSample) let the next
+  /// extraction mesh again only the slices around them; the mesh is the same either way.
+  void TrackChanges() { _tracked = true; }
+  /// With tracked changes and the threshold of the last extraction, the slices changed since
+  /// (from > to when none): every other sample is as that extraction's nudge left it.
+  /// False when any sample may be new to the nudge.
+  bool ChangedSlices(int& from, int& to) const {
+    from = _changedFrom;
+    to = _changedTo;
+    return _tracked && _changesKnown &&
+           std::bit_cast<std::uint32_t>(powerThreshold) == std::bit_cast<std::uint32_t>(_extractedThreshold);
+  }
+  void NoteChangedSample(std::size_t i) {
+    const int z = static_cast<int>(i / (static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY)));
+    if (z < _changedFrom) _changedFrom = z;
+    if (z > _changedTo) _changedTo = z;
+  }
 
   std::vector<Vector3> _positionMap;
   std::vector<float> _powerMap;
   std::vector<float> _powerMapMask;
   int _countX = 0, _countY = 0, _countZ = 0;
   bool _bMapsDirty = true;
+
+ private:
+  /// The surface's own builder, whose kept slabs are this map's alone (thread count: the
+  /// shared builder's).
+  MetaballBuilder _builder;
+  bool _tracked = false;                        ///< a derived surface notes its changes
+  bool _changesKnown = false;                   ///< since the last extraction, in _changedFrom..To
+  int _changedFrom = 1 << 30, _changedTo = -1;  ///< slices changed since the last extraction
+  float _extractedThreshold = 0.0f;             ///< powerThreshold of the last extraction
 };
 
 }  // namespace sg

@@ -1,14 +1,18 @@
-// Brush strokes visit every sample of the grid: one affine transform into the brush's space,
-// one shape test and, inside the shape, one clamped add. A stroke drawn into built maps logs
+// Brush strokes visit the samples around the brush's box (the whole grid when the brush's
+// transform does not invert cleanly): one affine transform into the brush's space, one shape
+// test and, inside the shape, one clamped add. A stroke drawn into built maps logs
 // the old value of every sample it changes, and the extraction's threshold nudge that
 // follows is logged with it, so that undoing restores the map exactly while keeping memory
 // in proportion to what the strokes touched.
 #include "metaball/model/IncrementalModeling.h"
 
 #include "engine/core/Transform.h"
+#include "engine/math/Matrix.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace sg {
 
@@ -23,6 +27,72 @@ inline Vector3 ToBrushSpace(const Matrix4x4& m, const Vector3& p) {
 }
 
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+/// Samples a brush may change: [lo, hi] per axis, in grid indices.
+struct SampleBox {
+  int lo[3] = {0, 0, 0};
+  int hi[3] = {-1, -1, -1};
+};
+
+// The samples within two spacings of the model-space box around the brush's shape (half
+// sizes `half` in brush space); the whole grid when the brush transform cannot be trusted to
+// invert. Every sample outside lies well outside the shape, so a stroke visiting only these
+// changes exactly the samples a visit of the whole grid changes, in the same order.
+SampleBox BrushSamples(std::span<const Vector3> positions, const int count[3], const Matrix4x4& invTransform,
+                       const Vector3& half) {
+  SampleBox whole;
+  for (int a = 0; a < 3; ++a) whole.hi[a] = count[a] - 1;
+  if (count[0] < 2 || count[1] < 2 || count[2] < 2) return whole;
+  const Matrix4x4 toModel = Mat::Inverse(invTransform);
+  const Matrix4x4 check = invTransform * toModel;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      if (!(std::fabs(check[c][r] - (c == r ? 1.0f : 0.0f)) < 1e-4f)) return whole;
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(half[a])) return whole;
+  Vector3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vector3 q((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y, (corner & 4) ? half.z : -half.z);
+    const Vector3 p = ToBrushSpace(toModel, q);
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Sample coordinates along each axis: x at index x, y at x = 0 of row y, z at the slice start.
+  const size_t stride[3] = {1, static_cast<size_t>(count[0]),
+                            static_cast<size_t>(count[0]) * static_cast<size_t>(count[1])};
+  SampleBox box;
+  for (int a = 0; a < 3; ++a) {
+    const float first = positions[0][a];
+    const float spacing = positions[stride[a]][a] - first;
+    const float last = positions[stride[a] * static_cast<size_t>(count[a] - 1)][a];
+    // Rounding of the brush-space test stays far below two spacings unless the coordinates
+    // dwarf the spacing.
+    const float scale = std::max(std::fabs(first), std::fabs(last)) + 1.0f;
+    if (!(spacing > 1e-4f * scale) || !std::isfinite(lo[a]) || !std::isfinite(hi[a])) return whole;
+    const float from = lo[a] - 2.0f * spacing, to = hi[a] + 2.0f * spacing;
+    box.lo[a] = count[a];
+    box.hi[a] = -1;
+    for (int i = 0; i < count[a]; ++i) {
+      const float c = positions[stride[a] * static_cast<size_t>(i)][a];
+      if (c < from || c > to) continue;
+      box.lo[a] = std::min(box.lo[a], i);
+      box.hi[a] = std::max(box.hi[a], i);
+    }
+  }
+  return box;
+}
+
+// Calls visit(i) for every sample of the box, in increasing index order.
+template <class Visit>
+void ForEachSample(const SampleBox& box, const int count[3], Visit visit) {
+  for (int z = box.lo[2]; z <= box.hi[2]; ++z)
+    for (int y = box.lo[1]; y <= box.hi[1]; ++y) {
+      const std::size_t row =
+          (static_cast<std::size_t>(z) * static_cast<std::size_t>(count[1]) + static_cast<std::size_t>(y)) *
+          static_cast<std::size_t>(count[0]);
+      for (int x = box.lo[0]; x <= box.hi[0]; ++x) visit(row + static_cast<std::size_t>(x));
+    }
+}
 
 }  // namespace
 
@@ -48,8 +118,9 @@ void Brush::Draw(IncrementalModeling& model) const {
 
 inline void IncrementalModeling::SetPower(std::size_t i, float value) {
   const float old = _powerMap[i];
-  if (_recording && std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
-    _recording->push_back({static_cast<std::uint32_t>(i), old});
+  if (std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
+    if (_recording) _recording->push_back({static_cast<std::uint32_t>(i), old});
+    NoteChangedSample(i);
   }
   _powerMap[i] = value;
 }
@@ -58,23 +129,25 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
   const Vector3* positions = model._positionMap.data();
   const float* power = model._powerMap.data();
   const float* mask = model._powerMapMask.data();
-  const std::size_t n = model._powerMap.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  const int count[3] = {model._countX, model._countY, model._countZ};
+  const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
+  ForEachSample(box, count, [&](std::size_t i) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
-    if (!(d < sphereRadius)) continue;
+    if (!(d < sphereRadius)) return;
     const float w = fadeRadius <= 0.0f ? 1.0f : Clamp01((sphereRadius - d) / fadeRadius);
     model.SetPower(i, Clamp01(power[i] + w * powerScale) * mask[i]);
-  }
+  });
 }
 
 void Brush::DrawBox(IncrementalModeling& model) const {
   const Vector3* positions = model._positionMap.data();
   const float* power = model._powerMap.data();
   const float* mask = model._powerMapMask.data();
-  const std::size_t n = model._powerMap.size();
   const bool soft = fadeRadius > 0.0f;
-  for (std::size_t i = 0; i < n; ++i) {
+  const int count[3] = {model._countX, model._countY, model._countZ};
+  const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
+  ForEachSample(box, count, [&](std::size_t i) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     float w = 1.0f;
     bool inside = true;
@@ -86,9 +159,9 @@ void Brush::DrawBox(IncrementalModeling& model) const {
       }
       if (soft) w *= Clamp01((boxExtents[k] - a) / fadeRadius);
     }
-    if (!inside || !(w > 0.0f)) continue;
+    if (!inside || !(w > 0.0f)) return;
     model.SetPower(i, Clamp01(power[i] + w * powerScale) * mask[i]);
-  }
+  });
 }
 
 void Brush::VisitFields(FieldVisitor& v) {
@@ -158,8 +231,15 @@ void IncrementalModeling::BeforeExtraction() {
   std::vector<SampleChange>& log = _undo.back().changes;
   const float t = powerThreshold;
   const float raised = t + 0.001f;
-  const std::size_t n = _powerMap.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Only the changed slices can hold samples the nudge has not seen at this threshold.
+  std::size_t first = 0, end = _powerMap.size();
+  int from = 0, to = 0;
+  if (ChangedSlices(from, to)) {
+    const std::size_t slice = static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY);
+    first = from <= to ? static_cast<std::size_t>(from) * slice : 0;
+    end = from <= to ? std::min(end, static_cast<std::size_t>(to + 1) * slice) : 0;
+  }
+  for (std::size_t i = first; i < end; ++i) {
     const float p = _powerMap[i];
     const float d = p - t;
     if (d >= 0.0f && d < 0.001f && std::bit_cast<std::uint32_t>(p) != std::bit_cast<std::uint32_t>(raised)) {
@@ -174,7 +254,10 @@ bool IncrementalModeling::Undo() {
   UndoStep step = std::move(_undo.back());
   _undo.pop_back();
   // Newest change first, so that a sample changed twice ends at its oldest value.
-  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) _powerMap[it->index] = it->value;
+  for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) {
+    _powerMap[it->index] = it->value;
+    NoteChangedSample(it->index);
+  }
   if (step.inHistory && !_brushHistory.empty()) _brushHistory.pop_back();
   _redo.push_back({step.brush, step.inHistory});
   CreateMesh();

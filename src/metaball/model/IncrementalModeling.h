@@ -46,6 +46,10 @@ class IncrementalModeling : public ImplicitSurface {
 
   bool bSaveBrushHistory = true;  ///< record every stroke in the history
 
+  /// Strokes and undo note the samples they change, so that a mesh update re-meshes only
+  /// the slices around them.
+  IncrementalModeling() { TrackChanges(); }
+
   /// A sphere stroke of radius at brushTransform (its placement taken now), then a new mesh.
   void AddSphere(Transform& brushTransform, float radius, float powerScale, float fadeRadius);
   /// A box stroke of half sizes extents at brushTransform, then a new mesh.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace sg {
@@ -67,6 +68,40 @@ TEST(MetaballImplicitSurface, SameMeshAsTheCellMesherOnTheSameField) {
     EXPECT_TRUE(SameBytes(stored->uv(), cells.uv()));
     EXPECT_TRUE(SameBytes(stored->triangles(), cells.triangles()));
     EXPECT_TRUE(stored->colors().empty());
+  }
+}
+
+// A grid surface split over cores gives the serial extraction's bytes and nudges the same map,
+// also where samples that are not numbers leave edges without vertices (their triangles go).
+TEST(MetaballImplicitSurface, ThreadCountsGiveTheSerialBuffersAndMap) {
+  StoredField f(Vector3(0.0f), Vector3(1.3f, 1.1f, 1.6f), 0.03f);
+  for (size_t i = 0; i < f.positions.size(); ++i)
+    f.power[i] = MB::CalcPower(f.positions[i] - Vector3(0.2f, 0.0f, 0.3f), 0.9f, 1.0f) +
+                 MB::CalcPower(f.positions[i] + Vector3(0.4f, 0.1f, 0.5f), 0.7f, 1.0f);
+  for (const bool withHoles : {false, true}) {
+    if (withHoles)
+      for (size_t i = 0; i < f.power.size(); i += 977)
+        if (f.power[i] > 0.2f) f.power[i] = std::numeric_limits<float>::quiet_NaN();
+    for (const bool bReverse : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "holes " << withHoles << " reverse " << bReverse);
+      const std::vector<float> fresh = f.power;
+      MB builder;
+      builder.threadCount(1);
+      const auto serial = f.Extract(builder, 0.25f, bReverse);
+      const std::vector<float> nudged = f.power;
+      ASSERT_GT(serial->vertexCount(), 1000);
+      for (int threads : {2, 3, 0}) {
+        SCOPED_TRACE(threads);
+        f.power = fresh;
+        builder.threadCount(threads);
+        const auto split = f.Extract(builder, 0.25f, bReverse);
+        EXPECT_TRUE(SameBytes(split->vertices(), serial->vertices()));
+        EXPECT_TRUE(SameBytes(split->normals(), serial->normals()));
+        EXPECT_TRUE(SameBytes(split->uv(), serial->uv()));
+        EXPECT_TRUE(SameBytes(split->triangles(), serial->triangles()));
+        EXPECT_EQ(std::memcmp(f.power.data(), nudged.data(), nudged.size() * sizeof(float)), 0);
+      }
+    }
   }
 }
 

@@ -509,6 +509,43 @@ TEST_F(MetaballMeshTest, RandomFieldsGiveClosedMeshes) {
   }
 }
 
+// Builds split over cores give the serial build's bytes, whatever the thread count; the grids
+// are large enough to be split (and in slabs of uneven thickness at three threads).
+TEST_F(MetaballMeshTest, ThreadCountsGiveTheSerialBuffers) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> uniform(-0.8f, 0.8f);
+  std::vector<Point> blobPoints;
+  for (int i = 0; i < 12; ++i)
+    blobPoints.push_back(MakePoint(Vector3(uniform(rng), uniform(rng), uniform(rng)), 0.5f + 0.3f * std::fabs(uniform(rng)),
+                                   i % 5 == 4 ? -0.7f : 1.0f, Vector3(0.5f + uniform(rng) / 2, 0.3f, 0.9f)));
+  struct Case {
+    const char* name;
+    BuildArgs args;
+  };
+  Case cases[3] = {{"blob", {}}, {"skinned inside out", {}}, {"off-centre box, no colour", {}}};
+  cases[0].args.cellSize = 0.03f;
+  cases[0].args.extent = Vector3(1.2f);
+  cases[0].args.uvOffset = Vector3(0.5f);
+  cases[1].args = cases[0].args;
+  cases[1].args.withSkin = true;
+  cases[1].args.bReverse = true;
+  cases[2].args.center = Vector3(0.4f, -0.3f, 0.2f);
+  cases[2].args.extent = Vector3(1.4f, 1.0f, 1.9f);
+  cases[2].args.cellSize = 0.025f;
+  cases[2].args.withColor = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    builder.threadCount(1);
+    const Mesh serial = Build(blobPoints, c.args);
+    ASSERT_GT(serial.vertexCount(), 1000);
+    for (int threads : {2, 3, 0}) {
+      SCOPED_TRACE(threads);
+      builder.threadCount(threads);
+      ExpectSameBuffers(Build(blobPoints, c.args), serial);
+    }
+  }
+}
+
 // Fixed builds hash to fixed buffers: any change of the output, on any machine, shows here.
 TEST_F(MetaballMeshTest, DeterminismHash) {
   BuildArgs blob;

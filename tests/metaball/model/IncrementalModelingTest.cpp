@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace sg {
@@ -310,6 +311,122 @@ TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
   EXPECT_GT(hit.point.z, -1.0f);
   EXPECT_LT(hit.point.z, -0.4f);
   EXPECT_EQ(hit.collider, m.meshCollider.get());
+}
+
+// A stroke visits only the samples around its brush; each sample of the grid still gets exactly
+// the value a visit of every sample gives it: rotated, stretched, partly and wholly outside
+// brushes, spheres and boxes, hard and soft.
+TEST_F(IncrementalModelingTest, StrokesChangeWhatAVisitOfEverySampleChanges) {
+  IncrementalModeling& m = NewSurface(4.0f, 0.1f);
+  m.CreateMesh();
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> at(-3.0f, 3.0f), unit(0.0f, 1.0f), turn(-180.0f, 180.0f);
+  Transform& brush = BrushAt(Vector3(0.0f));
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    brush.position(Vector3(at(rng), at(rng), at(rng)));
+    brush.rotation(Rot::Euler(turn(rng), turn(rng), turn(rng)));
+    brush.localScale(Vector3(0.3f + 2.0f * unit(rng), 0.3f + 2.0f * unit(rng), 0.3f + 2.0f * unit(rng)));
+    const bool sphere = k % 2 == 0;
+    const float radius = 0.2f + 1.5f * unit(rng), fade = k % 3 == 0 ? 0.0f : 0.5f * unit(rng);
+    const Vector3 extents(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng));
+    const float scale = k % 4 == 1 ? -0.7f : 0.6f;
+    // Every sample, by the stroke's own rule.
+    std::vector<float> expected(m.PowerMap().begin(), m.PowerMap().end());
+    const Matrix4x4 inv = brush.worldToLocalMatrix() * m.transform().localToWorldMatrix();
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Vector3 p = m.PositionMap()[i];
+      const Vector3 q(inv[0][0] * p.x + inv[1][0] * p.y + inv[2][0] * p.z + inv[3][0],
+                      inv[0][1] * p.x + inv[1][1] * p.y + inv[2][1] * p.z + inv[3][1],
+                      inv[0][2] * p.x + inv[1][2] * p.y + inv[2][2] * p.z + inv[3][2]);
+      float w = 1.0f;
+      if (sphere) {
+        const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+        if (!(d < radius)) continue;
+        if (fade > 0.0f) w = Mathf::Clamp01((radius - d) / fade);
+      } else {
+        bool inside = true;
+        for (int a = 0; a < 3 && inside; ++a) {
+          inside = std::fabs(q[a]) < extents[a];
+          if (inside && fade > 0.0f) w *= Mathf::Clamp01((extents[a] - std::fabs(q[a])) / fade);
+        }
+        if (!inside || !(w > 0.0f)) continue;
+      }
+      expected[i] = Mathf::Clamp01(expected[i] + w * scale) * m.PowerMapMask()[i];
+    }
+    // The mesh update that follows raises inside powers just above the threshold.
+    const float threshold = m.powerThreshold;
+    for (float& v : expected)
+      if (v - threshold >= 0.0f && v - threshold < 0.001f) v = threshold + 0.001f;
+    if (sphere)
+      m.AddSphere(brush, radius, scale, fade);
+    else
+      m.AddBox(brush, extents, scale, fade);
+    ASSERT_TRUE(SameBits(m.PowerMap(), expected));
+  }
+}
+
+// Strokes re-mesh only the slices around what they changed; after every add, carve, undo and
+// redo the mesh is, byte for byte, a whole extraction of the same map on one thread.
+TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
+  IncrementalModeling& m = NewSurface(6.0f, 0.12f);  // 52 slices: several slabs
+  m.powerThreshold = 0.4f;
+  Transform& brush = BrushAt(Vector3(0.0f));
+  m.CreateMesh();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> at(-2.5f, 2.5f), unit(0.0f, 1.0f);
+  MetaballBuilder whole;
+  whole.threadCount(1);
+  // The map before each stroke that Undo can take back (empty: not comparable, the threshold
+  // changed since).
+  std::vector<std::vector<float>> before;
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    if (step == 30) {
+      m.powerThreshold = 0.3f;
+      for (auto& b : before) b.clear();
+    }
+    const float pick = unit(rng);
+    const std::vector<float> now(m.PowerMap().begin(), m.PowerMap().end());
+    if (pick < 0.15f) {
+      if (m.Undo()) {
+        if (!before.back().empty()) {
+          ASSERT_TRUE(SameBits(m.PowerMap(), before.back()));
+        }
+        before.pop_back();
+      }
+    } else if (pick < 0.22f) {
+      if (m.Redo()) before.push_back(now);
+    } else {
+      before.push_back(now);
+      brush.position(Vector3(at(rng), at(rng), at(rng)));
+      const float fade = unit(rng) < 0.5f ? 0.0f : 0.4f * unit(rng);
+      const float scale = unit(rng) < 0.3f ? -1.0f : 0.3f + unit(rng);
+      if (unit(rng) < 0.7f)
+        m.AddSphere(brush, 0.3f + 1.2f * unit(rng), scale, fade);
+      else
+        m.AddBox(brush, Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), scale, fade);
+    }
+    std::vector<float> power(m.PowerMap().begin(), m.PowerMap().end());
+    Vector3 uDir, vDir, offset;
+    m.GetUVBaseVector(uDir, vDir, offset);
+    const auto expected = whole.CreateImplicitSurfaceMesh(m.CountX(), m.CountY(), m.CountZ(), m.PositionMap(), power,
+                                                          m.bReverse, m.powerThreshold, uDir, vDir, offset);
+    const MeshPtr mesh = m.Mesh();
+    ASSERT_TRUE(SameBits(m.PowerMap(), power));  // the extraction's nudge is already in the map
+    ASSERT_EQ(mesh->vertexCount(), expected->vertexCount());
+    ASSERT_EQ(std::memcmp(mesh->vertices().data(), expected->vertices().data(),
+                          expected->vertices().size() * sizeof(Vector3)),
+              0);
+    ASSERT_EQ(
+        std::memcmp(mesh->normals().data(), expected->normals().data(), expected->normals().size() * sizeof(Vector3)),
+        0);
+    ASSERT_EQ(std::memcmp(mesh->uv().data(), expected->uv().data(), expected->uv().size() * sizeof(Vector2)), 0);
+    ASSERT_EQ(mesh->triangles(), expected->triangles());
+    if (step > 5) {
+      ASSERT_GT(mesh->vertexCount(), 100);
+    }
+  }
 }
 
 }  // namespace

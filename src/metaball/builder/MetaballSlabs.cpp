@@ -1,0 +1,138 @@
+#include "metaball/builder/MetaballSlabs.h"
+
+#include "engine/core/Log.h"
+
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sg::MetaballSlabs {
+
+namespace {
+
+// Below these a build stays serial: a slab re-samples up to three slices of its neighbours,
+// and starting the tasks costs about as much as a small grid's build.
+constexpr std::int64_t kMinParallelSamples = 48 * 48 * 48;
+constexpr int kMinSlabSlices = 8;
+
+template <class T>
+void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size_t at) {
+  std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count),
+            to.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// The slabs' triangles in order, each index offset by the vertices below its slab; the whole
+// list reversed for an inside-out surface.
+void JoinTriangles(const std::vector<MetaballSlab>& slabs, const std::vector<size_t>& vertexBase,
+                   const std::vector<size_t>& entryBase, size_t entries, bool bReverse,
+                   std::vector<std::uint32_t>& to) {
+  to.resize(entries);
+  if (entries == 0) return;
+  std::uint32_t* out = to.data();
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(vertexBase[k]);
+    const std::uint32_t* from = slabs[k].sweep.triangles.data();
+    const size_t count = slabs[k].triangleEntries, first = entryBase[k];
+    if (bReverse) {
+      for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
+    } else {
+      for (size_t i = 0; i < count; ++i) out[first + i] = from[i] + offset;
+    }
+  }
+}
+
+}  // namespace
+
+int ThreadsFor(int threadCount) {
+  return threadCount > 0 ? threadCount : std::max(1, tbb::info::default_concurrency());
+}
+
+int SlabCountFor(int threadCount, int nx, int ny, int nz) {
+  const int threads = ThreadsFor(threadCount);
+  const std::int64_t samples = static_cast<std::int64_t>(nx) * ny * nz;
+  if (threads <= 1 || samples < kMinParallelSamples) return 1;
+  return std::max(1, std::min(2 * threads, nz / kMinSlabSlices));
+}
+
+void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
+  if (slabs.size() < static_cast<size_t>(slabCount)) slabs.resize(static_cast<size_t>(slabCount));
+  slabs.resize(static_cast<size_t>(slabCount));
+  for (int k = 0; k < slabCount; ++k) {
+    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    slab.z0 = static_cast<int>(static_cast<std::int64_t>(nz) * k / slabCount);
+    slab.z1 = static_cast<int>(static_cast<std::int64_t>(nz) * (k + 1) / slabCount);
+  }
+}
+
+void ForEach(int threads, int count, const std::function<void(int)>& job) {
+  tbb::task_arena arena(std::max(1, threads));
+  arena.execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, count, 1),
+        [&](const tbb::blocked_range<int>& r) {
+          for (int k = r.begin(); k < r.end(); ++k) job(k);
+        },
+        tbb::simple_partitioner());
+  });
+}
+
+bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
+            int vertexCap, MetaballSweepOutput& out) {
+  std::vector<size_t> vertexBase(slabs.size() + 1, 0), entryBase(slabs.size() + 1, 0);
+  int invalid = 0;
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    vertexBase[k + 1] = vertexBase[k] + static_cast<size_t>(slabs[k].owned);
+    entryBase[k + 1] = entryBase[k] + slabs[k].triangleEntries;
+    invalid += slabs[k].invalidWeights;
+  }
+  const size_t vertices = vertexBase.back();
+  out.positions.clear();
+  out.uvs.clear();
+  out.normals.clear();
+  out.colors.clear();
+  out.weights.clear();
+  out.triangles.clear();
+  if (vertices >= static_cast<size_t>(vertexCap)) return false;
+  // Logged here, on the calling thread, as often as a single sweep logs it.
+  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
+
+  // A single sweep keeps no triangles for fewer than four vertices.
+  const size_t entries = vertices < 4 ? 0 : entryBase.back();
+  // One task per list: growing a new list touches its pages for the first time, which costs
+  // about as much as filling it, so the lists grow side by side.
+  auto join = [&](auto member, bool wanted) {
+    if (!wanted) return;
+    auto& to = out.*member;
+    to.resize(vertices);
+    for (size_t k = 0; k < slabs.size(); ++k)
+      CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, vertexBase[k]);
+  };
+  ForEach(threads, 6, [&](int list) {
+    switch (list) {
+      case 0:
+        join(&MetaballSweepOutput::positions, true);
+        break;
+      case 1:
+        join(&MetaballSweepOutput::uvs, true);
+        break;
+      case 2:
+        join(&MetaballSweepOutput::normals, true);
+        break;
+      case 3:
+        join(&MetaballSweepOutput::colors, withColor);
+        break;
+      case 4:
+        join(&MetaballSweepOutput::weights, withSkin);
+        break;
+      default:
+        JoinTriangles(slabs, vertexBase, entryBase, entries, bReverse, out.triangles);
+        break;
+    }
+  });
+  return true;
+}
+
+}  // namespace sg::MetaballSlabs

@@ -1,0 +1,69 @@
+#pragma once
+// Builds split into z-slabs that run on several cores. Every slab runs the whole-grid passes
+// over its own slices (with its own field slices and buffers, kept between builds); then the
+// slabs' vertex counts are summed in order and each slab copies its vertices and triangles into
+// its part of the output, its indices offset by the vertices below it. The mesh is the one a
+// single sweep makes, bit for bit, whatever the number of slabs or threads.
+#include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSurfaceSweep.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace sg {
+
+/// One slab's field, buffers and lists, kept between builds.
+struct MetaballSlab {
+  MetaballFieldSlices field;  ///< unused by stored-field builds
+  MetaballSweepBuffers sweep;
+  MetaballSweepOutput out;
+  int owned = 0;               ///< vertices of the slab's own slices
+  int invalidWeights = 0;      ///< bone weights of those that could not be made
+  size_t triangleEntries = 0;  ///< triangle list entries, kept in sweep.triangles
+  int z0 = 0, z1 = 0;          ///< slices z0 to z1 - 1 are the slab's own
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const {
+    return field.ByteCount() + sweep.ByteCount() +
+           (out.positions.capacity() + out.normals.capacity()) * sizeof(Vector3) + out.uvs.capacity() * sizeof(Vector2) +
+           out.colors.capacity() * sizeof(Color) + out.weights.capacity() * sizeof(BoneWeight);
+  }
+};
+
+namespace MetaballSlabs {
+
+/// Worker threads a thread count asks for: all cores for 0 or less.
+int ThreadsFor(int threadCount);
+/// Slabs for a grid at a thread count: 1 (serial) for one thread or a grid too small to gain.
+int SlabCountFor(int threadCount, int nx, int ny, int nz);
+/// Lays slabCount slabs of about equal thickness over nz slices.
+void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// Runs job(k) for every slab k on at most threads threads; returns once all are done.
+void ForEach(int threads, int count, const std::function<void(int)>& job);
+/// Joins the slabs' lists into out (emptied first), in slab order; false, leaving out empty,
+/// when the vertices reach vertexCap (the budget of a single sweep, which then has to run).
+bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
+            int vertexCap, MetaballSweepOutput& out);
+
+/// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
+/// per slab, on the slab's thread).
+template <class Field, class FieldOf>
+void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
+           const MetaballVertexBatch::Params& params, bool withSkin) {
+  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
+    MetaballSlab& slab = *slabs[static_cast<size_t>(k)];
+    Field& field = fieldOf(slab);
+    // Vertex budget: a slab never stops early; the joined count decides.
+    MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, params, withSkin, 0x7fffffff,
+                                        slab.out.positions.capacity());
+    surface.RunSlab(slab.z0, slab.z1);
+    slab.owned = surface.ownedVertexCount();
+    slab.invalidWeights = surface.invalidWeightCount();
+    slab.triangleEntries = surface.triangleEntryCount();
+  });
+}
+
+}  // namespace MetaballSlabs
+
+}  // namespace sg
