@@ -31,6 +31,6 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "The metaball toolkit as static libraries with headers and a CMake package (find_package(slimegate))")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "cmake, pkg-config, libglm-dev, nlohmann-json3-dev, libfmt-dev, libbullet-dev, libstb-dev, libtinygltf-dev")
+  "cmake, pkg-config, libglm-dev, nlohmann-json3-dev, libfmt-dev, libbullet-dev, libstb-dev, libtinygltf-dev, libtbb-dev")
 
 include(CPack)
