@@ -69,17 +69,20 @@ function(slimegate_library name)
   endif()
   slimegate_include_root(root ${name} ${dirs})
   slimegate_existing(links ${ARG_LINKS})
+  # Installed, the library's headers keep the same layout under an include folder of its own.
+  set(includes $<BUILD_INTERFACE:${root}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/slimegate/${name}>)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${root})
+    target_include_directories(${name} PUBLIC ${includes})
     target_link_libraries(${name} PUBLIC ${links} PRIVATE ${ARG_PRIVATE_LINKS})
     slimegate_configure(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${root})
+    target_include_directories(${name} INTERFACE ${includes})
     target_link_libraries(${name} INTERFACE ${links})
   endif()
   add_library(slimegate::${name} ALIAS ${name})
+  set_property(TARGET ${name} PROPERTY SLIMEGATE_SOURCE_DIRS ${dirs})  # the folders it installs
 endfunction()
 
 # slimegate_executable(NAME DIR dir LINKS lib...): a program from the sources of src/<dir>, when

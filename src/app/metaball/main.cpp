@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CLI::App app{"metaball: build, sculpt, export and preview metaball meshes"};
+  app.set_version_flag("--version", "metaball " SLIMEGATE_VERSION);
   app.require_subcommand(1);
   // Given before or after the subcommand (subcommands made after this pass it up).
   app.fallthrough();
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
     std::fprintf(stderr, "metaball: %s (see metaball --help)\n", e.what());
     return 1;
   }

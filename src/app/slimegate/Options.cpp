@@ -13,6 +13,7 @@ namespace sg {
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   Options o;
   CLI::App app{"slimegate: squeeze the slime through the gates.", "slimegate"};
+  app.set_version_flag("--version", "slimegate " SLIMEGATE_VERSION);
   app.add_option("--scene", o.scene, "Scene of the build list to open first");
   app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time");
   app.add_option("--frames", o.frames, "Number of frames to run, then exit")->check(CLI::NonNegativeNumber);
