@@ -20,14 +20,16 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
 TEST(SlimegateCommandLine, HeadlessRunWritesOneTraceLinePerFrame) {
   test::TempDir dir;
   const auto trace = dir / "t.jsonl";
+  // A name that is not UTF-8 is recorded with a replacement character, not refused mid-run.
   const auto r = test::RunProgram("slimegate", "--headless --frames 3 --settings-dir '" + (dir / "s").string() +
-                                                   "' --trace '" + trace.string() + "' --watch Nobody");
+                                                   "' --trace '" + trace.string() + "' --watch 'Nobody,\xff'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const auto lines = ReadLines(trace);
   ASSERT_EQ(lines.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[static_cast<size_t>(i)]["frame"], i + 1);
     EXPECT_TRUE(lines[static_cast<size_t>(i)]["objects"]["Nobody"].is_null());
+    EXPECT_TRUE(lines[static_cast<size_t>(i)]["objects"]["\xEF\xBF\xBD"].is_null());
   }
   EXPECT_NEAR(lines[2]["time"].get<double>(), 3.0 / 60.0, 1e-6);
 }
@@ -45,12 +47,20 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
       {"negative frames", "--headless --frames -2", "frames"},
       {"missing input file", "--headless --input '" + (dir / "none.json").string() + "'", "none.json"},
       {"bad input script", "--headless --input '" + (dir / "bad.json").string() + "'", "Spcae"},
+      {"endless input file", "--headless --input /dev/zero", "/dev/zero: cannot read the input script (is larger than"},
+      {"frame time not a number", "--headless --dt nan", "--dt: expected a frame time"},
+      {"size beyond an int", "--headless --size 4294967312x100", "--size: expected WxH"},
   };
   for (const Case& c : cases) {
     const auto r = test::RunProgram("slimegate", c.args + " --settings-dir '" + (dir / "s").string() + "'");
     EXPECT_NE(r.exitCode, 0) << c.what;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": " << r.output;
   }
+  // Settings that cannot be kept are said once; the game plays on without them.
+  const auto r =
+      test::RunProgram("slimegate", "--headless --frames 2 --settings-dir '" + (dir / "bad.json").string() + "'");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("bad.json is not a folder"), std::string::npos) << r.output;
 }
 
 }  // namespace

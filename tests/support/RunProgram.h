@@ -17,9 +17,9 @@ struct ProgramResult {
 /// Folder of the running test executable (bin/ of the build).
 inline std::filesystem::path BinDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
-/// Runs "bin/<program> <args>" through the shell; args must be quoted by the caller.
-inline ProgramResult RunProgram(const std::string& program, const std::string& args) {
-  const std::string command = "'" + (BinDir() / program).string() + "' " + args + " 2>&1";
+/// Runs a shell command, capturing both of its streams.
+inline ProgramResult RunShell(const std::string& shellCommand) {
+  const std::string command = "(" + shellCommand + ") 2>&1";
   ProgramResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -29,6 +29,11 @@ inline ProgramResult RunProgram(const std::string& program, const std::string& a
   const int status = pclose(pipe);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+/// Runs "bin/<program> <args>" through the shell; args must be quoted by the caller.
+inline ProgramResult RunProgram(const std::string& program, const std::string& args) {
+  return RunShell("'" + (BinDir() / program).string() + "' " + args);
 }
 
 /// A fresh empty folder under the system's temporary folder, removed with the object.

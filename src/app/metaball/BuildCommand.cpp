@@ -14,6 +14,7 @@
 #include "metaball/io/CellsFile.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/MeshFileWriter.h"
+#include "metaball/io/PositionsFile.h"
 #include "metaball/io/SkeletonFromBones.h"
 
 #include <fmt/format.h>
@@ -69,6 +70,8 @@ std::string CellsFromPositions(const std::string& path, bool skin, float radius,
   const Result<std::string> read = InputText::Read(path);
   if (read.HasError()) return read.GetError();
   const std::string& text = read.Get();
+  if (const Result<void> strict = PositionsFile::Check(text); strict.HasError())
+    return fmt::format("{}: {}", path, strict.GetError());
   try {
     if (skin) {
       set.root = SkinnedMetaballCell::ConstructFromString(text, radius);
@@ -141,7 +144,7 @@ CLI::App* BuildCommand::Register(CLI::App& app) {
                   "model units per unit of u and of v");
   cmd->add_option("--radius", radius, "Radius of every cell of a positions text");
   cmd->add_option("--repeat", repeat, "Run the builder N times and print its timing")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, RunTimer::kMaxRuns));
   cmd->add_option("--max-cells", maxCells, "Allow up to N grid cells for this build (for big exports)")
       ->check(CLI::PositiveNumber);
   return cmd;
@@ -164,10 +167,14 @@ std::string BuildCommand::Run() const {
 }
 
 std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& skeleton, std::vector<double>& timings) const {
-  if (!autoQuality && !(grid > 0.0f && std::isfinite(grid))) return fmt::format("--grid must be positive, not {}", grid);
-  // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3).
-  if (autoQuality && !(*autoQuality * 1.0e6f >= 1.0f && std::isfinite(*autoQuality))) {
-    return fmt::format("--auto must be at least 0.000001, not {}", *autoQuality);
+  // A spacing beyond a million units would let the sampling box overflow the float range.
+  constexpr float kMaxGrid = 1.0e6f;
+  if (!autoQuality && !(grid > 0.0f && grid <= kMaxGrid))
+    return fmt::format("--grid must be positive and at most {}, not {}", kMaxGrid, grid);
+  // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3);
+  // above 1 it would ask for more cells than the builder allows.
+  if (autoQuality && !(*autoQuality * 1.0e6f >= 1.0f && *autoQuality <= 1.0f)) {
+    return fmt::format("--auto must be a quality from 0.000001 to 1, not {}", *autoQuality);
   }
   if (!std::isfinite(threshold)) return "--threshold must be a finite number";
   std::optional<Bounds> bounds;

@@ -10,6 +10,8 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/PixelSize.h"
+#include "engine/io/JsonText.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Screenshot.h"
@@ -18,28 +20,17 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace sg {
 namespace {
 
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-};
-
-Result<PictureSize> ParseSize(const std::string& text) {
-  PictureSize s;
-  char x = 0, rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &s.width, &x, &s.height, &rest) != 3 || (x != 'x' && x != 'X') ||
-      s.width < 1 || s.height < 1 || s.width > 8192 || s.height > 8192) {
-    return Failure{fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text)};
-  }
-  return s;
+Result<PixelSize> ParseSize(const std::string& text) {
+  const std::optional<PixelSize> size = PixelSize::Parse(text, 1, 8192);
+  if (!size) return Failure{fmt::format("--size must be WxH with 1 to 8192 pixels each, not \"{}\"", text)};
+  return *size;
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ CLI::App* RenderCommand::Register(CLI::App& app) {
 }
 
 std::string RenderCommand::Run() const {
-  const Result<PictureSize> picture = ParseSize(size);
+  const Result<PixelSize> picture = ParseSize(size);
   if (picture.HasError()) return picture.GetError();
   int width = picture.Get().width, height = picture.Get().height;
 
@@ -61,9 +52,10 @@ std::string RenderCommand::Run() const {
   const Result<std::string> read = InputText::Read(input);
   if (read.HasError()) return read.GetError();
   const std::string& text = read.Get();
-  const nlohmann::json probe = nlohmann::json::parse(text, nullptr, false);
+  const Result<nlohmann::json> probe = JsonText::Parse<nlohmann::json>(text);
+  if (probe.HasError()) return fmt::format("{}: {}", input, probe.GetError());
   std::shared_ptr<Mesh> mesh;
-  if (probe.is_object() && probe.contains("cells")) {
+  if (probe.Get().is_object() && probe.Get().contains("cells")) {
     BuildCommand build;
     build.cells = input;
     MeshSkeleton unused;
@@ -114,22 +106,8 @@ std::string RenderCommand::Run() const {
   std::vector<std::uint8_t> rgba;
   renderer.ReadPixels(rgba, width, height);
 
-  // Written beside the target and renamed, so a failure leaves no partial picture.
-  namespace fs = std::filesystem;
-  const fs::path target(output);
-  const fs::path temp = (target.has_parent_path() ? target.parent_path() : fs::path(".")) /
-                        fmt::format(".{}.{}.tmp.png", target.filename().string(), ::getpid());
-  if (const Result<void> written = WritePng(temp.string(), width, height, rgba); written.HasError()) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return fmt::format("{}: cannot write the picture: {}", output, written.GetError());
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fmt::format("{}: cannot replace the picture", output);
-  }
+  if (const Result<void> written = WritePng(output, width, height, rgba); written.HasError())
+    return fmt::format("cannot write the picture: {}", written.GetError());
   return {};
 }
 

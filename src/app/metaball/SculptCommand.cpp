@@ -21,7 +21,8 @@ CLI::App* SculptCommand::Register(CLI::App& app) {
   CLI::App* cmd = app.add_subcommand("sculpt", "Draw sphere and box strokes into a grid surface and write its mesh");
   cmd->add_option("STROKES", strokes, "Strokes JSON file: {\"surface\":{...}, \"strokes\":[...]}")->required();
   cmd->add_option("-o,--output", output, "Output mesh file; the extension picks the format")->required();
-  cmd->add_option("--repeat", repeat, "Run the sculpting N times and print its timing")->check(CLI::PositiveNumber);
+  cmd->add_option("--repeat", repeat, "Run the sculpting N times and print its timing")
+      ->check(CLI::Range(1, RunTimer::kMaxRuns));
   return cmd;
 }
 

@@ -1,5 +1,7 @@
 #include "app/slimegate/Options.h"
 
+#include "engine/graphics/PixelSize.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -40,6 +42,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     return std::nullopt;
   }
   if (!std::isfinite(o.dt)) {
+    std::fprintf(stderr, "--dt: expected a frame time in seconds from 0.000001 to 10\n");
     exitCode = 2;
     return std::nullopt;
   }
@@ -55,15 +58,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     o.screenshotDir = every[1];
   }
   if (!size.empty()) {
-    int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+    const std::optional<PixelSize> parsed = PixelSize::Parse(size, 16, 8192);
+    if (!parsed) {
       std::fprintf(stderr, "--size: expected WxH with each side in 16..8192, as in 1280x720\n");
       exitCode = 2;
       return std::nullopt;
     }
-    o.width = w;
-    o.height = h;
+    o.width = parsed->width;
+    o.height = parsed->height;
   }
   if (o.headless && o.frames < 0) o.frames = 1;
   return o;

@@ -1,13 +1,12 @@
 #include "app/slimegate/SceneTools.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/EditorCommand.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
 
@@ -45,20 +44,8 @@ bool SaveActiveScene(World& world, const std::string& path) {
     Debug::LogError("scene '" + world.activeScene().name() + "' cannot be saved: " + doc.GetError());
     return false;
   }
-  // Write beside the target, then rename: a failed write never leaves half a scene file.
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << SceneFile::ToText(doc.Get());
-    if (!out.flush()) {
-      Debug::LogError("cannot write " + temp);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    Debug::LogError("cannot write " + path + ": " + ec.message());
+  if (const Result<void> written = AtomicFile::Write(path, SceneFile::ToText(doc.Get())); written.HasError()) {
+    Debug::LogError("cannot save the scene: " + written.GetError());
     return false;
   }
   Debug::Log("saved scene '" + world.activeScene().name() + "' to " + path);

@@ -99,6 +99,12 @@ int Run(const Options& options) {
         options.frames);
   }
   const bool picturesWritten = render.Finish() && picturesOk;
+  if (trace) {
+    if (const Result<void> closed = trace->Finish(); closed.HasError()) {
+      Debug::LogError(closed.GetError());
+      failed = true;
+    }
+  }
   if (failed) return 1;
   if (!options.saveScene.empty() && !SaveActiveScene(world, options.saveScene)) return 1;
   return picturesWritten ? 0 : 1;

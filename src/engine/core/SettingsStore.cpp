@@ -1,6 +1,9 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/FileText.h"
+#include "engine/io/JsonText.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -44,20 +47,11 @@ std::string ErrnoText(int err) { return std::error_code(err, std::generic_catego
 
 using Values = std::map<std::string, int, std::less<>>;
 
-// Reads the whole file; the reason when it cannot be read.
-Result<std::string> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure{ErrnoText(errno)};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{"read error"};
-  return std::move(text).str();
-}
-
 // Parses the file text into values; the reason when the text is damaged.
 Result<Values> ParseValues(const std::string& text) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Failure{"not valid JSON"};
+  const Result<nlohmann::json> parsed = JsonText::Parse<nlohmann::json>(text);
+  if (parsed.HasError()) return Failure{parsed.GetError()};
+  const nlohmann::json& doc = parsed.Get();
   if (!doc.is_object()) return Failure{"not a JSON object"};
   Values values;
   for (const auto& [key, value] : doc.items()) {
@@ -96,22 +90,6 @@ Result<fs::path> KeepAside(const fs::path& file) {
     return Failure{ErrnoText(errno)};
   }
   return Failure{"too many damaged copies already"};
-}
-
-// Writes all bytes, retrying on interrupts and short writes.
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -159,7 +137,18 @@ void SettingsStore::Load() {
   if (_directory.empty()) return;
   const fs::path file = filePath();
   std::error_code ec;
+  const fs::file_status folder = fs::status(_directory, ec);
+  if (folder.type() != fs::file_type::not_found && folder.type() != fs::file_type::directory) {
+    Debug::LogError(fmt::format("Settings: {} is not a folder; starting with empty settings", _directory.string()));
+    return;
+  }
+  AtomicFile::SweepStaleTemporaries(file);
   const fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found && fs::is_symlink(fs::symlink_status(file, ec))) {
+    Debug::LogError(
+        fmt::format("Settings: {} is a link to a missing file; starting with empty settings", file.string()));
+    return;
+  }
   if (status.type() == fs::file_type::not_found) return;  // a fresh install: nothing stored yet
   if (ec || status.type() != fs::file_type::regular) {
     Debug::LogError(fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(),
@@ -167,7 +156,7 @@ void SettingsStore::Load() {
     return;
   }
 
-  const Result<std::string> text = ReadFile(file);
+  const Result<std::string> text = FileText::Read(file);
   if (text.HasError()) {
     Debug::LogError(
         fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), text.GetError()));
@@ -201,43 +190,15 @@ Result<void> SettingsStore::Save() {
   fs::create_directories(_directory, ec);
   if (ec) return fail(fmt::format("cannot create the folder ({})", ec.message()));
 
-  // 2. A temporary file next to the target, so that the rename stays on one file system.
+  // 2. Written whole beside the target and renamed over it: readers see the old file or the
+  //    new one, never a mix, and a failed write leaves no temporary file.
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : _values) doc[key] = value;
   // A key that is not valid UTF-8 is written with replacement characters rather than failing.
   const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  const fs::path target = filePath();
-  std::string temp = target.string() + ".tmp.XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(fmt::format("cannot create a temporary file ({})", ErrnoText(errno)));
-
-  // 3. Write and flush it to disk before it replaces anything.
-  const bool written = WriteAll(fd, text);
-  const int writeErr = errno;
-  const bool synced = written && ::fsync(fd) == 0;
-  const int syncErr = errno;
-  const bool closed = ::close(fd) == 0;
-  const int closeErr = errno;
-  if (!written || !synced || !closed) {
-    ::unlink(temp.c_str());
-    return fail(fmt::format("cannot write the temporary file ({})",
-                            ErrnoText(!written ? writeErr : !synced ? syncErr : closeErr)));
-  }
-
-  // 4. Swap it in; readers see the old file or the new one, never a mix.
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return fail(fmt::format("cannot replace the file ({})", ErrnoText(err)));
-  }
-
-  // 5. Flush the folder so that the rename itself survives a power loss.
-  const int dirFd = ::open(_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    const bool dirSynced = ::fsync(dirFd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-    const int err = errno;
-    ::close(dirFd);
-    if (!dirSynced) return fail(fmt::format("cannot flush the folder ({})", ErrnoText(err)));
+  if (const Result<void> written = AtomicFile::Write(filePath(), text); written.HasError()) {
+    Debug::LogError("Settings: could not save " + written.GetError());
+    return Failure{written.GetError()};
   }
   return {};
 }

@@ -7,8 +7,35 @@
 #include "engine/math/Rotation.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sg {
+namespace {
+
+// Folds the chain from the root down to t: own(root), then combine(value, own(child)) level by
+// level, the same products in the same order as "parent's value, then this one's", without a
+// recursion as deep as the hierarchy.
+template <class Own, class Combine>
+auto FoldFromRoot(const Transform* t, const Own& own, const Combine& combine) {
+  constexpr int kInline = 32;  // deeper hierarchies are rare: they pay for one list
+  const Transform* inlineChain[kInline];
+  std::vector<const Transform*> deepChain;
+  int n = 0;
+  for (const Transform* c = t; c != nullptr; c = c->parent(), ++n) {
+    if (n < kInline) {
+      inlineChain[n] = c;
+      continue;
+    }
+    if (deepChain.empty()) deepChain.assign(inlineChain, inlineChain + kInline);
+    deepChain.push_back(c);
+  }
+  const Transform* const* chain = n <= kInline ? inlineChain : deepChain.data();
+  auto value = own(*chain[n - 1]);
+  for (int i = n - 2; i >= 0; --i) value = combine(value, own(*chain[i]));
+  return value;
+}
+
+}  // namespace
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
   if (newParent == _parent) return;
@@ -94,7 +121,10 @@ Vector3 Transform::position() const {
 void Transform::position(const Vector3& p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
 
 Quaternion Transform::rotation() const {
-  return _parent ? _parent->rotation() * _localRotation : _localRotation;
+  if (_parent == nullptr) return _localRotation;
+  return FoldFromRoot(
+      this, [](const Transform& t) { return t._localRotation; },
+      [](const Quaternion& up, const Quaternion& local) { return up * local; });
 }
 
 void Transform::rotation(const Quaternion& q) {
@@ -104,11 +134,18 @@ void Transform::rotation(const Quaternion& q) {
 Vector3 Transform::eulerAngles() const { return Rot::EulerAngles(rotation()); }
 void Transform::eulerAngles(const Vector3& degrees) { rotation(Rot::Euler(degrees)); }
 
-Vector3 Transform::lossyScale() const { return _parent ? _parent->lossyScale() * _localScale : _localScale; }
+Vector3 Transform::lossyScale() const {
+  if (_parent == nullptr) return _localScale;
+  return FoldFromRoot(
+      this, [](const Transform& t) { return t._localScale; },
+      [](const Vector3& up, const Vector3& local) { return up * local; });
+}
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  const Matrix4x4 local = Mat::TRS(_localPosition, _localRotation, _localScale);
-  return _parent ? _parent->localToWorldMatrix() * local : local;
+  if (_parent == nullptr) return Mat::TRS(_localPosition, _localRotation, _localScale);
+  return FoldFromRoot(
+      this, [](const Transform& t) { return Mat::TRS(t._localPosition, t._localRotation, t._localScale); },
+      [](const Matrix4x4& up, const Matrix4x4& local) { return up * local; });
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

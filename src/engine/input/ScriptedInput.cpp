@@ -1,4 +1,6 @@
 #include "engine/input/ScriptedInput.h"
+#include "engine/io/FileText.h"
+#include "engine/io/JsonText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -186,25 +188,17 @@ class EventReader {
 }  // namespace
 
 Result<ScriptedInput> ScriptedInput::FromFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const std::string reason = std::error_code(errno, std::generic_category()).message();
-    return Failure{fmt::format("{}: cannot read the input script ({})", path.string(), reason)};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{fmt::format("{}: cannot read the input script", path.string())};
-  return FromString(text.str(), path.string());
+  const Result<std::string> text = FileText::Read(path);
+  if (text.HasError())
+    return Failure{fmt::format("{}: cannot read the input script ({})", path.string(), text.GetError())};
+  return FromString(text.Get(), path.string());
 }
 
 Result<ScriptedInput> ScriptedInput::FromString(std::string_view text, std::string_view sourceName) {
   const auto fail = [&](const std::string& reason) { return Failure{fmt::format("{}: {}", sourceName, reason)}; };
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::exception& e) {  // a syntax error, or a number beyond double range
-    return fail(fmt::format("not valid JSON ({})", e.what()));
-  }
+  const Result<json> parsed = JsonText::Parse<json>(text);
+  if (parsed.HasError()) return fail(parsed.GetError());
+  const json& doc = parsed.Get();
   if (!doc.is_object()) return fail("must be a JSON object with an \"events\" array");
   for (const auto& [key, value] : doc.items())
     if (key != "events") return fail(fmt::format("unknown field \"{}\"", key));

@@ -1,5 +1,7 @@
 #include "engine/io/AssetLoader.h"
 
+#include "engine/io/FileText.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,12 +51,13 @@ bool AssetLoader::IsAssetPath(std::string_view path) {
 
 Result<std::string> AssetLoader::ReadText(std::string_view assetPath) const {
   if (!IsAssetPath(assetPath)) return Failure{"'" + std::string(assetPath) + "' is not an asset path"};
-  std::ifstream in(_root / std::filesystem::path(std::string(assetPath)), std::ios::binary);
-  if (!in) return Failure{std::string(assetPath) + ": cannot be read (no such asset)"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{std::string(assetPath) + ": read error"};
-  return std::move(text).str();
+  const std::filesystem::path file = _root / std::filesystem::path(std::string(assetPath));
+  Result<std::string> text = FileText::Read(file);
+  std::error_code ec;
+  if (text.HasError() && !std::filesystem::exists(file, ec))
+    return Failure{std::string(assetPath) + ": cannot be read (no such asset)"};
+  if (text.HasError()) return Failure{std::string(assetPath) + ": " + text.GetError()};
+  return text;
 }
 
 bool AssetLoader::Exists(std::string_view assetPath) const {

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/io/FieldJson.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/SceneFile.h"
 #include "engine/io/TemplateLibrary.h"
 
@@ -9,12 +10,9 @@ namespace sg {
 
 Result<std::vector<BuildListFile::Entry>> BuildListFile::Parse(std::string_view text) {
   const std::string file(kAssetPath);
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return Failure{file + ": malformed JSON: " + e.what()};
-  }
+  const Result<Json> parsed = JsonText::Parse<Json>(text);
+  if (parsed.HasError()) return Failure{file + ": " + parsed.GetError()};
+  const Json& doc = parsed.Get();
   if (!doc.is_object() || doc.size() != 1 || !doc.contains("scenes") || !doc["scenes"].is_array())
     return Failure{file + ": expected {\"scenes\": [...]}"};
 

@@ -1,4 +1,5 @@
 #include "engine/io/FieldJson.h"
+#include "engine/io/JsonText.h"
 
 #include <fmt/format.h>
 
@@ -15,11 +16,7 @@ namespace {
 constexpr double kEulerStep = 1000.0;  // Euler angles are written to 0.001 degree: a rotation
                                        // read back and written again gives the same text
 
-std::string Describe(const Json& v) {
-  std::string text = v.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
-  return std::string(v.type_name()) + " " + text;
-}
+std::string Describe(const Json& v) { return std::string(v.type_name()) + " " + JsonText::Excerpt(v); }
 
 Json EulerJson(const Quaternion& q) {
   const Vector3 e = Rot::EulerAngles(q);
@@ -87,7 +84,7 @@ class Reader {
     }
     if (!v.is_number()) return Fail(path, "expected a number, got " + Describe(v));
     const double d = v.get<double>();
-    if (std::fabs(d) > FLT_MAX) return Fail(path, "number " + v.dump() + " is out of the float range");
+    if (std::fabs(d) > FLT_MAX) return Fail(path, "number " + JsonText::Excerpt(v) + " is out of the float range");
     out = static_cast<float>(d);
     return true;
   }
@@ -108,7 +105,7 @@ class Reader {
     if (v.is_number_unsigned() ? v.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                                : (v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
                                   v.get<std::int64_t>() > std::numeric_limits<int>::max()))
-      return Fail(path, "integer " + v.dump() + " is out of the int range");
+      return Fail(path, "integer " + JsonText::Excerpt(v) + " is out of the int range");
     *f = static_cast<int>(v.get<std::int64_t>());
     return true;
   }

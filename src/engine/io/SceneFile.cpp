@@ -7,6 +7,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/io/JsonText.h"
 #include "engine/io/TemplateLibrary.h"
 #include "engine/math/Rotation.h"
 
@@ -57,12 +58,9 @@ class Loader final : public RefCodec {
       : _world(world), _scene(scene), _file(file), _templates(world.GetModule<TemplateLibrary>()) {}
 
   Result<void> Run(std::string_view text) {
-    Json doc;
-    try {
-      doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-      return Failure{_file + ": malformed JSON: " + e.what()};
-    }
+    const Result<Json> parsed = JsonText::Parse<Json>(text);
+    if (parsed.HasError()) return Failure{_file + ": " + parsed.GetError()};
+    const Json& doc = parsed.Get();
     if (!doc.is_object())
       return Failure{_file + ": expected an object with \"objects\", got " + std::string(doc.type_name())};
     for (const auto& [key, value] : doc.items())
@@ -129,7 +127,7 @@ class Loader final : public RefCodec {
       }
     } else {
       return Failure{"expected an object id or a reference object, got " + std::string(value.type_name()) + " " +
-                     value.dump()};
+                     JsonText::Excerpt(value)};
     }
     if (found.HasError()) return found;
     SceneObject* object = found.Get();
@@ -216,7 +214,7 @@ class Loader final : public RefCodec {
       const Json& p = (*e.json)["parent"];
       if (!p.is_number_integer()) return Fail(e, "\"parent\" must be an object id");
       auto it = _byId.find(p.get<std::int64_t>());
-      if (it == _byId.end()) return Fail(e, "parent " + p.dump() + " is not in the file");
+      if (it == _byId.end()) return Fail(e, "parent " + JsonText::Excerpt(p) + " is not in the file");
       e.parent = static_cast<std::int64_t>(it->second);
     }
     for (const Entry& e : _entries) {
@@ -263,7 +261,7 @@ class Loader final : public RefCodec {
                         : l.is_number_integer() && l.get<std::int64_t>() >= 0 && l.get<std::int64_t>() < 32
                             ? static_cast<int>(l.get<std::int64_t>())
                             : -1;
-      if (layer < 0) return Fail(e, "unknown layer " + l.dump());
+      if (layer < 0) return Fail(e, "unknown layer " + JsonText::Excerpt(l));
       o.layer = layer;
     }
     if (j.contains("tag")) {

@@ -1,5 +1,7 @@
 #include "engine/render/Screenshot.h"
 
+#include "engine/io/AtomicFile.h"
+
 #include <stb_image_write.h>
 
 namespace sg {
@@ -14,9 +16,15 @@ Result<void> WritePng(const std::string& path, int width, int height, const std:
     rgb[i * 3 + 1] = rgba[i * 4 + 1];
     rgb[i * 3 + 2] = rgba[i * 4 + 2];
   }
-  if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0)
-    return Failure{"cannot write " + path};
-  return {};
+  // Encoded in memory: the encoder's own file output does not report failed writes, the
+  // atomic writer checks every step and keeps the old picture when one fails.
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3) == 0 || png.empty())
+    return Failure{path + ": cannot encode the picture"};
+  return AtomicFile::Write(path, png);
 }
 
 }  // namespace sg

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AssetLoader.h"
+#include "engine/io/FileText.h"
+#include "engine/io/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,8 +62,10 @@ SdkKeys SdkKeys::Read(const Sources& sources) {
   bool fileBroken = false;
   if (sources.configFile && std::filesystem::exists(*sources.configFile)) {
     fileName = sources.configFile->filename().string();
-    std::ifstream in(*sources.configFile);
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const Result<std::string> text = FileText::Read(*sources.configFile);
+    const Result<nlohmann::json> parsed =
+        text.IsValid() ? JsonText::Parse<nlohmann::json>(text.Get()) : Result<nlohmann::json>(Failure{text.GetError()});
+    const nlohmann::json doc = parsed.IsValid() ? parsed.Get() : nlohmann::json();
     if (!doc.is_object()) {
       Debug::LogError(fileName + " is not a JSON object; neither SDK is started");
       fileBroken = true;

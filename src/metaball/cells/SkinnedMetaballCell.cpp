@@ -19,9 +19,29 @@ std::shared_ptr<SkinnedMetaballCell> SkinnedMetaballCell::Self() const {
   return std::const_pointer_cast<SkinnedMetaballCell>(shared_from_this());
 }
 
+SkinnedMetaballCell::~SkinnedMetaballCell() {
+  // The cells only this one holds are taken apart one by one: each loses its children to the
+  // list before it is freed, so no destructor runs inside another.
+  std::vector<std::shared_ptr<SkinnedMetaballCell>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::shared_ptr<SkinnedMetaballCell> cell = std::move(pending.back());
+    pending.pop_back();
+    if (cell.use_count() != 1) continue;  // held elsewhere: its subtree stays whole
+    for (std::shared_ptr<SkinnedMetaballCell>& child : cell->children) pending.push_back(std::move(child));
+    cell->children.clear();
+  }
+}
+
 int SkinnedMetaballCell::CellCount() const {
-  int count = 1;
-  for (const std::shared_ptr<SkinnedMetaballCell>& child : children) count += child->CellCount();
+  // Explicit stack: the depth of a tree (a chain, say) never reaches the call stack.
+  int count = 0;
+  std::vector<const SkinnedMetaballCell*> stack{this};
+  while (!stack.empty()) {
+    const SkinnedMetaballCell* cell = stack.back();
+    stack.pop_back();
+    ++count;
+    for (const std::shared_ptr<SkinnedMetaballCell>& child : cell->children) stack.push_back(child.get());
+  }
   return count;
 }
 

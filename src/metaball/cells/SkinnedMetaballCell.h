@@ -30,6 +30,10 @@ class SkinnedMetaballCell final : public MetaballCell,
   static std::shared_ptr<SkinnedMetaballCell> Create();
   /// Use Create(); public only so that std::make_shared can reach it.
   explicit SkinnedMetaballCell(Key) {}
+  /// Frees the subtree without recursion, so that a long chain of cells cannot exhaust the stack.
+  ~SkinnedMetaballCell() override;
+  SkinnedMetaballCell(const SkinnedMetaballCell&) = delete;
+  SkinnedMetaballCell& operator=(const SkinnedMetaballCell&) = delete;
 
   std::weak_ptr<SkinnedMetaballCell> parent;                   ///< empty for a root
   std::vector<std::shared_ptr<SkinnedMetaballCell>> children;  ///< in insertion order

@@ -1,24 +1,15 @@
 #include "metaball/io/InputText.h"
 
-#include <fmt/format.h>
+#include "engine/io/FileText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fmt/format.h>
 
 namespace sg::InputText {
 
 Result<std::string> Read(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return Failure{fmt::format("{}: is a folder, not a file", path.string())};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure{fmt::format("{}: cannot open: {}", path.string(), std::strerror(errno))};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failure{fmt::format("{}: cannot read", path.string())};
-  return std::move(text).str();
+  Result<std::string> text = FileText::Read(path);
+  if (text.HasError()) return Failure{fmt::format("{}: {}", path.string(), text.GetError())};
+  return text;
 }
 
 }  // namespace sg::InputText

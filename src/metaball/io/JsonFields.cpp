@@ -1,5 +1,7 @@
 #include "metaball/io/JsonFields.h"
 
+#include "engine/io/JsonText.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -19,16 +21,9 @@ std::optional<float> ToFloat(const nlohmann::json& value) {
 }  // namespace
 
 Result<nlohmann::json> JsonFields::Parse(std::string_view text, std::string_view name) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {  // parse errors and number overflows
-    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and cause.
-    std::string_view what = e.what();
-    if (const size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 && tag != std::string_view::npos) {
-      what.remove_prefix(tag + 2);
-    }
-    return Failure{fmt::format("{}: not valid JSON ({})", name, what)};
-  }
+  Result<nlohmann::json> doc = JsonText::Parse<nlohmann::json>(text);
+  if (doc.HasError()) return Failure{fmt::format("{}: {}", name, doc.GetError())};
+  return doc;
 }
 
 JsonFields::JsonFields(const nlohmann::json& object, std::string where) : _object(object), _where(std::move(where)) {
@@ -61,7 +56,7 @@ float JsonFields::Float(const char* key, std::optional<float> fallback) const {
     return *fallback;
   }
   const std::optional<float> f = ToFloat(*value);
-  if (!f) Fail(key, fmt::format("is not a finite number ({})", value->dump()));
+  if (!f) Fail(key, fmt::format("is not a finite number ({})", JsonText::Excerpt(*value)));
   return *f;
 }
 
@@ -71,11 +66,12 @@ Vector3 JsonFields::Vec3(const char* key, std::optional<Vector3> fallback) const
     if (!fallback) Fail(key, "is missing");
     return *fallback;
   }
-  if (!value->is_array() || value->size() != 3) Fail(key, fmt::format("is not a list of 3 numbers ({})", value->dump()));
+  if (!value->is_array() || value->size() != 3)
+    Fail(key, fmt::format("is not a list of 3 numbers ({})", JsonText::Excerpt(*value)));
   Vector3 v;
   for (int k = 0; k < 3; ++k) {
     const std::optional<float> f = ToFloat((*value)[static_cast<size_t>(k)]);
-    if (!f) Fail(key, fmt::format("has a value that is not a finite number ({})", value->dump()));
+    if (!f) Fail(key, fmt::format("has a value that is not a finite number ({})", JsonText::Excerpt(*value)));
     v[k] = *f;
   }
   return v;
@@ -84,21 +80,21 @@ Vector3 JsonFields::Vec3(const char* key, std::optional<Vector3> fallback) const
 bool JsonFields::Bool(const char* key, bool fallback) const {
   const nlohmann::json* value = Find(key);
   if (value == nullptr) return fallback;
-  if (!value->is_boolean()) Fail(key, fmt::format("is not true or false ({})", value->dump()));
+  if (!value->is_boolean()) Fail(key, fmt::format("is not true or false ({})", JsonText::Excerpt(*value)));
   return value->get<bool>();
 }
 
 std::string JsonFields::String(const char* key, const std::string& fallback) const {
   const nlohmann::json* value = Find(key);
   if (value == nullptr) return fallback;
-  if (!value->is_string()) Fail(key, fmt::format("is not a string ({})", value->dump()));
+  if (!value->is_string()) Fail(key, fmt::format("is not a string ({})", JsonText::Excerpt(*value)));
   return value->get<std::string>();
 }
 
 long long JsonFields::Integer(const char* key, long long fallback) const {
   const nlohmann::json* value = Find(key);
   if (value == nullptr || value->is_null()) return fallback;
-  if (!value->is_number_integer()) Fail(key, fmt::format("is not an integer ({})", value->dump()));
+  if (!value->is_number_integer()) Fail(key, fmt::format("is not an integer ({})", JsonText::Excerpt(*value)));
   return value->get<long long>();
 }
 

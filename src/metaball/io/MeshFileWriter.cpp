@@ -1,6 +1,6 @@
 #include "metaball/io/MeshFileWriter.h"
 
-#include "metaball/io/AtomicFile.h"
+#include "engine/io/AtomicFile.h"
 #include "metaball/io/GltfEncoder.h"
 #include "metaball/io/MeshJsonEncoder.h"
 #include "metaball/io/ObjEncoder.h"

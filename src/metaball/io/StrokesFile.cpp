@@ -10,9 +10,9 @@
 
 namespace sg {
 
-long long StrokesFile::SamplesPerAxis(float extent, float gridSize) {
-  const double k = std::ceil(static_cast<double>(extent / gridSize));
-  return 2 * (static_cast<long long>(k) + 1);
+double StrokesFile::SamplesPerAxis(float extent, float gridSize) {
+  // The quotient in float, as the grid itself divides; only the count is kept in double.
+  return 2.0 * (std::ceil(static_cast<double>(extent / gridSize)) + 1.0);
 }
 
 Result<StrokesFile::Contents> StrokesFile::Parse(std::string_view text, std::string_view name) {
@@ -36,10 +36,9 @@ Result<StrokesFile::Contents> StrokesFile::Parse(std::string_view text, std::str
       s.reverse = f.Bool("reverse", s.reverse);
       // Guard the allocation: the grid's sample count grows with the cube of size / spacing.
       const Vector3 extents = s.size * 0.5f;
-      const double samples = static_cast<double>(SamplesPerAxis(extents.x, s.gridSize)) *
-                             static_cast<double>(SamplesPerAxis(extents.y, s.gridSize)) *
-                             static_cast<double>(SamplesPerAxis(extents.z, s.gridSize));
-      if (samples > static_cast<double>(kMaxSampleCount)) {
+      const double samples = SamplesPerAxis(extents.x, s.gridSize) * SamplesPerAxis(extents.y, s.gridSize) *
+                             SamplesPerAxis(extents.z, s.gridSize);
+      if (!(samples <= static_cast<double>(kMaxSampleCount))) {
         f.Fail("gridSize", fmt::format("{} makes a grid of {:.0f} samples, more than {} (make the box smaller or "
                                        "the spacing larger)",
                                        s.gridSize, samples, kMaxSampleCount));

@@ -54,8 +54,9 @@ class StrokesFile {
   static constexpr long long kMaxSampleCount = 1000000;
 
   /// Samples along one axis of the surface's grid: twice (the extent over the spacing,
-  /// rounded up, plus one).
-  static long long SamplesPerAxis(float extent, float gridSize);
+  /// rounded up, plus one). In double, so that a huge box or a tiny spacing gives a huge count
+  /// (or infinity) rather than a wrapped integer.
+  static double SamplesPerAxis(float extent, float gridSize);
 
   /// What a strokes file holds.
   struct Contents {

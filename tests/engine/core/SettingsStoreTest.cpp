@@ -3,11 +3,14 @@
 #include "engine/core/Log.h"
 #include "support/ResultChecks.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -95,6 +98,48 @@ TEST_F(SettingsStoreTest, MissingFileReadsEmptyWithoutError) {
   EXPECT_FALSE(fs::exists(dir));  // loading creates nothing
 }
 
+TEST_F(SettingsStoreTest, ADanglingLinkSaysSoOnceAndASaveWritesThroughIt) {
+  fs::create_directories(dir);
+  fs::create_symlink("elsewhere.json", file());
+  LogCapture log;
+  SettingsStore store(dir);
+  EXPECT_EQ(log.Count(LogLevel::Error, "is a link to a missing file"), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+  store.SetInt("level", 2);
+  ASSERT_TRUE(store.Save().IsValid());
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
+}
+
+TEST_F(SettingsStoreTest, StaleTemporariesAreSweptAtStartUnlessFreshOrLocked) {
+  fs::create_directories(dir);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const struct {
+    const char* name;
+    bool old;
+    bool locked;
+    bool kept;
+  } cases[] = {
+      {".settings.json.tmp.aaaaaa", true, false, false},
+      {"settings.json.tmp.bbbbbb", true, false, false},  // the name earlier versions used
+      {".settings.json.tmp.cccccc", false, false, true},
+      {".settings.json.tmp.dddddd", true, true, true},
+      {".other.json.tmp.eeeeee", true, false, true},
+  };
+  std::vector<int> locks;
+  for (const auto& c : cases) {
+    WriteText(dir / c.name, "{");
+    if (c.old) fs::last_write_time(dir / c.name, old);
+    if (c.locked) {
+      locks.push_back(::open((dir / c.name).c_str(), O_RDONLY));
+      ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+    }
+  }
+  SettingsStore store(dir);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.kept) << c.name;
+  for (const int fd : locks) ::close(fd);
+}
+
 TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
   const char* cases[] = {
       "",                                 // empty file
@@ -156,12 +201,9 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
     void (*prepare)(const fs::path& dir);
     int loadErrors;  ///< error lines expected from loading
   } cases[] = {
-      {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 0},
+      {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1},
       {"the settings file is a folder",
-       [](const fs::path& d) {
-         fs::create_directories(d / SettingsStore::FileName / "inside");
-       },
-       1},
+       [](const fs::path& d) { fs::create_directories(d / SettingsStore::FileName / "inside"); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

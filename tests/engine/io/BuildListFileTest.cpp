@@ -40,7 +40,9 @@ TEST(BuildListFile, MalformedListsAddNothing) {
     const char* error;
   };
   const Case cases[] = {
-      {"not JSON", "{", "build-list.json: malformed JSON"},
+      {"not JSON", "{", "build-list.json: not valid JSON"},
+      {"index beyond the number range", R"({"scenes": [{"index": 1e999}]})",
+       "build-list.json: not valid JSON (number overflow parsing '1e999' at scenes[0].index)"},
       {"no scenes", R"({"levels": []})", "build-list.json: expected {\"scenes\": [...]}"},
       {"index out of order", R"({"scenes": [{"index": 1, "name": "A", "file": "scenes/A.json"}]})",
        "scene entry 0: needs \"index\": 0"},

@@ -263,7 +263,11 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
            "}]}]}";
   };
   const Case cases[] = {
-      {"not JSON", R"({"objects": [{"id": 1,]})", "scenes/Other.json: malformed JSON: "},
+      {"not JSON", R"({"objects": [{"id": 1,]})", "scenes/Other.json: not valid JSON ("},
+      {"id beyond the number range", R"({"objects": [{"id": 1e999}]})",
+       "scenes/Other.json: not valid JSON (number overflow parsing '1e999' at objects[0].id)"},
+      {"key twice", R"({"objects": [{"id": 1, "name": "A", "name": "B"}]})",
+       "scenes/Other.json: duplicate key \"name\" at objects[0].name"},
       {"not a scene", R"([1, 2])", "scenes/Other.json: expected an object with \"objects\""},
       {"unknown top key", R"({"objects": [], "object": []})", "unknown key \"object\""},
       {"no id", R"({"objects": [{"name": "A"}]})", "object entry 0: needs an integer \"id\""},

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -56,6 +58,53 @@ TEST(SkinnedMetaballCell, WalksInPreOrderAndCountsWhatItWalks) {
     EXPECT_EQ(Walk(*c.cell), c.order);
     EXPECT_EQ(c.cell->CellCount(), c.count);
   }
+}
+
+// Runs body on a thread with a 1 MiB stack, a fraction of what a recursive walk of a long chain
+// needs, so that any recursion over the chain crashes the test instead of passing by luck.
+void OnASmallStack(void (*body)()) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* f) -> void* {
+                  reinterpret_cast<void (*)()>(f)();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(body)),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+void WalkAndFreeALongChain() {
+  constexpr int kCells = 100000;
+  std::shared_ptr<SkinnedMetaballCell> root = SkinnedMetaballCell::Create();
+  std::weak_ptr<SkinnedMetaballCell> leaf;
+  {
+    std::shared_ptr<SkinnedMetaballCell> tip = root;
+    for (int i = 1; i < kCells; ++i) tip = tip->AddChild(Vector3(0.0f, 0.0f, static_cast<float>(i)), 0.5f, 0.0f);
+    leaf = tip;
+  }
+  EXPECT_EQ(root->CellCount(), kCells);
+  int walked = 0;
+  root->DoForeachSkinnedCell([&walked](const std::shared_ptr<SkinnedMetaballCell>&) { ++walked; });
+  EXPECT_EQ(walked, kCells);
+  EXPECT_EQ(leaf.lock()->Root(), root);
+  // A cell still held elsewhere keeps its own subtree when the rest of the tree goes.
+  std::shared_ptr<SkinnedMetaballCell> middle = root;
+  for (int i = 0; i < kCells / 2; ++i) middle = middle->children.front();
+  root.reset();
+  EXPECT_EQ(middle->CellCount(), kCells / 2);
+  EXPECT_FALSE(leaf.expired());
+  middle.reset();
+  EXPECT_TRUE(leaf.expired());
+}
+
+TEST(SkinnedMetaballCell, AChainOfAHundredThousandCellsIsCountedWalkedAndFreedWithoutRecursion) {
+  OnASmallStack(WalkAndFreeALongChain);
 }
 
 TEST(SkinnedMetaballCell, AddChildSetsUpTheChild) {

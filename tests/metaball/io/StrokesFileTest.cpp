@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace sg {
 namespace {
 
@@ -48,6 +50,8 @@ TEST(StrokesFile, SamplesPerAxisFollowTheGrid) {
   EXPECT_EQ(StrokesFile::SamplesPerAxis(5.0f, 0.2f), 52);  // the default box: 2 * (25 + 1)
   EXPECT_EQ(StrokesFile::SamplesPerAxis(0.0f, 0.2f), 2);
   EXPECT_EQ(StrokesFile::SamplesPerAxis(1.0f, 0.3f), 10);  // ceil(3.33) = 4
+  EXPECT_EQ(StrokesFile::SamplesPerAxis(1.0f, 1e-20f), 2.0 * (static_cast<double>(1.0f / 1e-20f) + 1.0));  // no wrap
+  EXPECT_EQ(StrokesFile::SamplesPerAxis(1e30f, 1e-20f), HUGE_VAL);
 }
 
 TEST(StrokesFile, MessagesNameTheFileAndTheItem) {

@@ -1,0 +1,20 @@
+#pragma once
+// Reading a whole input file into memory, bounded: a file the programs read is never allowed
+// to grow memory without limit (a device like /dev/zero has no end).
+#include "engine/core/Result.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace sg::FileText {
+
+/// Largest input file read, in bytes (64 MiB).
+inline constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+
+/// The bytes of the file at path, or the reason it cannot be read, without the path
+/// ("cannot open: No such file or directory", "is a folder, not a file", "is larger than
+/// 67108864 bytes").
+Result<std::string> Read(const std::filesystem::path& path, std::size_t maxBytes = kMaxBytes);
+
+}  // namespace sg::FileText
