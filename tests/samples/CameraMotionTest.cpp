@@ -16,6 +16,7 @@
 #include "metaball/model/SkinnedMetaballSeed.h"
 #include "support/CaseNames.h"
 #include "support/TestWorld.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ namespace {
 
 using test::PrintTo;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 struct OrbitCase {
   const char* name;

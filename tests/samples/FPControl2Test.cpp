@@ -17,6 +17,7 @@
 #include "samples/SphereGun.h"
 #include "samples/TunnelGun.h"
 #include "support/CaseNames.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ namespace {
 
 using test::PrintTo;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 /// A player facing +z at a sculpted wall (a box stroke from z = 4 to 7, 5 units wide and
 /// high, around eye height) with a mesh collider, a sphere gun whose brush adds a ball of

@@ -15,6 +15,7 @@
 #include "samples/HitPSControl.h"
 #include "samples/SampleRig.h"
 #include "support/CaseNames.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ namespace {
 
 using test::PrintTo;
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 struct FirstFrameCase {
   const char* name;
