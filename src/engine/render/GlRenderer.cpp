@@ -17,6 +17,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/ShadowMap.h"
+#include "engine/render/ViewFrustum.h"
 #include "engine/ui/ImGuiLayer.h"
 
 #include <epoxy/gl.h>
@@ -201,18 +202,22 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   // Front faces wind clockwise on screen in our left-handed conventions.
   glFrontFace(GL_CW);
 
-  // Opaque first, then the see-through ones from the farthest to the nearest.
+  // What the camera can see: opaque first from the nearest to the farthest (the depth test then
+  // skips shading hidden pixels), then the see-through ones from the farthest to the nearest.
+  const ViewFrustum frustum(view.viewProj);
+  _opaque.clear();
   _transparent.clear();
   for (Renderer* rd : renderers) {
+    const Bounds box = rd->bounds();
+    if (!frustum.Overlaps(box)) continue;
     const Material* m = rd->sharedMaterial().get();
-    if (m != nullptr && m->transparent) {
-      _transparent.push_back({Vec::SqrMagnitude(rd->bounds().center - view.eye), rd});
-      continue;
-    }
-    DrawRenderer(*rd, view, light);
+    const bool transparent = m != nullptr && m->transparent;
+    (transparent ? _transparent : _opaque).push_back({Vec::SqrMagnitude(box.center - view.eye), rd});
   }
+  std::stable_sort(_opaque.begin(), _opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::stable_sort(_transparent.begin(), _transparent.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [d, rd] : _opaque) DrawRenderer(*rd, view, light);
   for (const auto& [d, rd] : _transparent) DrawRenderer(*rd, view, light);
   DrawParticles(camera, view);
   glDepthMask(GL_TRUE);

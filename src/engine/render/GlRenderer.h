@@ -112,6 +112,7 @@ class GlRenderer final : public WorldModule {
   std::vector<Vector3> _skinNormals;
   std::vector<OverlayQuad> _quads;
   std::vector<ParticleSystem*> _particleSystems;
+  std::vector<std::pair<float, Renderer*>> _opaque;  ///< with the squared distance from the eye
   std::vector<std::pair<float, Renderer*>> _transparent;
   std::vector<Renderer*> _casters;
   std::vector<Bounds> _casterBounds;
