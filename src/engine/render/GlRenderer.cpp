@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace sg {
 
@@ -51,6 +52,18 @@ struct GlRenderer::View {
   float shadowStrength = 0.0f;
   float shadowNormalOffset = 0.0f;  ///< world units
 };
+
+namespace {
+
+// A stable insertion sort: std::stable_sort takes a scratch buffer on every call, and the
+// lists sorted each frame are short and mostly in last frame's order already.
+template <typename T, typename Less>
+void SortKeepingTies(std::vector<T>& items, Less less) {
+  for (auto it = items.begin(); it != items.end(); ++it)
+    std::rotate(std::upper_bound(items.begin(), it, *it, less), it, std::next(it));
+}
+
+}  // namespace
 
 GlRenderer::GlRenderer(const SurfaceOptions& options) : _started(Init(options)) {}
 
@@ -135,7 +148,7 @@ void GlRenderer::Render(World& world) {
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
       firstLight = l;
   });
-  std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  SortKeepingTies(_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;
   if (firstLight != nullptr) {
     light.direction = firstLight->transform().forward();
@@ -214,9 +227,8 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
     const bool transparent = m != nullptr && m->transparent;
     (transparent ? _transparent : _opaque).push_back({Vec::SqrMagnitude(box.center - view.eye), rd});
   }
-  std::stable_sort(_opaque.begin(), _opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::stable_sort(_transparent.begin(), _transparent.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  SortKeepingTies(_opaque, [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortKeepingTies(_transparent, [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [d, rd] : _opaque) DrawRenderer(*rd, view, light);
   for (const auto& [d, rd] : _transparent) DrawRenderer(*rd, view, light);
   DrawParticles(camera, view);
@@ -355,7 +367,8 @@ namespace {
 
 // Sets the uniforms of a program that a property block names; the uniform's own type
 // decides how a value is passed (an int property may feed a float uniform and back).
-void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, std::vector<std::string>& warned) {
+void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, std::vector<std::string>& warned,
+                std::vector<float>& packed) {
   for (const MaterialPropertyBlock::Property& p : block.properties()) {
     const GlProgram::Uniform* u = program.Find(p.name);
     if (u == nullptr) continue;
@@ -382,7 +395,7 @@ void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, st
                             std::to_string(p.arrayValue.size() - static_cast<size_t>(n)) + " were left out");
           }
           // Vector4 is tightly packed: pass the components the uniform has.
-          std::vector<float> packed(static_cast<size_t>(n * comps));
+          packed.resize(static_cast<size_t>(n * comps));
           for (int k = 0; k < n; ++k)
             for (int c = 0; c < comps; ++c) packed[static_cast<size_t>(k * comps + c)] = p.arrayValue[static_cast<size_t>(k)][c];
           if (n > 0) {
@@ -520,8 +533,8 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
     glUniform1i(prog.Loc("_SphereNum"), 0);
     glUniform1f(prog.Loc("_Radius"), 0.0f);
   }
-  ApplyBlock(prog, mat.properties, _warned);
-  ApplyBlock(prog, renderer.propertyBlock(), _warned);
+  ApplyBlock(prog, mat.properties, _warned, _packed);
+  ApplyBlock(prog, renderer.propertyBlock(), _warned, _packed);
 
   // The metaball is seen from inside its mesh too, so it draws both faces.
   ApplyCull(metaball ? CullMode::Off : mat.cull);

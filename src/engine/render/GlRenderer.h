@@ -118,6 +118,7 @@ class GlRenderer final : public WorldModule {
   std::vector<Bounds> _casterBounds;
   std::vector<std::uint8_t> _casterDrawn;
   std::vector<float> _vertices;
+  std::vector<float> _packed;  ///< vector array uniforms, tightly packed
   GizmoList _gizmoList;
   DebugLabelList _labels;
   std::vector<std::string> _warned;
