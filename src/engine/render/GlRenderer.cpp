@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SortKeepingTies.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/graphics/Camera.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <iterator>
 
 namespace sg {
 
@@ -52,18 +52,6 @@ struct GlRenderer::View {
   float shadowStrength = 0.0f;
   float shadowNormalOffset = 0.0f;  ///< world units
 };
-
-namespace {
-
-// A stable insertion sort: std::stable_sort takes a scratch buffer on every call, and the
-// lists sorted each frame are short and mostly in last frame's order already.
-template <typename T, typename Less>
-void SortKeepingTies(std::vector<T>& items, Less less) {
-  for (auto it = items.begin(); it != items.end(); ++it)
-    std::rotate(std::upper_bound(items.begin(), it, *it, less), it, std::next(it));
-}
-
-}  // namespace
 
 GlRenderer::GlRenderer(const SurfaceOptions& options) : _started(Init(options)) {}
 
@@ -551,7 +539,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
 
 void GlRenderer::DrawOverlay(World& world) {
   const Vector2 screen(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
-  Overlay::Populate(world, screen, _quads);
+  Overlay::Populate(world, screen, _overlayScratch, _quads);
   _stats.overlayQuads = static_cast<int>(_quads.size());
   if (_quads.empty()) return;
   // Two triangles per quad: position (pixels) and uv.

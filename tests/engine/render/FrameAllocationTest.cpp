@@ -3,6 +3,8 @@
 // test asks, and only on that test's thread (the GL driver's own threads are left out).
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/Canvas.h"
+#include "engine/graphics/Image.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/Material.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -36,7 +38,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace sg {
 namespace {
 
-TEST(FrameAllocation, ASteadyLitShadowedSceneDrawsWithoutAllocating) {
+TEST(FrameAllocation, ASteadyLitShadowedSceneWithAnOverlayDrawsWithoutAllocating) {
   test::TestWorld t;
   SurfaceOptions o;
   o.width = 64;
@@ -61,6 +63,11 @@ TEST(FrameAllocation, ASteadyLitShadowedSceneDrawsWithoutAllocating) {
   see->transparent = true;
   glass.GetComponent<MeshRenderer>()->sharedMaterial(see);
   Primitives::CreateObject(PrimitiveType::Cube).transform().position({0.0f, 0.0f, -30.0f});  // out of view
+  SceneObject& hud = t.Create("Hud");
+  hud.AddComponent<Canvas>();
+  SceneObject& bar = t.Create("Bar");
+  bar.transform().SetParent(&hud.transform(), false);
+  bar.AddComponent<Image>().color = Color(0.0f, 1.0f, 0.0f, 0.5f);
   for (int i = 0; i < 3; ++i) t.Step();  // uploads and first-use work
 
   tAllocations = 0;
@@ -72,6 +79,7 @@ TEST(FrameAllocation, ASteadyLitShadowedSceneDrawsWithoutAllocating) {
   tCounting = false;
   EXPECT_EQ(tAllocations, 0);
   EXPECT_GT(renderer.lastFrame().shadowCasters, 0);
+  EXPECT_EQ(renderer.lastFrame().overlayQuads, 1);
 }
 
 }  // namespace
