@@ -2,7 +2,8 @@
 // headless renderer (sky, fog, the light's shadows, the HUD) while the autopilot plays it
 // through the pointer. Each iteration is one world frame finished on the GPU; the level
 // restarts from the launch scene's choice when it ends, so any number of iterations stays
-// in play.
+// in play. The allocations counter is the mean count of operator new calls per frame on the
+// game's thread (the GL driver's threads are left out).
 #include "engine/core/SettingsStore.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
@@ -15,8 +16,26 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
+
+namespace {
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+}  // namespace
+
+// The compiler sees free() under the replaced delete and takes it for a mismatch with new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  if (tCounting) ++tAllocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sg {
 namespace {
@@ -52,11 +71,15 @@ void BM_Level1Frame540x960(benchmark::State& state) {
   // The first frames load the level and upload its meshes.
   for (int i = 0; i < 10; ++i) world.Step(1.0f / 60.0f);
   glFinish();
+  tAllocations = 0;
   for (auto _ : state) {
+    tCounting = true;
     world.Step(1.0f / 60.0f);
+    tCounting = false;
     glFinish();
   }
   state.counters["drawCalls"] = renderer.lastFrame().drawCalls;
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(tAllocations), benchmark::Counter::kAvgIterations);
   std::filesystem::remove_all(settingsDir);
 }
 BENCHMARK(BM_Level1Frame540x960)->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -263,20 +263,24 @@ void World::ApplyPendingLoad() {
   EndBuild();
 }
 
-void World::CollectActive() {
-  _phase.clear();
+const std::vector<Ref<Component>>& World::BeginWalk() {
+  if (_walkDepth == _walks.size()) _walks.emplace_back();
+  std::vector<Ref<Component>>& list = _walks[_walkDepth++];
+  list.clear();
   for (Scene* s : {_persistent.get(), _active.get()})
     for (const auto& o : s->objects())
       if (o->IsAlive() && o->activeInHierarchy())
         for (const auto& c : o->_components)
-          if (c.get() != o->_transform && c->_enabled && c->_awoken && c->IsAlive()) _phase.push_back(c.get());
+          if (c.get() != o->_transform && c->_enabled && c->_awoken && c->IsAlive()) list.push_back(c.get());
+  return list;
 }
 
+void World::EndWalk() { _walks[--_walkDepth].clear(); }
+
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
-  CollectActive();
-  const std::vector<Ref<Component>> list = _phase;
-  for (const Ref<Component>& r : list)
+  for (const Ref<Component>& r : BeginWalk())
     if (Component* c = r.get(); c && c->IsAlive() && c->isActiveAndEnabled()) fn(*c);
+  EndWalk();
 }
 
 void World::RunStarts() {
@@ -305,10 +309,9 @@ void World::RunStarts() {
 }
 
 void World::RunPhase(void (Component::*hook)()) {
-  CollectActive();
-  const std::vector<Ref<Component>> list = _phase;
-  for (const Ref<Component>& r : list)
+  for (const Ref<Component>& r : BeginWalk())
     if (Component* c = r.get(); c && c->IsAlive() && c->_started && c->isActiveAndEnabled()) (c->*hook)();
+  EndWalk();
 }
 
 void World::Step(float unscaledDeltaTime) {

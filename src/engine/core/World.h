@@ -19,6 +19,7 @@
 #include "engine/input/InputState.h"
 #include "engine/routine/RoutineScheduler.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -156,7 +157,10 @@ class World {
   void ApplyPendingLoad();
   void RunStarts();
   void RunPhase(void (Component::*hook)());
-  void CollectActive();
+  /// The active components, listed into a walk's own list that stays put while hooks run
+  /// (a hook may start another walk); EndWalk hands the list back for the next walk.
+  const std::vector<Ref<Component>>& BeginWalk();
+  void EndWalk();
   void FlushDestroyed(bool all);
   void DestroyNow(Object& object);
   void DestroyObjectTree(SceneObject& object);
@@ -185,7 +189,8 @@ class World {
   std::vector<Scene*> _enclosingBuildTargets;
   std::vector<Ref<Component>> _pendingWake;
   std::vector<Ref<Component>> _pendingStart;
-  std::vector<Ref<Component>> _phase;
+  std::deque<std::vector<Ref<Component>>> _walks;  ///< one list per nested walk, kept between frames
+  size_t _walkDepth = 0;
   std::vector<PendingDestroy> _destroyQueue;
   float _fixedAccumulator = 0.0f;
   double _realtime = 0.0;

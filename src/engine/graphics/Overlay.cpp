@@ -1,6 +1,7 @@
 #include "engine/graphics/Overlay.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/SortKeepingTies.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Canvas.h"
 
@@ -24,13 +25,17 @@ void Walk(const SceneObject& o, Canvas& canvas, bool raycaster, const Vector2& s
 }  // namespace
 
 void Collect(World& world, const Vector2& screenSize, std::vector<Element>& out) {
-  out.clear();
   std::vector<Canvas*> canvases;
+  Collect(world, screenSize, canvases, out);
+}
+
+void Collect(World& world, const Vector2& screenSize, std::vector<Canvas*>& canvases, std::vector<Element>& out) {
+  out.clear();
+  canvases.clear();
   world.ForEachActiveComponent([&](Component& c) {
     if (auto* cv = dynamic_cast<Canvas*>(&c)) canvases.push_back(cv);
   });
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  SortKeepingTies(canvases, [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* cv : canvases) {
     const PointerRaycaster* r = cv->gameObject().GetComponent<PointerRaycaster>();
     Walk(cv->gameObject(), *cv, r != nullptr && r->enabled(), screenSize, out);
@@ -57,10 +62,14 @@ bool IsCoveredAt(World& world, const Graphic& below, const Vector2& screenPoint,
 }
 
 void Populate(World& world, const Vector2& screenSize, std::vector<OverlayQuad>& out) {
+  Scratch scratch;
+  Populate(world, screenSize, scratch, out);
+}
+
+void Populate(World& world, const Vector2& screenSize, Scratch& scratch, std::vector<OverlayQuad>& out) {
   out.clear();
-  std::vector<Element> elements;
-  Collect(world, screenSize, elements);
-  for (const Element& e : elements) e.graphic->Populate(out, e.rect);
+  Collect(world, screenSize, scratch.canvases, scratch.elements);
+  for (const Element& e : scratch.elements) e.graphic->Populate(out, e.rect);
 }
 
 }  // namespace sg::Overlay

@@ -19,8 +19,15 @@ struct Element {
   bool receivesPointer = false;  ///< raycast target below a canvas with a PointerRaycaster
 };
 
+/// Lists a caller keeps between frames, so that collecting allocates nothing once warm.
+struct Scratch {
+  std::vector<Canvas*> canvases;
+  std::vector<Element> elements;
+};
+
 /// Every active graphic below an active canvas, bottom first.
 void Collect(World& world, const Vector2& screenSize, std::vector<Element>& out);
+void Collect(World& world, const Vector2& screenSize, std::vector<Canvas*>& canvases, std::vector<Element>& out);
 /// The top-most element receiving the pointer at a screen point, or null.
 Graphic* Raycast(World& world, const Vector2& screenPoint, const Vector2& screenSize);
 /// Whether an element drawn above `below` receives the pointer at the screen point (an
@@ -28,6 +35,7 @@ Graphic* Raycast(World& world, const Vector2& screenPoint, const Vector2& screen
 bool IsCoveredAt(World& world, const Graphic& below, const Vector2& screenPoint, const Vector2& screenSize);
 /// What the overlay draws this frame, bottom first.
 void Populate(World& world, const Vector2& screenSize, std::vector<OverlayQuad>& out);
+void Populate(World& world, const Vector2& screenSize, Scratch& scratch, std::vector<OverlayQuad>& out);
 
 }  // namespace Overlay
 }  // namespace sg

@@ -74,7 +74,7 @@ Result<void> GlProgram::Build(std::string_view vertexBody, std::string_view frag
 }
 
 const GlProgram::Uniform* GlProgram::Find(std::string_view name) const {
-  const auto it = _uniforms.find(std::string(name));
+  const auto it = _uniforms.find(name);
   return it == _uniforms.end() ? nullptr : &it->second;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 namespace sg {
@@ -34,8 +35,13 @@ class GlProgram {
   static constexpr const char* kVersionLine = "#version 330 core\n";
 
  private:
+  // Looked up by string_view without making a string: the draws ask many times a frame.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   unsigned _id = 0;
-  std::unordered_map<std::string, Uniform> _uniforms;
+  std::unordered_map<std::string, Uniform, NameHash, std::equal_to<>> _uniforms;
 };
 
 }  // namespace sg

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SortKeepingTies.h"
 #include "engine/core/Time.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/graphics/Camera.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/ShadowMap.h"
+#include "engine/render/ViewFrustum.h"
 #include "engine/ui/ImGuiLayer.h"
 
 #include <epoxy/gl.h>
@@ -134,7 +136,7 @@ void GlRenderer::Render(World& world) {
     else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
       firstLight = l;
   });
-  std::stable_sort(_cameras.begin(), _cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  SortKeepingTies(_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;
   if (firstLight != nullptr) {
     light.direction = firstLight->transform().forward();
@@ -201,18 +203,21 @@ void GlRenderer::DrawCamera(Camera& camera, const std::vector<Renderer*>& render
   // Front faces wind clockwise on screen in our left-handed conventions.
   glFrontFace(GL_CW);
 
-  // Opaque first, then the see-through ones from the farthest to the nearest.
+  // What the camera can see: opaque first from the nearest to the farthest (the depth test then
+  // skips shading hidden pixels), then the see-through ones from the farthest to the nearest.
+  const ViewFrustum frustum(view.viewProj);
+  _opaque.clear();
   _transparent.clear();
   for (Renderer* rd : renderers) {
+    const Bounds box = rd->bounds();
+    if (!frustum.Overlaps(box)) continue;
     const Material* m = rd->sharedMaterial().get();
-    if (m != nullptr && m->transparent) {
-      _transparent.push_back({Vec::SqrMagnitude(rd->bounds().center - view.eye), rd});
-      continue;
-    }
-    DrawRenderer(*rd, view, light);
+    const bool transparent = m != nullptr && m->transparent;
+    (transparent ? _transparent : _opaque).push_back({Vec::SqrMagnitude(box.center - view.eye), rd});
   }
-  std::stable_sort(_transparent.begin(), _transparent.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  SortKeepingTies(_opaque, [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortKeepingTies(_transparent, [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [d, rd] : _opaque) DrawRenderer(*rd, view, light);
   for (const auto& [d, rd] : _transparent) DrawRenderer(*rd, view, light);
   DrawParticles(camera, view);
   glDepthMask(GL_TRUE);
@@ -350,7 +355,8 @@ namespace {
 
 // Sets the uniforms of a program that a property block names; the uniform's own type
 // decides how a value is passed (an int property may feed a float uniform and back).
-void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, std::vector<std::string>& warned) {
+void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, std::vector<std::string>& warned,
+                std::vector<float>& packed) {
   for (const MaterialPropertyBlock::Property& p : block.properties()) {
     const GlProgram::Uniform* u = program.Find(p.name);
     if (u == nullptr) continue;
@@ -377,7 +383,7 @@ void ApplyBlock(const GlProgram& program, const MaterialPropertyBlock& block, st
                             std::to_string(p.arrayValue.size() - static_cast<size_t>(n)) + " were left out");
           }
           // Vector4 is tightly packed: pass the components the uniform has.
-          std::vector<float> packed(static_cast<size_t>(n * comps));
+          packed.resize(static_cast<size_t>(n * comps));
           for (int k = 0; k < n; ++k)
             for (int c = 0; c < comps; ++c) packed[static_cast<size_t>(k * comps + c)] = p.arrayValue[static_cast<size_t>(k)][c];
           if (n > 0) {
@@ -515,8 +521,8 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
     glUniform1i(prog.Loc("_SphereNum"), 0);
     glUniform1f(prog.Loc("_Radius"), 0.0f);
   }
-  ApplyBlock(prog, mat.properties, _warned);
-  ApplyBlock(prog, renderer.propertyBlock(), _warned);
+  ApplyBlock(prog, mat.properties, _warned, _packed);
+  ApplyBlock(prog, renderer.propertyBlock(), _warned, _packed);
 
   // The metaball is seen from inside its mesh too, so it draws both faces.
   ApplyCull(metaball ? CullMode::Off : mat.cull);
@@ -533,7 +539,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
 
 void GlRenderer::DrawOverlay(World& world) {
   const Vector2 screen(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
-  Overlay::Populate(world, screen, _quads);
+  Overlay::Populate(world, screen, _overlayScratch, _quads);
   _stats.overlayQuads = static_cast<int>(_quads.size());
   if (_quads.empty()) return;
   // Two triangles per quad: position (pixels) and uv.

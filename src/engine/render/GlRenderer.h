@@ -9,6 +9,7 @@
 #include "engine/graphics/Gizmos.h"
 #include "engine/graphics/Graphic.h"
 #include "engine/graphics/Material.h"
+#include "engine/graphics/Overlay.h"
 #include "engine/render/GpuCache.h"
 #include "engine/render/RenderSurface.h"
 #include "engine/render/ShadowMap.h"
@@ -111,12 +112,15 @@ class GlRenderer final : public WorldModule {
   std::vector<Vector3> _skinPositions;
   std::vector<Vector3> _skinNormals;
   std::vector<OverlayQuad> _quads;
+  Overlay::Scratch _overlayScratch;
   std::vector<ParticleSystem*> _particleSystems;
+  std::vector<std::pair<float, Renderer*>> _opaque;  ///< with the squared distance from the eye
   std::vector<std::pair<float, Renderer*>> _transparent;
   std::vector<Renderer*> _casters;
   std::vector<Bounds> _casterBounds;
   std::vector<std::uint8_t> _casterDrawn;
   std::vector<float> _vertices;
+  std::vector<float> _packed;  ///< vector array uniforms, tightly packed
   GizmoList _gizmoList;
   DebugLabelList _labels;
   std::vector<std::string> _warned;

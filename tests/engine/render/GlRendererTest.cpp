@@ -255,6 +255,22 @@ TEST_F(GlRendererTest, MeshUploadedAgainOnlyWhenChanged) {
   EXPECT_EQ(renderer->cache().meshUploads, before + 3);
 }
 
+// A mesh the camera cannot see costs no draw; one reaching into the view from outside is drawn.
+TEST_F(GlRendererTest, MeshesOutsideTheViewAreNotDrawn) {
+  AddCamera(Color::black());
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  Frame();
+  const int oneCube = renderer->lastFrame().drawCalls;
+  SceneObject& hidden = Primitives::CreateObject(PrimitiveType::Cube);
+  hidden.transform().position({0.0f, 0.0f, -20.0f});  // behind the camera
+  Frame();
+  EXPECT_EQ(renderer->lastFrame().drawCalls, oneCube);
+  cube.transform().position({3.0f, 0.0f, 0.0f});  // its left half at the right edge
+  Frame();
+  EXPECT_EQ(renderer->lastFrame().drawCalls, oneCube);
+  EXPECT_GT(At(kSize - 1, kSize / 2).r, 0);
+}
+
 TEST_F(GlRendererTest, MetaballShaderDrawsTheSpheresItIsGiven) {
   AddCamera(Color::black());
   SceneObject& blob = Primitives::CreateObject(PrimitiveType::Cube);
