@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace sg::MetaballSlabs {
 
@@ -67,8 +68,15 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
 }
 
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
-  tbb::task_arena arena(std::max(1, threads));
-  arena.execute([&] {
+  if (count == 1 || threads <= 1) {
+    for (int k = 0; k < count; ++k) job(k);
+    return;
+  }
+  // Kept between calls (per calling thread): making an arena costs about as much as a small
+  // update's work.
+  thread_local std::unique_ptr<tbb::task_arena> kept;
+  if (!kept || kept->max_concurrency() != threads) kept = std::make_unique<tbb::task_arena>(threads);
+  kept->execute([&] {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
         [&](const tbb::blocked_range<int>& r) {
