@@ -1,13 +1,15 @@
 // Whole metaball builds (sampling, vertices with colours and texture coordinates, triangles)
 // of a dragged blob at two grid sizes and of a sparse dungeon, each into a new mesh as a seed
-// does, on one thread (argument 1) and on all cores (0). Counters per grid sample: scratch_B, the bytes the builder keeps between builds;
+// does (and the 1M blob into one kept mesh), on one thread (argument 1) and on all cores (0). Counters per grid sample: scratch_B, the bytes the builder keeps between builds;
 // build_peak_B, the peak of the bytes a build allocates on top (its output mesh included).
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
+#include "MetaballBenchWorkloads.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -20,11 +22,13 @@ namespace {
 // since builds on several cores allocate on worker threads.
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
+std::atomic<std::size_t> gAllocations{0};
 
 void* Allocate(std::size_t n) {
   auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
   if (!p) throw std::bad_alloc();
   *p = n;
+  gAllocations.fetch_add(1);
   const std::size_t live = gLive.fetch_add(n) + n;
   std::size_t peak = gPeak.load();
   while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
@@ -52,55 +56,29 @@ namespace {
 
 using sg::MetaballBuilder;
 using sg::Vector3;
-
-struct Workload {
-  Vector3 extent;
-  float cellSize;
-  std::vector<MetaballBuilder::MetaballPointInfo> points;
-};
-
-// A fixed pseudo-random sequence, the same with every standard library.
-struct Lcg {
-  std::uint32_t state;
-  float Next(float lo, float hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-  }
-};
-
-Workload MakeWorkload(int count, float radius, float halfBox, float cellSize, std::uint32_t seed) {
-  Workload w{Vector3(halfBox), cellSize, {}};
-  Lcg rng{seed};
-  const float spread = halfBox - 0.5f * radius;
-  for (int i = 0; i < count; ++i) {
-    MetaballBuilder::MetaballPointInfo p;
-    p.center = Vector3(rng.Next(-spread, spread), rng.Next(-spread, spread), rng.Next(-spread, spread));
-    p.radius = radius;
-    p.density = 1.0f;
-    p.baseColor = Vector3(rng.Next(0, 1), rng.Next(0, 1), rng.Next(0, 1));
-    w.points.push_back(p);
-  }
-  return w;
-}
+using sg::bench::MetaballWorkload;
 
 // The benchmark's argument is the thread count (0: all cores).
-void RunBuild(benchmark::State& state, const Workload& w, bool withSkin) {
+// keptMesh: rebuilt into one mesh, as a blob dragged every step is (counter allocs: heap
+// allocations per build once warm); otherwise into a new mesh each time.
+void RunBuild(benchmark::State& state, const MetaballWorkload& w, bool withSkin, bool keptMesh = false) {
   MetaballBuilder builder;
   builder.threadCount(static_cast<int>(state.range(0)));
   const Vector3 center(0.0f);
-  const float threshold = 0.15f;
-  const Vector3 uDir(0.25f, 0, 0), vDir(0, 0.25f, 0), uvOffset(0.5f, 0.5f, 0.5f);
+  const float threshold = sg::bench::kThreshold;
+  const Vector3 &uDir = sg::bench::kUDir, &vDir = sg::bench::kVDir, &uvOffset = sg::bench::kUvOffset;
   const std::int64_t samples = sg::MetaballSampleGrid::Layout(center, w.extent, w.cellSize).SampleCount();
   std::size_t vertices = 0, indices = 0;
-  {
-    sg::Mesh warm;
-    builder.BuildMetaballMesh(warm, center, w.extent, w.cellSize, w.points, threshold, false, uDir, vDir, uvOffset,
+  sg::Mesh kept;
+  for (int warm = 0; warm < 2; ++warm)
+    builder.BuildMetaballMesh(kept, center, w.extent, w.cellSize, w.points, threshold, false, uDir, vDir, uvOffset,
                               withSkin, true);
-  }
   const std::size_t before = gLive.load();
   gPeak = before;
+  const std::size_t allocationsBefore = gAllocations.load();
   for (auto _ : state) {
-    sg::Mesh mesh;
+    sg::Mesh fresh;
+    sg::Mesh& mesh = keptMesh ? kept : fresh;
     builder.BuildMetaballMesh(mesh, center, w.extent, w.cellSize, w.points, threshold, false, uDir, vDir, uvOffset,
                               withSkin, true);
     vertices = mesh.vertices().size();
@@ -113,39 +91,26 @@ void RunBuild(benchmark::State& state, const Workload& w, bool withSkin) {
   state.counters["triangles"] = static_cast<double>(indices / 3);
   state.counters["scratch_B"] = static_cast<double>(builder.ScratchByteCount()) / n;
   state.counters["build_peak_B"] = static_cast<double>(gPeak - before) / n;
+  if (keptMesh)
+    state.counters["allocs"] = static_cast<double>(gAllocations.load() - allocationsBefore) /
+                               static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// 20 points of radius 1 in a 4-unit box: 50^3 = 125,000 samples.
-void BM_Blob125k(benchmark::State& state) {
-  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.0834f, 1);
-  RunBuild(state, w, false);
-}
-// The same blob at 100^3 = 1,000,000 samples.
-void BM_Blob1M(benchmark::State& state) {
-  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.0409f, 1);
-  RunBuild(state, w, false);
-}
+void BM_Blob125k(benchmark::State& state) { RunBuild(state, sg::bench::Blob125k(), false); }
+void BM_Blob1M(benchmark::State& state) { RunBuild(state, sg::bench::Blob1M(), false); }
 // The blob with two-bone weights.
-void BM_Blob1MSkinned(benchmark::State& state) {
-  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.0409f, 1);
-  RunBuild(state, w, true);
-}
-// 200 points of radius 2 in a 40-unit box: 100^3 samples, mostly empty.
-void BM_Dungeon1M(benchmark::State& state) {
-  static const Workload w = MakeWorkload(200, 2.0f, 20.0f, 0.409f, 2);
-  RunBuild(state, w, false);
-}
-// The blob at 200^3 = 8,000,000 samples (a big export; over the default cell limit).
-void BM_Blob8M(benchmark::State& state) {
-  static const Workload w = MakeWorkload(20, 1.0f, 2.0f, 0.02015f, 1);
-  RunBuild(state, w, false);
-}
+void BM_Blob1MSkinned(benchmark::State& state) { RunBuild(state, sg::bench::Blob1M(), true); }
+// The 1M blob rebuilt into the same mesh every time.
+void BM_Blob1MKeptMesh(benchmark::State& state) { RunBuild(state, sg::bench::Blob1M(), false, true); }
+void BM_Dungeon1M(benchmark::State& state) { RunBuild(state, sg::bench::Dungeon1M(), false); }
+void BM_Blob8M(benchmark::State& state) { RunBuild(state, sg::bench::Blob8M(), false); }
 
 }  // namespace
 
 BENCHMARK(BM_Blob125k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Blob1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Blob1MSkinned)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Blob1MKeptMesh)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Dungeon1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Blob8M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 

@@ -41,6 +41,12 @@ void Mesh::triangles(std::vector<uint32_t> indices) {
   ++_version;
 }
 
+std::vector<uint32_t>& Mesh::MutableTriangles() {
+  _submeshes.resize(1);
+  _submeshes[0].topology = MeshTopology::Triangles;
+  return _submeshes[0].indices;
+}
+
 void Mesh::RecalculateNormals() {
   // Summed in place in the normal stream, so that a mesh deformed every step keeps its buffer.
   std::vector<Vector3>& n = _normals;

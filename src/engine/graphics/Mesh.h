@@ -67,6 +67,10 @@ class Mesh {
   std::vector<Vector3>& MutableVertices() { return _vertices; }
   std::vector<Vector3>& MutableNormals() { return _normals; }
   std::vector<Color>& MutableColors() { return _colors; }
+  std::vector<Vector2>& MutableUv() { return _uv; }
+  std::vector<BoneWeight>& MutableBoneWeights() { return _boneWeights; }
+  /// The list triangles() sets: the only submesh from now on, a triangle list.
+  std::vector<uint32_t>& MutableTriangles();
 
  private:
   struct SubMesh {

@@ -167,7 +167,8 @@ class MetaballBuilder {
   /// triangles and two-bone weights (withSkin, bone index = point index). bReverse turns
   /// the surface inside out. At most 299,999 vertices are made; a triangle that would use an
   /// edge left without a vertex is left out, so every index names a vertex. Scratch buffers
-  /// are kept for the next call.
+  /// are kept for the next call, and mesh's arrays are refilled in place (a mesh rebuilt
+  /// every step keeps their memory).
   void BuildMetaballMesh(Mesh& mesh, const Vector3& center, const Vector3& extent, float cellSize,
                          std::span<const MetaballPointInfo> points, float powerThreshold, bool bReverse,
                          const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, bool withSkin,

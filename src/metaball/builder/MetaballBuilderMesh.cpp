@@ -14,6 +14,21 @@
 
 namespace sg {
 
+namespace {
+
+// Exchanges the arrays a build writes (colours and weights only when it makes them) between
+// the mesh and the build's output.
+void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out) {
+  out.positions.swap(mesh.MutableVertices());
+  out.uvs.swap(mesh.MutableUv());
+  if (withColor) out.colors.swap(mesh.MutableColors());
+  out.normals.swap(mesh.MutableNormals());
+  out.triangles.swap(mesh.MutableTriangles());
+  if (withSkin) out.weights.swap(mesh.MutableBoneWeights());
+}
+
+}  // namespace
+
 MetaballBuilder::MetaballBuilder() = default;
 MetaballBuilder::~MetaballBuilder() = default;
 MetaballBuilder::MetaballBuilder(MetaballBuilder&&) noexcept = default;
@@ -56,7 +71,9 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
   params.withColor = withColor;
+  // The mesh's own arrays are filled in place: a mesh rebuilt every step keeps its memory.
   MetaballSweepOutput out;
+  SwapArrays(mesh, withColor, withSkin, out);
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
   const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
@@ -85,13 +102,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   }
   scratch.vertexHint = out.positions.size();
 
-  // The mesh is written positions, texture coordinates, colours, normals, triangles, weights.
-  mesh.vertices(std::move(out.positions));
-  mesh.uv(std::move(out.uvs));
-  if (withColor) mesh.colors(std::move(out.colors));
-  mesh.normals(std::move(out.normals));
-  mesh.triangles(std::move(out.triangles));
-  if (withSkin) mesh.boneWeights(std::move(out.weights));
+  SwapArrays(mesh, withColor, withSkin, out);
+  mesh.MarkModified();
 }
 
 }  // namespace sg

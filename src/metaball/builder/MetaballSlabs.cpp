@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace sg::MetaballSlabs {
 
@@ -26,16 +27,15 @@ void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size
 
 // The slabs' triangles in order, each index offset by the vertices below its slab; the whole
 // list reversed for an inside-out surface.
-void JoinTriangles(const std::vector<MetaballSlab>& slabs, const std::vector<size_t>& vertexBase,
-                   const std::vector<size_t>& entryBase, size_t entries, bool bReverse,
+void JoinTriangles(const std::vector<MetaballSlab>& slabs, size_t entries, bool bReverse,
                    std::vector<std::uint32_t>& to) {
   to.resize(entries);
   if (entries == 0) return;
   std::uint32_t* out = to.data();
   for (size_t k = 0; k < slabs.size(); ++k) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(vertexBase[k]);
+    const std::uint32_t offset = static_cast<std::uint32_t>(slabs[k].firstVertex);
     const std::uint32_t* from = slabs[k].sweep.triangles.data();
-    const size_t count = slabs[k].triangleEntries, first = entryBase[k];
+    const size_t count = slabs[k].triangleEntries, first = slabs[k].firstEntry;
     if (bReverse) {
       for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
     } else {
@@ -67,9 +67,16 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
   }
 }
 
-void ForEach(int threads, int count, const std::function<void(int)>& job) {
-  tbb::task_arena arena(std::max(1, threads));
-  arena.execute([&] {
+void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
+  if (count == 1 || threads <= 1) {
+    for (int k = 0; k < count; ++k) job(k);
+    return;
+  }
+  // Kept between calls (per calling thread): making an arena costs about as much as a small
+  // update's work.
+  thread_local std::unique_ptr<tbb::task_arena> kept;
+  if (!kept || kept->max_concurrency() != threads) kept = std::make_unique<tbb::task_arena>(threads);
+  kept->execute([&] {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
         [&](const tbb::blocked_range<int>& r) {
@@ -81,14 +88,15 @@ void ForEach(int threads, int count, const std::function<void(int)>& job) {
 
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
             int vertexCap, MetaballSweepOutput& out) {
-  std::vector<size_t> vertexBase(slabs.size() + 1, 0), entryBase(slabs.size() + 1, 0);
+  size_t vertices = 0, allEntries = 0;
   int invalid = 0;
-  for (size_t k = 0; k < slabs.size(); ++k) {
-    vertexBase[k + 1] = vertexBase[k] + static_cast<size_t>(slabs[k].owned);
-    entryBase[k + 1] = entryBase[k] + slabs[k].triangleEntries;
-    invalid += slabs[k].invalidWeights;
+  for (MetaballSlab& slab : slabs) {
+    slab.firstVertex = vertices;
+    slab.firstEntry = allEntries;
+    vertices += static_cast<size_t>(slab.owned);
+    allEntries += slab.triangleEntries;
+    invalid += slab.invalidWeights;
   }
-  const size_t vertices = vertexBase.back();
   out.positions.clear();
   out.uvs.clear();
   out.normals.clear();
@@ -100,7 +108,7 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
   for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
 
   // A single sweep keeps no triangles for fewer than four vertices.
-  const size_t entries = vertices < 4 ? 0 : entryBase.back();
+  const size_t entries = vertices < 4 ? 0 : allEntries;
   // One task per list: growing a new list touches its pages for the first time, which costs
   // about as much as filling it, so the lists grow side by side.
   auto join = [&](auto member, bool wanted) {
@@ -108,7 +116,7 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
     auto& to = out.*member;
     to.resize(vertices);
     for (size_t k = 0; k < slabs.size(); ++k)
-      CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, vertexBase[k]);
+      CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, slabs[k].firstVertex);
   };
   ForEach(threads, 6, [&](int list) {
     switch (list) {
@@ -128,7 +136,7 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
         join(&MetaballSweepOutput::weights, withSkin);
         break;
       default:
-        JoinTriangles(slabs, vertexBase, entryBase, entries, bReverse, out.triangles);
+        JoinTriangles(slabs, entries, bReverse, out.triangles);
         break;
     }
   });

@@ -21,6 +21,7 @@ struct MetaballSlab {
   int owned = 0;               ///< vertices of the slab's own slices
   int invalidWeights = 0;      ///< bone weights of those that could not be made
   size_t triangleEntries = 0;  ///< triangle list entries, kept in sweep.triangles
+  size_t firstVertex = 0, firstEntry = 0;  ///< where the slab's part starts in the joined lists
   int z0 = 0, z1 = 0;          ///< slices z0 to z1 - 1 are the slab's own
 
   /// Bytes of heap scratch held (the object itself aside).
@@ -39,8 +40,13 @@ int ThreadsFor(int threadCount);
 int SlabCountFor(int threadCount, int nx, int ny, int nz);
 /// Lays slabCount slabs of about equal thickness over nz slices.
 void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
+void ForEachIndex(int threads, int count, const std::function<void(int)>& job);
 /// Runs job(k) for every slab k on at most threads threads; returns once all are done.
-void ForEach(int threads, int count, const std::function<void(int)>& job);
+template <class Job>
+void ForEach(int threads, int count, const Job& job) {
+  ForEachIndex(threads, count, std::cref(job));
+}
 /// Joins the slabs' lists into out (emptied first), in slab order; false, leaving out empty,
 /// when the vertices reach vertexCap (the budget of a single sweep, which then has to run).
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,

@@ -546,6 +546,38 @@ TEST_F(MetaballMeshTest, ThreadCountsGiveTheSerialBuffers) {
   }
 }
 
+// A mesh rebuilt every step keeps its arrays: once warm, a build of no more vertices writes into
+// the same memory, and the mesh is the one a new mesh gets, bit for bit.
+TEST_F(MetaballMeshTest, KeptMeshIsRefilledInPlace) {
+  std::vector<Point> blob = {MakePoint(Vector3(-0.3f, 0, 0), 0.7f), MakePoint(Vector3(0.35f, 0.1f, 0), 0.6f),
+                             MakePoint(Vector3(0, -0.2f, 0.3f), 0.5f)};
+  BuildArgs a;
+  a.cellSize = 0.03f;
+  a.extent = Vector3(1.2f);
+  a.withSkin = true;
+  for (int threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    builder.threadCount(threads);
+    Mesh kept;
+    for (int warm = 0; warm < 2; ++warm)
+      builder.BuildMetaballMesh(kept, a.center, a.extent, a.cellSize, blob, a.threshold, a.bReverse, a.uDir, a.vDir,
+                                a.uvOffset, a.withSkin, a.withColor);
+    const void* arrays[6] = {kept.vertices().data(), kept.normals().data(),     kept.uv().data(),
+                             kept.colors().data(),   kept.boneWeights().data(), kept.triangles().data()};
+    // Smaller next: the tail of the previous build must not show.
+    std::vector<Point> smaller = blob;
+    smaller[0].radius = 0.6f;
+    const std::uint64_t version = kept.version();
+    builder.BuildMetaballMesh(kept, a.center, a.extent, a.cellSize, smaller, a.threshold, a.bReverse, a.uDir, a.vDir,
+                              a.uvOffset, a.withSkin, a.withColor);
+    EXPECT_GT(kept.version(), version);
+    const void* after[6] = {kept.vertices().data(), kept.normals().data(),     kept.uv().data(),
+                            kept.colors().data(),   kept.boneWeights().data(), kept.triangles().data()};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(after[k], arrays[k]) << "array " << k;
+    ExpectSameBuffers(kept, Build(smaller, a));
+  }
+}
+
 // Fixed builds hash to fixed buffers: any change of the output, on any machine, shows here.
 TEST_F(MetaballMeshTest, DeterminismHash) {
   BuildArgs blob;

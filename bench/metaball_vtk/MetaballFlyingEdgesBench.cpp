@@ -1,0 +1,111 @@
+// Side by side on the same grids: our whole metaball build (sampling, vertices with normals,
+// colours and texture coordinates, triangles) and VTK's flying edges extracting the same
+// surface alone (with normals) from a grid already sampled with our own field values. The
+// argument is the thread count of both (0: all cores); VTK's threads are set for each run with
+// vtkSMPTools::LocalScope. Run the one-thread cases pinned to one core, e.g.
+//   taskset -c 5 bench_metaball_vtk --benchmark_filter=/1/
+#include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSampleGrid.h"
+#include "MetaballBenchWorkloads.h"
+#include "VtkThreads.h"
+
+#include <benchmark/benchmark.h>
+#include <vtkFlyingEdges3D.h>
+#include <vtkFloatArray.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+
+namespace {
+
+using sg::MetaballSampleGrid;
+using sg::Vector3;
+using sg::bench::MetaballWorkload;
+
+int ThreadsOf(const benchmark::State& state) {
+  const int asked = static_cast<int>(state.range(0));
+  return asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The grid's samples as the builder sums them (nudged powers), in an image of the same layout.
+void SampleInto(const MetaballWorkload& w, vtkImageData& image) {
+  const MetaballSampleGrid grid = MetaballSampleGrid::Layout(Vector3(0.0f), w.extent, w.cellSize);
+  image.SetDimensions(grid.n[0], grid.n[1], grid.n[2]);
+  image.SetSpacing(w.cellSize, w.cellSize, w.cellSize);
+  image.SetOrigin(grid.Coordinate(0, 0), grid.Coordinate(1, 0), grid.Coordinate(2, 0));
+  vtkNew<vtkFloatArray> power;
+  power->SetName("power");
+  power->SetNumberOfTuples(grid.SampleCount());
+  sg::MetaballFieldSlices field;
+  field.Begin(grid, w.points, sg::bench::kThreshold, false, false);
+  const std::size_t slice = static_cast<std::size_t>(grid.n[0]) * static_cast<std::size_t>(grid.n[1]);
+  float* to = power->GetPointer(0);
+  for (int z = 0; z < grid.n[2]; ++z) {
+    field.Produce(z);
+    std::copy_n(field.Power(z), slice, to + slice * static_cast<std::size_t>(z));
+  }
+  image.GetPointData()->SetScalars(power);
+}
+
+void RunOurs(benchmark::State& state, const MetaballWorkload& w) {
+  sg::MetaballBuilder builder;
+  builder.threadCount(ThreadsOf(state));
+  sg::Mesh mesh;
+  for (auto _ : state) {
+    builder.BuildMetaballMesh(mesh, Vector3(0.0f), w.extent, w.cellSize, w.points, sg::bench::kThreshold, false,
+                              sg::bench::kUDir, sg::bench::kVDir, sg::bench::kUvOffset, false, true);
+    benchmark::DoNotOptimize(mesh.vertices().data());
+  }
+  state.counters["vertices"] = static_cast<double>(mesh.vertexCount());
+  state.counters["triangles"] = static_cast<double>(mesh.triangles().size() / 3);
+}
+
+void RunFlyingEdges(benchmark::State& state, const MetaballWorkload& w) {
+  vtkNew<vtkImageData> image;
+  SampleInto(w, *image);
+  vtkNew<vtkFlyingEdges3D> extract;
+  extract->SetInputData(image);
+  extract->SetValue(0, sg::bench::kThreshold);
+  extract->ComputeNormalsOn();
+  extract->ComputeGradientsOff();
+  extract->ComputeScalarsOff();
+  sg::bench::WithVtkThreads(ThreadsOf(state), [&] {
+    for (auto _ : state) {
+      extract->Modified();
+      extract->Update();
+      benchmark::DoNotOptimize(extract->GetOutput()->GetNumberOfPoints());
+    }
+  });
+  state.counters["vertices"] = static_cast<double>(extract->GetOutput()->GetNumberOfPoints());
+  state.counters["triangles"] = static_cast<double>(extract->GetOutput()->GetNumberOfCells());
+  state.SetLabel(sg::bench::VtkBackend());
+}
+
+void BM_Ours_Blob125k(benchmark::State& state) { RunOurs(state, sg::bench::Blob125k()); }
+void BM_FlyingEdges_Blob125k(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Blob125k()); }
+void BM_Ours_Blob1M(benchmark::State& state) { RunOurs(state, sg::bench::Blob1M()); }
+void BM_FlyingEdges_Blob1M(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Blob1M()); }
+void BM_Ours_Dungeon1M(benchmark::State& state) { RunOurs(state, sg::bench::Dungeon1M()); }
+void BM_FlyingEdges_Dungeon1M(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Dungeon1M()); }
+void BM_Ours_Blob8M(benchmark::State& state) { RunOurs(state, sg::bench::Blob8M()); }
+void BM_FlyingEdges_Blob8M(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Blob8M()); }
+
+}  // namespace
+
+#define SG_SIDE_BY_SIDE(name, reps)                                                                             \
+  BENCHMARK(BM_Ours_##name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(reps)->DisplayAggregatesOnly(true); \
+  BENCHMARK(BM_FlyingEdges_##name)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(reps)->DisplayAggregatesOnly(true)
+
+SG_SIDE_BY_SIDE(Blob125k, 10);
+SG_SIDE_BY_SIDE(Blob1M, 10);
+SG_SIDE_BY_SIDE(Dungeon1M, 10);
+SG_SIDE_BY_SIDE(Blob8M, 5);
+
+BENCHMARK_MAIN();
