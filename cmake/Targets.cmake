@@ -10,6 +10,13 @@ if(SLIMEGATE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(SLIMEGATE_ASSERTS=1)
 endif()
+if(SLIMEGATE_FUZZ)
+  # Coverage for the fuzzer in every library; only the fuzz targets link its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(SLIMEGATE_ASSERTS=1)
+endif()
 add_compile_definitions($<$<CONFIG:Debug>:SLIMEGATE_ASSERTS=1>)
 
 function(slimegate_configure target)

@@ -39,7 +39,8 @@ class EventReader {
   }
 
   bool OnlyFields(std::initializer_list<const char*> allowed) {
-    for (const auto& [key, value] : _object.items()) {
+    for (const auto& item : _object.items()) {
+      const std::string& key = item.key();
       const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
       if (!known) return Fail(fmt::format("unknown field \"{}\"", key));
     }

@@ -23,7 +23,7 @@ Result<std::vector<BuildListFile::Entry>> BuildListFile::Parse(std::string_view 
     const std::string at = file + ": scene entry " + std::to_string(i) + ": ";
     if (!e.is_object()) return Failure{at + "expected an object"};
     for (const auto& [key, value] : e.items())
-      if (key != "index" && key != "name" && key != "file") return Failure{at + "unknown key \"" + key + "\""};
+      if (key != "index" && key != "name" && key != "file") return Failure{at + "unknown key " + JsonText::Excerpt(Json(key))};
     const bool indexed = e.contains("index") && e["index"].is_number_integer() &&
                          e["index"].get<std::int64_t>() == static_cast<std::int64_t>(i);
     if (!indexed)

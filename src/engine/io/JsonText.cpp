@@ -21,6 +21,15 @@ struct Refused {
   std::string reason;
 };
 
+// A key as a message shows it: escaped as in a JSON string (a line break stays "\n") and cut.
+std::string KeyText(const std::string& key) {
+  constexpr std::size_t kLength = 40;
+  std::string text = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text = text.substr(1, text.size() - 2);
+  if (text.size() > kLength) text = text.substr(0, kLength - 3) + "...";
+  return text;
+}
+
 // "objects[3].position" for the stack; pending names the array element not yet started.
 std::string PathOf(const std::vector<Frame>& frames, bool pending) {
   constexpr std::size_t kShownLevels = 8;  // a deep path is cut, the message stays one short line
@@ -37,7 +46,7 @@ std::string PathOf(const std::vector<Frame>& frames, bool pending) {
       if (f.count > 0 || (last && pending)) path += fmt::format("[{}]", index);
     } else if (!f.key.empty() || last) {
       if (!path.empty()) path += '.';
-      path += f.key;
+      path += KeyText(f.key);
     }
   }
   return path.empty() ? std::string("the top level") : path;
@@ -73,7 +82,7 @@ Result<JsonType> Parse(std::string_view text) {
         Frame& f = frames.back();
         f.key = parsed.template get<std::string>();
         if (!f.keys.insert(f.key).second)
-          throw Refused{fmt::format("duplicate key \"{}\" at {}", f.key, PathOf(frames, false))};
+          throw Refused{fmt::format("duplicate key \"{}\" at {}", KeyText(f.key), PathOf(frames, false))};
         break;
       }
       case Event::object_end:

@@ -19,10 +19,11 @@ constexpr std::string_view kObjectKeys[] = {"id",     "name",     "template", "p
 constexpr std::string_view kComponentKeys[] = {"type", "enabled", "fields"};
 constexpr std::string_view kRefKeys[] = {"object", "template", "type", "index"};
 
+// The first key that is not known, quoted and escaped for a message of one line.
 template <size_t N>
 std::optional<std::string> UnknownKey(const Json& object, const std::string_view (&known)[N]) {
   for (const auto& [key, value] : object.items())
-    if (std::find(std::begin(known), std::end(known), key) == std::end(known)) return key;
+    if (std::find(std::begin(known), std::end(known), key) == std::end(known)) return JsonText::Excerpt(Json(key));
   return std::nullopt;
 }
 
@@ -64,7 +65,7 @@ class Loader final : public RefCodec {
     if (!doc.is_object())
       return Failure{_file + ": expected an object with \"objects\", got " + std::string(doc.type_name())};
     for (const auto& [key, value] : doc.items())
-      if (key != "objects") return Failure{_file + ": unknown key \"" + key + "\" (a scene file has only \"objects\")"};
+      if (key != "objects") return Failure{_file + ": unknown key " + JsonText::Excerpt(Json(key)) + " (a scene file has only \"objects\")"};
     if (!doc.contains("objects") || !doc["objects"].is_array())
       return Failure{_file + ": \"objects\" must be an array"};
 
@@ -96,7 +97,7 @@ class Loader final : public RefCodec {
       found = ById(value.get<std::int64_t>());
     } else if (value.is_object()) {
       if (auto key = UnknownKey(value, kRefKeys)) {
-        return Failure{"unknown key \"" + *key + "\" in a reference"};
+        return Failure{"unknown key " + *key + " in a reference"};
       }
       const bool byObject = value.contains("object"), byTemplate = value.contains("template");
       if (byObject == byTemplate) {
@@ -203,7 +204,7 @@ class Loader final : public RefCodec {
         name = j["name"].get<std::string>();
       }
       e.label = Label(e.id, name);
-      if (auto key = UnknownKey(j, kObjectKeys)) return Fail(e, "unknown key \"" + *key + "\"");
+      if (auto key = UnknownKey(j, kObjectKeys)) return Fail(e, "unknown key " + *key);
       auto [it, inserted] = _byId.emplace(e.id, i);
       if (!inserted)
         return Fail(e, "duplicate id " + std::to_string(e.id) + " (also " + _entries[it->second].label + ")");
@@ -302,7 +303,7 @@ class Loader final : public RefCodec {
         return Fail(e, at + ": needs a \"type\" name");
       const std::string type = c["type"].get<std::string>();
       if (auto key = UnknownKey(c, kComponentKeys))
-        return Fail(e, "component " + type + ": unknown key \"" + *key + "\"");
+        return Fail(e, "component " + type + ": unknown key " + *key);
       if (type == "Transform")
         return Fail(e, "component Transform: every object has one; give \"position\", \"rotation\" and \"scale\"");
       std::unique_ptr<Component> made = registry.Create(type);

@@ -34,7 +34,7 @@ void JsonFields::OnlyKeys(std::initializer_list<const char*> allowed) const {
   for (const auto& [key, value] : _object.items()) {
     bool known = false;
     for (const char* a : allowed) known = known || key == a;
-    if (!known) throw Error(fmt::format("{}: unknown key \"{}\"", _where, key));
+    if (!known) throw Error(fmt::format("{}: unknown key {}", _where, JsonText::Excerpt(nlohmann::json(key))));
   }
 }
 

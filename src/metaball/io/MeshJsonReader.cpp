@@ -57,8 +57,11 @@ Result<void> Parse(std::string_view text, std::string_view name, Mesh& mesh) {
       for (size_t i = 0; i < it->size(); ++i) {
         const JsonFields f((*it)[i], fmt::format("{}: boneWeights[{}]", name, i));
         f.OnlyKeys({"weights", "indices"});
-        const nlohmann::json& w = (*it)[i]["weights"];
-        const nlohmann::json& j = (*it)[i]["indices"];
+        // A missing list reads as null, which the check below refuses.
+        static const nlohmann::json kMissing;
+        const nlohmann::json& item = (*it)[i];
+        const nlohmann::json& w = item.contains("weights") ? item["weights"] : kMissing;
+        const nlohmann::json& j = item.contains("indices") ? item["indices"] : kMissing;
         if (!w.is_array() || w.size() != 4 || !j.is_array() || j.size() != 4) {
           f.Fail("weights and indices", "must be lists of 4");
         }

@@ -288,13 +288,18 @@ TEST_F(SettingsStoreTest, EnvironmentOverrideIsWhereTheStoreWrites) {
   EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
 }
 
-// A process killed at any moment of a save leaves the file that the last finished save
-// wrote, or the one that the interrupted save was writing: never a broken one.
+// The level the game stores next after this one: 1, 2, 1, ...
+int NextLevel(int level) { return level >= 2 ? 1 : level + 1; }
+
+// A process advancing and saving the level, killed at 1,000 random moments (while it loads,
+// between saves, inside one), leaves the file that the last finished save wrote, or the one that
+// the interrupted save was writing: never a broken one, and the next start reads it silently.
 TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
   {
     SettingsStore store(dir);
     store.SetInt("counter", 0);
     store.SetInt("mirror", 0);
+    store.SetInt("level", 1);
     ASSERT_TRUE(test::Succeeded(store.Save()));
   }
   // The child announces each value here before it starts saving it.
@@ -313,7 +318,7 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
   std::fflush(stdout);  // before the children copy the buffer
   SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay: SLIMEGATE_TEST_SEED=" << seed << ")");
   std::mt19937 rng(seed);
-  constexpr int rounds = 6;
+  constexpr int rounds = 1000;
   int start = 0;
   for (int round = 0; round < rounds; ++round) {
     pending->store(start);
@@ -327,12 +332,13 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
         ++v;
         store.SetInt("counter", v);
         store.SetInt("mirror", v);
+        store.SetInt("level", NextLevel(store.GetInt("level", 1)));
         pending->store(v);
         static_cast<void>(store.Save());  // a failed save is reported by the store itself
       }
     }
     // Let a random number of saves pass, then kill at a random point inside the next ones.
-    const int saves = std::uniform_int_distribution<int>(1, 40)(rng);
+    const int saves = std::uniform_int_distribution<int>(0, 3)(rng);
     bool childDied = false;
     while (pending->load() < start + saves && !childDied) {
       int status = 0;
@@ -340,7 +346,7 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
       ::sched_yield();
     }
     ASSERT_FALSE(childDied) << "the saving process ended by itself";
-    ::usleep(std::uniform_int_distribution<unsigned>(0, 2000)(rng));
+    ::usleep(std::uniform_int_distribution<unsigned>(0, 400)(rng));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 
@@ -349,12 +355,15 @@ TEST_F(SettingsStoreTest, KilledDuringSavesLeavesOldOrNewValue) {
     ASSERT_TRUE(doc.is_object()) << "round " << round << ": " << ReadText(file());
     ASSERT_TRUE(doc.contains("counter") && doc["counter"].is_number_integer());
     const int counter = doc["counter"].get<int>();
-    EXPECT_TRUE(counter == last || counter == last - 1) << "counter " << counter << ", last announced " << last;
-    EXPECT_EQ(doc["mirror"], doc["counter"]);
+    ASSERT_TRUE(counter == last || counter == last - 1)
+        << "round " << round << ": counter " << counter << ", last announced " << last;
+    ASSERT_EQ(doc["mirror"], doc["counter"]) << "round " << round;
+    // Level 1 with the counter even, 2 with it odd: the level moved with every save.
+    ASSERT_EQ(doc["level"], counter % 2 == 0 ? 1 : 2) << "round " << round;
 
     LogCapture log;
-    EXPECT_EQ(SettingsStore(dir).GetInt("counter", -1), counter);
-    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(SettingsStore(dir).GetInt("counter", -1), counter);
+    ASSERT_TRUE(log.lines().empty()) << "round " << round << ": " << log.lines().front().text;
     start = counter;
   }
   ::munmap(mem, sizeof(std::atomic<int>));

@@ -22,6 +22,7 @@ TEST(JsonText, RefusesWhatALenientReaderWouldMisread) {
       {"number beyond double", R"({"a":[1,{"b":[0,1e999]}]})",
        "not valid JSON (number overflow parsing '1e999' at a[1].b[1])"},
       {"duplicate key", R"({"a":{"b":1,"c":2,"b":3}})", "duplicate key \"b\" at a.b"},
+      {"duplicate key with a line break", R"({"a\nb":{"":1,"":2}})", "duplicate key \"\" at a\\nb."},
       {"same key in two objects", R"([{"b":1},{"b":2}])", ""},
       {"text after the document", R"({"a":1} x)", "not valid JSON (parse error at line 1, column 9"},
       {"text after a NUL byte", std::string(R"({"a":1})") + '\0' + "junk", "not valid JSON (a NUL byte at byte 7)"},

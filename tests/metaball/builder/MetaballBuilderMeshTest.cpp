@@ -4,6 +4,7 @@
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
+#include "support/MeshHash.h"
 
 #include <gtest/gtest.h>
 
@@ -93,21 +94,6 @@ void ExpectClosed(const Mesh& mesh) {
 
 void ExpectIndicesValid(const Mesh& mesh) {
   for (uint32_t i : mesh.triangles()) ASSERT_LT(i, static_cast<uint32_t>(mesh.vertexCount()));
-}
-
-std::uint64_t Hash(const Mesh& m) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto add = [&h](const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  add(m.vertices().data(), m.vertices().size() * sizeof(Vector3));
-  add(m.normals().data(), m.normals().size() * sizeof(Vector3));
-  add(m.uv().data(), m.uv().size() * sizeof(Vector2));
-  add(m.colors().data(), m.colors().size() * sizeof(Color));
-  add(m.boneWeights().data(), m.boneWeights().size() * sizeof(BoneWeight));
-  add(m.triangles().data(), m.triangles().size() * sizeof(uint32_t));
-  return h;
 }
 
 TEST(MetaballCalcPower, Values) {
@@ -578,7 +564,8 @@ TEST_F(MetaballMeshTest, KeptMeshIsRefilledInPlace) {
   }
 }
 
-// Fixed builds hash to fixed buffers: any change of the output, on any machine, shows here.
+// Fixed builds hash to fixed buffers at every thread count: any change of the output, on any
+// machine, shows here.
 TEST_F(MetaballMeshTest, DeterminismHash) {
   BuildArgs blob;
   blob.cellSize = 0.05f;
@@ -602,9 +589,34 @@ TEST_F(MetaballMeshTest, DeterminismHash) {
     chain.push_back(MakePoint(
         coarse.center + Vector3(-2.0f + 0.8f * static_cast<float>(i), 0.3f * std::sin(static_cast<float>(i)), 0.0f),
         1.0f, 1.0f, Vector3(0.1f * static_cast<float>(i), 0.5f, 1.0f)));
-  EXPECT_EQ(Hash(Build(blobPoints, blob)), 17773914405414878150ull);
-  EXPECT_EQ(Hash(Build(blobPoints, skinned)), 6932129898618893842ull);
-  EXPECT_EQ(Hash(Build(chain, coarse)), 5979436769650884109ull);
+  // The same blob on grids fine enough to be split over threads.
+  BuildArgs split = blob;
+  split.cellSize = 0.04f;
+  split.extent = Vector3(1.6f);  // 80 samples a side
+  BuildArgs splitSkinned = split;
+  splitSkinned.withSkin = true;
+  struct Case {
+    const char* name;
+    const std::vector<Point>& points;
+    BuildArgs args;
+    std::uint64_t hash;
+  } cases[] = {
+      {"blob", blobPoints, blob, 17773914405414878150ull},
+      {"skinned blob", blobPoints, skinned, 6932129898618893842ull},
+      {"coarse chain", chain, coarse, 5979436769650884109ull},
+      {"split blob", blobPoints, split, 6335946463783728255ull},
+      {"split skinned blob", blobPoints, splitSkinned, 17893865110469069411ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(::testing::Message() << "threads " << threads);
+      builder.threadCount(threads);
+      const Mesh mesh = Build(c.points, c.args);
+      ASSERT_GT(mesh.vertexCount(), 100);
+      EXPECT_EQ(test::MeshHash(mesh), c.hash);
+    }
+  }
 }
 
 }  // namespace

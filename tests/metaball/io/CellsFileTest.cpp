@@ -53,6 +53,7 @@ TEST(CellsFile, MessagesNameTheFileAndTheCell) {
       {R"({"cells":[{"position":[0,0,0],"radius":1,"color":[1,1]}]})", "cells[0]: color is not a list of 3 numbers"},
       {R"({"cells":[{"position":[0,0,0],"radius":1,"tag":3}]})", "cells[0]: tag is not a string"},
       {R"({"cells":[{"position":[0,0,0],"radius":1,"raduis":2}]})", "cells[0]: unknown key \"raduis\""},
+      {R"({"cells":[{"position":[0,0,0],"radius":1,"pos\nition":2}]})", "cells[0]: unknown key \"pos\\nition\""},
       {R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[0,0,0],"radius":1,"parent":1}]})",
        "c.json: cells[1]: parent 1 is not an earlier cell"},
       {R"({"cells":[{"position":[0,0,0],"radius":1},{"position":[0,0,0],"radius":1,"parent":-2}]})",

@@ -47,6 +47,8 @@ TEST(MeshJsonReader, NamesTheBadItem) {
       {R"({"vertices":[[0,0,0]],"triangles":[0,0]})", "m.json: triangles has 2 entries, not a multiple of 3"},
       {R"({"vertices":[[0,0,0]],"triangles":[0,0,-1]})", "m.json: triangles[2] is not a vertex index"},
       {R"({"vertices":[[0,0,0]],"boneWeights":[{"weights":[1,0,0],"indices":[0,0,0,0]}]})", "boneWeights[0]: weights and indices must be lists of 4"},
+      {R"({"vertices":[[0,0,0]],"boneWeights":[{"weights":[1,0,0,0]}]})", "boneWeights[0]: weights and indices must be lists of 4"},
+      {R"({"vertices":[[0,0,0]],"boneWeights":[{}]})", "boneWeights[0]: weights and indices must be lists of 4"},
       {R"({"verts":[]})", "m.json: unknown key \"verts\""},
   };
   for (const auto& c : cases) {

@@ -6,7 +6,9 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/IncrementalModeling.h"
+#include "support/MeshHash.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +366,31 @@ TEST_F(IncrementalModelingTest, StrokesChangeWhatAVisitOfEverySampleChanges) {
       m.AddBox(brush, extents, scale, fade);
     ASSERT_TRUE(SameBits(m.PowerMap(), expected));
   }
+}
+
+// A fixed set of strokes gives the same mesh, pinned by its hash, whatever the number of threads
+// the surface's builder uses.
+TEST_F(IncrementalModelingTest, DeterminismHashOfFixedStrokes) {
+  constexpr std::uint64_t kHash = 15930295019266472714ull;
+  MetaballBuilder& shared = MetaballBuilder::Instance();
+  const int sharedThreads = shared.threadCount();
+  for (int threads : {1, 2, 3, 0}) {
+    SCOPED_TRACE(::testing::Message() << "threads " << threads);
+    shared.threadCount(threads);  // a new surface takes the shared builder's count
+    IncrementalModeling& m = NewSurface(5.0f, 0.1f);
+    m.powerThreshold = 0.4f;
+    Transform& brush = BrushAt(Vector3(0.0f));
+    m.CreateMesh();
+    m.AddSphere(brush, 1.4f, 1.0f, 0.3f);
+    brush.position(Vector3(0.9f, 0.4f, -0.3f));
+    m.AddBox(brush, Vector3(0.8f, 0.5f, 0.6f), 0.8f, 0.2f);
+    brush.position(Vector3(-0.2f, 0.6f, 0.5f));
+    m.AddSphere(brush, 0.7f, -1.0f, 0.0f);
+    const MeshPtr mesh = m.Mesh();
+    ASSERT_GT(mesh->vertexCount(), 1000);
+    EXPECT_EQ(test::MeshHash(*mesh), kHash);
+  }
+  shared.threadCount(sharedThreads);
 }
 
 // Strokes re-mesh only the slices around what they changed; after every add, carve, undo and

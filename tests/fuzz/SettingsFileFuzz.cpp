@@ -1,0 +1,28 @@
+// The stored settings file: whatever it holds, the store loads without a crash, saves, and what it
+// saved loads back to the same values.
+#include "FuzzCheck.h"
+#include "engine/core/SettingsStore.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  using namespace sg;
+  fuzz::Quiet();
+  static const fs::path dir = fs::temp_directory_path() / ("sg-settings-fuzz-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / SettingsStore::FileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::Check(static_cast<bool>(out), "cannot write the scratch settings file");
+  }
+  SettingsStore store(dir);
+  const auto loaded = store.values();
+  fuzz::Check(store.Save().IsValid(), "a save to a scratch folder failed");
+  fuzz::Check(SettingsStore(dir).values() == loaded, "saved settings read back different");
+  return 0;
+}
