@@ -7,6 +7,7 @@
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace sg {
@@ -31,6 +32,10 @@ struct MetaballBuildScratch {
     bool operator==(const StoredLayout&) const = default;
   };
   StoredLayout storedLayout;
+  /// The mesh the last stored-field extraction filled, and its version then: while both
+  /// match, the mesh holds the slabs' last join.
+  const Mesh* joinedMesh = nullptr;
+  std::uint64_t joinedVersion = 0;
   size_t vertexHint = 0;         ///< vertices of the last cell build, to size the next one's lists
   size_t surfaceVertexHint = 0;  ///< the same for stored-field builds
 };

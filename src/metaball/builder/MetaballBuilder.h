@@ -196,6 +196,14 @@ class MetaballBuilder {
                                                   const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
                                                   int changedTo);
 
+  /// UpdateImplicitSurfaceMesh that refills mesh's arrays in place rather than making a new
+  /// mesh. When mesh is the one this builder's previous call filled, unchanged since, the
+  /// parts of the slabs not meshed again and not moved are left as they are.
+  void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
+                                 std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
+                                 float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+                                 int changedFrom, int changedTo);
+
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
 
@@ -273,10 +281,9 @@ class MetaballBuilder {
   static std::unique_ptr<MetaballBuilder> _instance;
 
   /// Both stored-field extractions; changed (from, to) for an update, null for a whole one.
-  std::shared_ptr<Mesh> ExtractStoredField(int countX, int countY, int countZ, std::span<const Vector3> positionMap,
-                                           std::span<float> powerMap, bool bReverse, float threshold,
-                                           const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
-                                           const int* changed);
+  void ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
+                          std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
+                          const Vector3& vDir, const Vector3& uvOffset, const int* changed);
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;

@@ -26,8 +26,10 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
                                                                  std::span<float> powerMap, bool bReverse,
                                                                  float threshold, const Vector3& uDir,
                                                                  const Vector3& vDir, const Vector3& uvOffset) {
-  return ExtractStoredField(countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                            nullptr);
+  auto mesh = std::make_shared<Mesh>();
+  ExtractStoredField(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
+                     nullptr);
+  return mesh;
 }
 
 std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
@@ -36,20 +38,32 @@ std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(int countX, int
                                                                  float threshold, const Vector3& uDir,
                                                                  const Vector3& vDir, const Vector3& uvOffset,
                                                                  int changedFrom, int changedTo) {
-  const int changed[2] = {changedFrom, changedTo};
-  return ExtractStoredField(countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                            changed);
+  auto mesh = std::make_shared<Mesh>();
+  UpdateImplicitSurfaceMesh(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir,
+                            uvOffset, changedFrom, changedTo);
+  return mesh;
 }
 
-std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY, int countZ,
-                                                          std::span<const Vector3> positionMap,
-                                                          std::span<float> powerMap, bool bReverse, float threshold,
-                                                          const Vector3& uDir, const Vector3& vDir,
-                                                          const Vector3& uvOffset, const int* changed) {
+void MetaballBuilder::UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
+                                                std::span<const Vector3> positionMap, std::span<float> powerMap,
+                                                bool bReverse, float threshold, const Vector3& uDir,
+                                                const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
+                                                int changedTo) {
+  const int changed[2] = {changedFrom, changedTo};
+  ExtractStoredField(mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
+                     changed);
+}
+
+void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ,
+                                         std::span<const Vector3> positionMap, std::span<float> powerMap,
+                                         bool bReverse, float threshold, const Vector3& uDir, const Vector3& vDir,
+                                         const Vector3& uvOffset, const int* changed) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
-  auto mesh = std::make_shared<Mesh>();
+  // The mesh holds the slabs' last join only if nothing else filled or changed it since.
+  const bool joinedHere = scratch.joinedMesh == &mesh && scratch.joinedVersion == mesh.version();
+  scratch.joinedMesh = nullptr;
 
   const bool sampled = countX > 0 && countY > 0 && countZ > 0;
   const std::size_t count =
@@ -58,7 +72,10 @@ std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY
   // Whatever happens below, the kept slabs stop matching a map until they are filled again.
   const MetaballBuildScratch::StoredLayout previous = scratch.storedLayout;
   scratch.storedLayout = {};
-  if (!sampled || positionMap.size() < count || powerMap.size() < count) return mesh;
+  if (!sampled || positionMap.size() < count || powerMap.size() < count) {
+    mesh.Clear();
+    return;
+  }
 
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
   // An update keeps its slabs thin, whatever the thread count, so that a stroke re-meshes little.
@@ -99,6 +116,7 @@ std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
   MetaballSweepOutput out;
+  MetaballSlabs::SwapArrays(mesh, false, false, out);
   bool built = false;
   if (slabCount > 1) {
     if (!update) MetaballSlabs::Lay(scratch.slabs, slabCount, countZ);
@@ -111,7 +129,8 @@ std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY
         stale, threads, [&](MetaballSlab&) -> MetaballStoredField& { return scratch.stored; }, countX, countY, countZ,
         params, false);
     scratch.storedLayout = layout;
-    built = MetaballSlabs::Splice(scratch.slabs, threads, false, false, bReverse, _maxVertexCount - 1, out);
+    built = MetaballSlabs::Splice(scratch.slabs, threads, false, false, bReverse, _maxVertexCount - 1,
+                                  update && joinedHere, out);
   }
   if (!built) {
     MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, out, countX, countY, countZ,
@@ -121,12 +140,15 @@ std::shared_ptr<Mesh> MetaballBuilder::ExtractStoredField(int countX, int countY
     out = surface.Finish();
   }
   scratch.surfaceVertexHint = out.positions.size();
-
-  mesh->vertices(std::move(out.positions));
-  mesh->uv(std::move(out.uvs));
-  mesh->normals(std::move(out.normals));
-  mesh->triangles(std::move(out.triangles));
-  return mesh;
+  // Arrays a stored-field mesh does not have stay empty, as in a new mesh.
+  mesh.MutableColors().clear();
+  mesh.MutableBoneWeights().clear();
+  MetaballSlabs::SwapArrays(mesh, false, false, out);
+  mesh.MarkModified();
+  if (built) {
+    scratch.joinedMesh = &mesh;
+    scratch.joinedVersion = mesh.version();
+  }
 }
 
 }  // namespace sg

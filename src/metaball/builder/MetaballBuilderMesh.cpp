@@ -16,17 +16,6 @@ namespace sg {
 
 namespace {
 
-// Exchanges the arrays a build writes (colours and weights only when it makes them) between
-// the mesh and the build's output.
-void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out) {
-  out.positions.swap(mesh.MutableVertices());
-  out.uvs.swap(mesh.MutableUv());
-  if (withColor) out.colors.swap(mesh.MutableColors());
-  out.normals.swap(mesh.MutableNormals());
-  out.triangles.swap(mesh.MutableTriangles());
-  if (withSkin) out.weights.swap(mesh.MutableBoneWeights());
-}
-
 }  // namespace
 
 MetaballBuilder::MetaballBuilder() = default;
@@ -73,7 +62,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   params.withColor = withColor;
   // The mesh's own arrays are filled in place: a mesh rebuilt every step keeps its memory.
   MetaballSweepOutput out;
-  SwapArrays(mesh, withColor, withSkin, out);
+  MetaballSlabs::SwapArrays(mesh, withColor, withSkin, out);
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
   const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
@@ -89,7 +78,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
           return slab.field;
         },
         grid.n[0], grid.n[1], grid.n[2], params, withSkin);
-    built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
+    built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, false, out);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
@@ -102,7 +91,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   }
   scratch.vertexHint = out.positions.size();
 
-  SwapArrays(mesh, withColor, withSkin, out);
+  MetaballSlabs::SwapArrays(mesh, withColor, withSkin, out);
   mesh.MarkModified();
 }
 

@@ -1,6 +1,7 @@
 #include "metaball/builder/MetaballSlabs.h"
 
 #include "engine/core/Log.h"
+#include "engine/graphics/Mesh.h"
 
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -19,29 +20,51 @@ namespace {
 constexpr std::int64_t kMinParallelSamples = 48 * 48 * 48;
 constexpr int kMinSlabSlices = 8;
 
+// Vertices below which a join copies on the calling thread: waking the workers costs more.
+constexpr size_t kMinParallelJoinVertices = 32768;
+
 template <class T>
 void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size_t at) {
   std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count),
             to.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// A slab's part of the joined lists can stay from the last join when the slab was not swept
+// again (so its lists are the same) and the vertices below it did not change in number.
+bool KeepsVertices(const MetaballSlab& slab, bool bKept) {
+  return bKept && !slab.swept && slab.joinedVertex == slab.firstVertex;
+}
+
 // The slabs' triangles in order, each index offset by the vertices below its slab; the whole
-// list reversed for an inside-out surface.
-void JoinTriangles(const std::vector<MetaballSlab>& slabs, size_t entries, bool bReverse,
+// list reversed for an inside-out surface. Parts that stay (see KeepsVertices; reversed, they
+// stay only when the whole list keeps its length) are not written again.
+void JoinTriangles(const std::vector<MetaballSlab>& slabs, size_t entries, bool bReverse, bool bKept,
                    std::vector<std::uint32_t>& to) {
+  const bool sameLength = to.size() == entries;
   to.resize(entries);
   if (entries == 0) return;
   std::uint32_t* out = to.data();
   for (size_t k = 0; k < slabs.size(); ++k) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(slabs[k].firstVertex);
-    const std::uint32_t* from = slabs[k].sweep.triangles.data();
-    const size_t count = slabs[k].triangleEntries, first = slabs[k].firstEntry;
+    const MetaballSlab& slab = slabs[k];
+    if (KeepsVertices(slab, bKept) && slab.joinedEntry == slab.firstEntry && (sameLength || !bReverse)) continue;
+    const std::uint32_t offset = static_cast<std::uint32_t>(slab.firstVertex);
+    const std::uint32_t* from = slab.sweep.triangles.data();
+    const size_t count = slab.triangleEntries, first = slab.firstEntry;
     if (bReverse) {
       for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
     } else {
       for (size_t i = 0; i < count; ++i) out[first + i] = from[i] + offset;
     }
   }
+}
+
+void ClearLists(MetaballSweepOutput& out) {
+  out.positions.clear();
+  out.uvs.clear();
+  out.normals.clear();
+  out.colors.clear();
+  out.weights.clear();
+  out.triangles.clear();
 }
 
 }  // namespace
@@ -87,23 +110,27 @@ void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
 }
 
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-            int vertexCap, MetaballSweepOutput& out) {
-  size_t vertices = 0, allEntries = 0;
+            int vertexCap, bool bKept, MetaballSweepOutput& out) {
+  size_t vertices = 0, allEntries = 0, copied = 0;
   int invalid = 0;
   for (MetaballSlab& slab : slabs) {
     slab.firstVertex = vertices;
     slab.firstEntry = allEntries;
+    if (!KeepsVertices(slab, bKept)) copied += static_cast<size_t>(slab.owned);
     vertices += static_cast<size_t>(slab.owned);
     allEntries += slab.triangleEntries;
     invalid += slab.invalidWeights;
   }
-  out.positions.clear();
-  out.uvs.clear();
-  out.normals.clear();
-  out.colors.clear();
-  out.weights.clear();
-  out.triangles.clear();
-  if (vertices >= static_cast<size_t>(vertexCap)) return false;
+  if (!bKept || vertices >= static_cast<size_t>(vertexCap)) ClearLists(out);
+  if (!withColor) out.colors.clear();
+  if (!withSkin) out.weights.clear();
+  if (vertices >= static_cast<size_t>(vertexCap)) {
+    for (MetaballSlab& slab : slabs) {
+      slab.swept = false;
+      slab.joinedVertex = slab.joinedEntry = MetaballSlab::kNotJoined;
+    }
+    return false;
+  }
   // Logged here, on the calling thread, as often as a single sweep logs it.
   for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
 
@@ -116,9 +143,10 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
     auto& to = out.*member;
     to.resize(vertices);
     for (size_t k = 0; k < slabs.size(); ++k)
-      CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, slabs[k].firstVertex);
+      if (!KeepsVertices(slabs[k], bKept))
+        CopyPart(slabs[k].out.*member, static_cast<size_t>(slabs[k].owned), to, slabs[k].firstVertex);
   };
-  ForEach(threads, 6, [&](int list) {
+  ForEach(copied < kMinParallelJoinVertices ? 1 : threads, 6, [&](int list) {
     switch (list) {
       case 0:
         join(&MetaballSweepOutput::positions, true);
@@ -136,11 +164,25 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
         join(&MetaballSweepOutput::weights, withSkin);
         break;
       default:
-        JoinTriangles(slabs, entries, bReverse, out.triangles);
+        JoinTriangles(slabs, entries, bReverse, bKept, out.triangles);
         break;
     }
   });
+  for (MetaballSlab& slab : slabs) {
+    slab.swept = false;
+    slab.joinedVertex = slab.firstVertex;
+    slab.joinedEntry = entries == 0 ? MetaballSlab::kNotJoined : slab.firstEntry;
+  }
   return true;
+}
+
+void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out) {
+  out.positions.swap(mesh.MutableVertices());
+  out.uvs.swap(mesh.MutableUv());
+  if (withColor) out.colors.swap(mesh.MutableColors());
+  out.normals.swap(mesh.MutableNormals());
+  out.triangles.swap(mesh.MutableTriangles());
+  if (withSkin) out.weights.swap(mesh.MutableBoneWeights());
 }
 
 }  // namespace sg::MetaballSlabs

@@ -13,6 +13,8 @@
 
 namespace sg {
 
+class Mesh;
+
 /// One slab's field, buffers and lists, kept between builds.
 struct MetaballSlab {
   MetaballFieldSlices field;  ///< unused by stored-field builds
@@ -23,6 +25,10 @@ struct MetaballSlab {
   size_t triangleEntries = 0;  ///< triangle list entries, kept in sweep.triangles
   size_t firstVertex = 0, firstEntry = 0;  ///< where the slab's part starts in the joined lists
   int z0 = 0, z1 = 0;          ///< slices z0 to z1 - 1 are the slab's own
+  bool swept = false;          ///< swept since the last join
+  /// Where the last join put the slab's part (none after a failed join).
+  size_t joinedVertex = kNotJoined, joinedEntry = kNotJoined;
+  static constexpr size_t kNotJoined = ~size_t{0};
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
@@ -47,10 +53,15 @@ template <class Job>
 void ForEach(int threads, int count, const Job& job) {
   ForEachIndex(threads, count, std::cref(job));
 }
-/// Joins the slabs' lists into out (emptied first), in slab order; false, leaving out empty,
-/// when the vertices reach vertexCap (the budget of a single sweep, which then has to run).
+/// Joins the slabs' lists into out, in slab order; false, leaving out empty, when the vertices
+/// reach vertexCap (the budget of a single sweep, which then has to run). When bKept, out holds
+/// the last join of these slabs, and the part of a slab neither swept since nor moved stays as
+/// it is; otherwise out is filled anew.
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-            int vertexCap, MetaballSweepOutput& out);
+            int vertexCap, bool bKept, MetaballSweepOutput& out);
+/// Exchanges the arrays a build writes (colours and weights only when it makes them) between
+/// the mesh and the build's output.
+void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out);
 
 /// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
 /// per slab, on the slab's thread).
@@ -67,6 +78,7 @@ void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf
     slab.owned = surface.ownedVertexCount();
     slab.invalidWeights = surface.invalidWeightCount();
     slab.triangleEntries = surface.triangleEntryCount();
+    slab.swept = true;
   });
 }
 

@@ -108,17 +108,30 @@ void ImplicitSurface::CreateMesh() {
   Vector3 uDir, vDir, offset;
   GetUVBaseVector(uDir, vDir, offset);
   _builder.threadCount(MetaballBuilder::Instance().threadCount());
-  MeshPtr mesh = _tracked && _changesKnown
-                     ? _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                          powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo)
-                     : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                          powerThreshold, uDir, vDir, offset);
+  // A surface that tracks its changes refills the mesh it made last in place, while only its
+  // filter and collider hold it: a stroke then copies only the parts of the mesh it changed.
+  // A mesh anything else holds (a copy of the object, a kept snapshot) stays as it is.
+  MeshPtr mesh = filter->sharedMesh();
+  MeshCollider* collider = meshCollider.get();
+  const long holders = 2 + (collider && collider->sharedMesh() == mesh ? 1 : 0);
+  const bool onlyOurs = mesh.use_count() == holders;  // counted before lock() adds a holder
+  if (_tracked && _changesKnown && mesh && onlyOurs && mesh == _madeMesh.lock()) {
+    _builder.UpdateImplicitSurfaceMesh(*mesh, _countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                       powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo);
+  } else {
+    mesh = _tracked && _changesKnown
+               ? _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                                    powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo)
+               : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                                    powerThreshold, uDir, vDir, offset);
+    if (_tracked) _madeMesh = mesh;
+  }
   _changesKnown = true;
   _extractedThreshold = powerThreshold;
   _changedFrom = 1 << 30;
   _changedTo = -1;
   mesh->RecalculateBounds();
-  if (MeshCollider* collider = meshCollider.get()) collider->sharedMesh(mesh);
+  if (collider) collider->sharedMesh(mesh);
   filter->sharedMesh(std::move(mesh));
 }
 

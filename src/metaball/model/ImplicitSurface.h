@@ -87,6 +87,7 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   /// shared builder's).
   MetaballBuilder _builder;
   bool _tracked = false;                        ///< a derived surface notes its changes
+  std::weak_ptr<sg::Mesh> _madeMesh;            ///< the mesh the last new build made, refilled by updates
   bool _changesKnown = false;                   ///< since the last extraction, in _changedFrom..To
   int _changedFrom = 1 << 30, _changedTo = -1;  ///< slices changed since the last extraction
   float _extractedThreshold = 0.0f;             ///< powerThreshold of the last extraction

@@ -315,6 +315,40 @@ TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
   EXPECT_EQ(hit.collider, m.meshCollider.get());
 }
 
+// Strokes refill the surface's mesh in place and the collider takes the new shape from it; a
+// mesh something else still holds is left as it was, and the stroke makes a new one.
+TEST(IncrementalModelingCollider, StrokesRefillTheMeshUnlessItIsHeldElsewhere) {
+  test::TestWorld t;
+  SceneObject& o = t.Create("Surface");
+  IncrementalModeling& m = o.AddComponent<IncrementalModeling>();
+  m.meshFilter = &o.AddComponent<MeshFilter>();
+  m.meshCollider = &o.AddComponent<MeshCollider>();
+  m.fixedBounds = Bounds(Vector3(0.0f), Vector3(4.0f));
+  m.gridSize = 0.1f;
+  Transform& brush = t.Create("Brush").transform();
+  m.AddSphere(brush, 1.0f, 1.0f, 1.0f);
+  const Mesh* first = m.Mesh().get();
+  const Ray ray({0.0f, 0.0f, -5.0f}, Vec3::forward);
+  RaycastHit before, after;
+  ASSERT_TRUE(Physics::Raycast(ray, before));
+
+  brush.position(Vector3(0.0f, 0.0f, -1.0f));
+  m.AddSphere(brush, 0.6f, -1.0f, 1.0f);
+  EXPECT_EQ(m.Mesh().get(), first);
+  EXPECT_EQ(m.meshCollider->sharedMesh(), m.Mesh());
+  ASSERT_TRUE(Physics::Raycast(ray, after));
+  EXPECT_GT(after.point.z, before.point.z + 0.1f);
+
+  const MeshPtr held = m.Mesh();
+  const std::vector<Vector3> heldVertices = held->vertices();
+  brush.position(Vector3(0.0f, 0.0f, 1.0f));
+  m.AddSphere(brush, 0.6f, -1.0f, 1.0f);
+  EXPECT_NE(m.Mesh(), held);
+  EXPECT_EQ(held->vertices(), heldVertices);
+  EXPECT_NE(m.Mesh()->vertices(), heldVertices);
+  EXPECT_EQ(m.meshCollider->sharedMesh(), m.Mesh());
+}
+
 // A stroke visits only the samples around its brush; each sample of the grid still gets exactly
 // the value a visit of every sample gives it: rotated, stretched, partly and wholly outside
 // brushes, spheres and boxes, hard and soft.
