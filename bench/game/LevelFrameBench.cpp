@@ -12,42 +12,13 @@
 #include "engine/sound/AudioClipLibrary.h"
 #include "game/Autopilot.h"
 #include "game/LevelComponents.h"
+#include "support/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
-
-namespace {
-thread_local bool tCounting = false;
-thread_local long tAllocations = 0;
-}  // namespace
-
-// The compiler sees free() under the replaced delete and takes it for a mismatch with new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (tCounting) ++tAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Every other plain form too, so that no allocation made by one allocator (a sanitizer's, say)
-// is ever freed by the other.
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (tCounting) ++tAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace sg {
 namespace {
@@ -83,15 +54,15 @@ void BM_Level1Frame540x960(benchmark::State& state) {
   // The first frames load the level and upload its meshes.
   for (int i = 0; i < 10; ++i) world.Step(1.0f / 60.0f);
   glFinish();
-  tAllocations = 0;
+  test::tAllocationCount = 0;
   for (auto _ : state) {
-    tCounting = true;
+    test::tCountAllocations = true;
     world.Step(1.0f / 60.0f);
-    tCounting = false;
+    test::tCountAllocations = false;
     glFinish();
   }
   state.counters["drawCalls"] = renderer.lastFrame().drawCalls;
-  state.counters["allocations"] = benchmark::Counter(static_cast<double>(tAllocations), benchmark::Counter::kAvgIterations);
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(test::tAllocationCount), benchmark::Counter::kAvgIterations);
   std::filesystem::remove_all(settingsDir);
 }
 BENCHMARK(BM_Level1Frame540x960)->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -15,7 +15,7 @@ using test::PrintTo;
 
 using test::GateSpec;
 using test::LevelFixture;
-using test::LevelSpec;
+using test::LevelLayout;
 
 constexpr float kFrame = 1.0f / 64.0f;  // 8 units per second: exactly 0.125 per frame
 

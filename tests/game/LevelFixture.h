@@ -33,7 +33,7 @@ struct GateSpec {
   bool frame = false;  ///< a bar at the top sensor's height (meets only colliderT)
 };
 
-struct LevelSpec {
+struct LevelLayout {
   std::vector<GateSpec> gates{{10.0f, false}};
   /// A trigger wall across the track at this z (none when 0): meets every sensor.
   float wallZ = 0.0f;
@@ -56,11 +56,11 @@ class LevelFixture : public ::testing::Test {
 
   /// Registers both level scenes with this layout and loads "GameScene_1" (its first frame
   /// runs in the next Step).
-  void UseLevel(const LevelSpec& spec) {
+  void UseLevel(const LevelLayout& layout) {
     for (const char* name : {"GameScene_1", "GameScene_2"})
-      t.world.buildList().Add(name, [this, spec, name](World& w, Scene&) {
+      t.world.buildList().Add(name, [this, layout, name](World& w, Scene&) {
         ++loads[name];
-        Build(w, spec);
+        Build(w, layout);
         return Result<void>{};
       });
     t.world.LoadScene("GameScene_1");
@@ -123,7 +123,7 @@ class LevelFixture : public ::testing::Test {
     return o.AddComponent<CollisionReceiver>();
   }
 
-  void Build(World& w, const LevelSpec& spec) {
+  void Build(World& w, const LevelLayout& layout) {
     SceneObject& camera = w.CreateObject("Main Camera");
     camera.transform().position(Vector3(0.0f, 3.0f, -6.0f));
     Camera& cam = camera.AddComponent<Camera>();
@@ -144,12 +144,12 @@ class LevelFixture : public ::testing::Test {
     stick.transform().SetParent(&canvas.transform(), false);
     gc.joystick = &stick.AddComponent<Joystick>();
 
-    for (std::size_t i = 0; i < spec.gates.size(); ++i) {
+    for (std::size_t i = 0; i < layout.gates.size(); ++i) {
       const std::string n = std::to_string(i + 1);
       SceneObject& gate = w.CreateObject("Gate " + n);
-      gate.transform().position(Vector3(0.0f, 0.0f, spec.gates[i].z));
+      gate.transform().position(Vector3(0.0f, 0.0f, layout.gates[i].z));
       gate.AddComponent<Gate>();
-      if (spec.gates[i].frame) {
+      if (layout.gates[i].frame) {
         SceneObject& bar = w.CreateObject("Frame " + n);
         bar.transform().SetParent(&gate.transform(), false);
         bar.transform().localPosition(Vector3(0.0f, 2.0f, 0.0f));
@@ -164,9 +164,9 @@ class LevelFixture : public ::testing::Test {
       gc.goastList.push_back(&ghost);
       gc.effectList.push_back(&effect);
     }
-    if (spec.wallZ != 0.0f) {
+    if (layout.wallZ != 0.0f) {
       SceneObject& wall = w.CreateObject("Wall");
-      wall.transform().position(Vector3(0.0f, 1.0f, spec.wallZ));
+      wall.transform().position(Vector3(0.0f, 1.0f, layout.wallZ));
       auto& box = wall.AddComponent<BoxCollider>();
       box.isTrigger = true;
       box.size = Vector3(4.0f, 4.0f, 0.2f);

@@ -13,39 +13,10 @@
 #include "engine/render/GlRenderer.h"
 #include "support/ResultChecks.h"
 #include "support/TestWorld.h"
+#include "support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local bool tCounting = false;
-thread_local long tAllocations = 0;
-}  // namespace
-
-// The compiler sees free() under the replaced delete and takes it for a mismatch with new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (tCounting) ++tAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// Every other plain form too, so that no allocation made by one allocator (a sanitizer's, say)
-// is ever freed by the other.
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (tCounting) ++tAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace sg {
 namespace {
@@ -82,14 +53,14 @@ TEST(FrameAllocation, ASteadyLitShadowedSceneWithAnOverlayDrawsWithoutAllocating
   bar.AddComponent<Image>().color = Color(0.0f, 1.0f, 0.0f, 0.5f);
   for (int i = 0; i < 3; ++i) t.Step();  // uploads and first-use work
 
-  tAllocations = 0;
-  tCounting = true;
+  test::tAllocationCount = 0;
+  test::tCountAllocations = true;
   for (int i = 0; i < 3; ++i) {
     box.transform().position({0.1f * static_cast<float>(i), 1.0f, 0.0f});
     renderer.Render(t.world);
   }
-  tCounting = false;
-  EXPECT_EQ(tAllocations, 0);
+  test::tCountAllocations = false;
+  EXPECT_EQ(test::tAllocationCount, 0);
   EXPECT_GT(renderer.lastFrame().shadowCasters, 0);
   EXPECT_EQ(renderer.lastFrame().overlayQuads, 1);
 }
