@@ -209,12 +209,7 @@ void World::DestroyObjectTree(SceneObject& object) {
     DestroyObjectTree(object.transform().children().back()->gameObject());
   for (auto it = object._components.rbegin(); it != object._components.rend(); ++it)
     if (it->get() != object._transform) DestroyComponentNow(**it);
-  Transform& t = object.transform();
-  if (t._parent != nullptr) {
-    auto& siblings = t._parent->_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
-    t._parent = nullptr;
-  }
+  object.transform().Detach();
   std::unique_ptr<SceneObject> owned = object._scene ? object._scene->Release(object) : nullptr;
   // owned goes out of scope here: the object and its components are deleted.
 }
