@@ -3,6 +3,7 @@
 #include "engine/core/EngineContext.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ShortStack.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
@@ -12,38 +13,6 @@
 
 namespace sg {
 namespace {
-
-// A stack on the caller's own frame up to kInline entries, on the heap beyond: shallow
-// hierarchies cost no allocation, deep ones no recursion.
-template <class T>
-class ShortStack {
- public:
-  bool empty() const { return _size == 0; }
-  int size() const { return _size; }
-  void push(T value) {
-    if (_heap.empty() && _size < kInline) {
-      _inline[_size++] = value;
-      return;
-    }
-    if (_heap.empty()) _heap.assign(_inline, _inline + kInline);
-    _heap.push_back(value);
-    ++_size;
-  }
-  T pop() {
-    --_size;
-    if (_heap.empty()) return _inline[_size];
-    const T value = _heap.back();
-    _heap.pop_back();
-    return value;
-  }
-  T operator[](int i) const { return _heap.empty() ? _inline[i] : _heap[static_cast<size_t>(i)]; }
-
- private:
-  static constexpr int kInline = 32;
-  T _inline[kInline];
-  std::vector<T> _heap;  ///< every entry, once there were more than kInline
-  int _size = 0;
-};
 
 // True when candidate is t or lies below it. Walks up from candidate and down t's subtree in
 // turns, so it costs about twice the shorter of the two walks: a deep parent found for a new
@@ -108,6 +77,7 @@ void Transform::Detach() {
     _parent = nullptr;
   }
   InvalidateWorld();
+  gameObject().InvalidateActiveInHierarchy();
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
@@ -122,6 +92,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
   _parent = newParent;
   if (_parent != nullptr) {
     _parent->_children.push_back(this);
+    self.InvalidateActiveInHierarchy();
     // A child lives in its parent's scene.
     Scene* target = _parent->gameObject().scene();
     if (target != nullptr && target != self.scene()) target->Adopt(self);
