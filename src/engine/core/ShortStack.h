@@ -19,6 +19,7 @@ class ShortStack {
     _heap.push_back(value);
     ++_size;
   }
+  T& top() { return _heap.empty() ? _inline[_size - 1] : _heap.back(); }
   T pop() {
     --_size;
     if (_heap.empty()) return _inline[_size];

@@ -14,21 +14,29 @@
 namespace sg {
 namespace {
 
-// True when candidate is t or lies below it. Walks up from candidate and down t's subtree in
-// turns, so it costs about twice the shorter of the two walks: a deep parent found for a new
-// leaf, or a small subtree moved below a deep chain, stays cheap.
+// True when candidate is t or lies below it. Walks up from candidate and down t's subtree one
+// step each in turn and stops when either ends, so it costs about twice the shorter of the two:
+// a deep parent found for a new leaf, or a small subtree moved below a deep chain, stays cheap.
+// (Were candidate below t, the walk up would reach t no later than the walk down reached it.)
 bool InSubtree(const Transform& candidate, const Transform& t) {
+  struct Visit {
+    const Transform* node;
+    size_t nextChild;
+  };
   const Transform* up = &candidate;
-  ShortStack<const Transform*> down;
-  down.push(&t);
+  ShortStack<Visit> down;
+  down.push({&t, 0});
   for (;;) {
     if (up == nullptr) return false;
     if (up == &t) return true;
     up = up->parent();
     if (down.empty()) return false;
-    const Transform* d = down.pop();
-    if (d == &candidate) return true;
-    for (const Transform* c : d->children()) down.push(c);
+    Visit& at = down.top();
+    if (at.nextChild == at.node->children().size()) {
+      down.pop();
+      continue;
+    }
+    down.push({at.node->children()[at.nextChild++], 0});
   }
 }
 

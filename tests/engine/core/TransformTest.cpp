@@ -142,13 +142,22 @@ TEST(Transform, SetParentKeepingTheWorldPoseKeepsItAndDestroyLeavesTheRestFresh)
 
 TEST(Transform, SetParentRefusesACycle) {
   Hierarchy h;
-  for (Transform* below : {&h.b, &h.c, &h.d}) {
+  // Below e a chain of 40 links, below d 40 children: longer walks than the inline stack holds.
+  Transform* tip = &h.e;
+  for (int i = 0; i < 40; ++i) tip = &h.Make("link", tip, {0, 0, 1}, {0, 0, 0}, {1, 1, 1});
+  Transform* lastChild = nullptr;
+  for (int i = 0; i < 40; ++i) lastChild = &h.Make("child", &h.d, {1, 0, 0}, {0, 0, 0}, {1, 1, 1});
+  for (Transform* below : {&h.b, &h.c, &h.d, &h.e, tip, lastChild}) {
     SCOPED_TRACE(below->gameObject().name);
     h.b.SetParent(below, true);
     EXPECT_EQ(h.b.parent(), &h.a);
   }
-  h.b.SetParent(&h.f, true);  // a transform outside the subtree is taken
-  EXPECT_EQ(h.b.parent(), &h.f);
+  // Outside the subtree: taken, whether the walk up from the new parent or the one down the
+  // moved subtree ends first.
+  h.f.SetParent(tip, true);
+  EXPECT_EQ(h.f.parent(), tip);
+  h.c.SetParent(tip, true);
+  EXPECT_EQ(h.c.parent(), tip);
 }
 
 // A chain built link by link the way the skinned build makes bones: each new transform goes
