@@ -2,6 +2,7 @@
 // Position, rotation and scale of a scene object in a parent/child hierarchy. The world pose
 // is kept as a cache computed from the parent's on the first read after a change (one matrix
 // product per stale transform); a change of local pose or parent marks the whole subtree stale.
+// Since reads fill the cache, a hierarchy is read from one thread at a time (the game's).
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 
