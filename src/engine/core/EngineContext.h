@@ -71,6 +71,7 @@ class EngineContext {
   DebugLabelList* debugLabels = nullptr;
   // Objects.
   std::int64_t nextInstanceId = 1;
+  std::int64_t worldPoseUpdates = 0;  ///< world poses computed by transforms: their cost, as a count
   /// Axis names already reported as unknown (one line each).
   std::set<std::string, std::less<>> reportedAxes;
 

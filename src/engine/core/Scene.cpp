@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace sg {
 
@@ -23,20 +24,53 @@ SceneObject* Scene::Find(const std::string& name) const {
 }
 
 std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
-  auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it == _objects.end()) return nullptr;
+  // From the back: objects made last (the deepest of a tree built top down) usually go first.
+  auto it = std::find_if(_objects.rbegin(), _objects.rend(), [&](const auto& p) { return p.get() == &object; });
+  if (it == _objects.rend()) return nullptr;
   std::unique_ptr<SceneObject> owned = std::move(*it);
-  _objects.erase(it);
+  _objects.erase(std::next(it).base());
   return owned;
 }
 
-void Scene::Adopt(SceneObject& object) {
-  Scene* from = object.scene();
-  if (from != nullptr && from != this) {
-    if (auto owned = from->Release(object)) _objects.push_back(std::move(owned));
+void Scene::Adopt(SceneObject& top) {
+  // The subtree in pre-order, from a list of objects still to visit rather than a recursion as
+  // deep as the hierarchy.
+  std::vector<SceneObject*> subtree;
+  for (std::vector<SceneObject*> pending{&top}; !pending.empty();) {
+    SceneObject* object = pending.back();
+    pending.pop_back();
+    subtree.push_back(object);
+    const auto& children = object->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&(*it)->gameObject());
   }
-  object._scene = this;
-  for (Transform* child : object.transform().children()) Adopt(child->gameObject());
+  // Each other scene gives up its objects of the subtree in one pass (one at a time would shift
+  // its list once per object); they join this scene's list in pre-order.
+  std::unordered_map<const SceneObject*, size_t> rank;
+  std::vector<Scene*> sources;
+  for (size_t i = 0; i < subtree.size(); ++i) {
+    Scene* from = subtree[i]->scene();
+    if (from == nullptr || from == this) continue;
+    rank.emplace(subtree[i], i);
+    if (std::find(sources.begin(), sources.end(), from) == sources.end()) sources.push_back(from);
+  }
+  std::vector<std::unique_ptr<SceneObject>> moved(subtree.size());
+  for (Scene* from : sources) {
+    std::vector<std::unique_ptr<SceneObject>>& list = from->_objects;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const auto found = rank.find(list[i].get());
+      if (found != rank.end()) {
+        moved[found->second] = std::move(list[i]);
+        continue;
+      }
+      if (kept != i) list[kept] = std::move(list[i]);
+      ++kept;
+    }
+    list.resize(kept);
+  }
+  for (std::unique_ptr<SceneObject>& o : moved)
+    if (o) _objects.push_back(std::move(o));
+  for (SceneObject* object : subtree) object->_scene = this;
 }
 
 }  // namespace sg

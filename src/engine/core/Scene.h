@@ -29,7 +29,7 @@ class Scene {
   friend class World;
   friend class Transform;
   /// Moves an object and its children into this scene.
-  void Adopt(SceneObject& object);
+  void Adopt(SceneObject& top);
   std::unique_ptr<SceneObject> Release(SceneObject& object);
 
   std::string _name;

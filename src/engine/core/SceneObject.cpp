@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/core/Assert.h"
+#include "engine/core/ShortStack.h"
 #include "engine/core/World.h"
 
 namespace sg {
@@ -21,14 +22,36 @@ SceneObject& SceneObject::Create(const std::string& name) {
 }
 
 bool SceneObject::activeInHierarchy() const {
-  for (const Transform* t = _transform; t != nullptr; t = t->parent())
-    if (!t->gameObject()._activeSelf) return false;
-  return true;
+  if (!_activeStale) return _activeInHierarchy;
+  // The stale chain ends below the first fresh ancestor (or at the root); computed top down.
+  ShortStack<const SceneObject*> chain;
+  for (const Transform* t = _transform; t != nullptr && t->gameObject()._activeStale; t = t->parent())
+    chain.push(&t->gameObject());
+  while (!chain.empty()) {
+    const SceneObject& o = *chain.pop();
+    const Transform* parent = o._transform->parent();
+    o._activeInHierarchy = o._activeSelf && (parent == nullptr || parent->gameObject()._activeInHierarchy);
+    o._activeStale = false;
+  }
+  return _activeInHierarchy;
+}
+
+void SceneObject::InvalidateActiveInHierarchy() {
+  if (_activeStale) return;
+  ShortStack<SceneObject*> fresh;
+  fresh.push(this);
+  while (!fresh.empty()) {
+    SceneObject* o = fresh.pop();
+    o->_activeStale = true;
+    for (Transform* child : o->_transform->children())
+      if (!child->gameObject()._activeStale) fresh.push(&child->gameObject());
+  }
 }
 
 void SceneObject::SetActive(bool active) {
   if (_activeSelf == active) return;
   _activeSelf = active;
+  InvalidateActiveInHierarchy();
   if (World* w = World::current()) w->OnActivationChanged(*this);
 }
 

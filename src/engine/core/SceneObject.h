@@ -74,11 +74,18 @@ class SceneObject : public Object {
   friend class Transform;
   SceneObject();
   void CollectChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
+  /// Marks the cached activeInHierarchy of this object and of its subtree stale (after a change
+  /// of its own flag or of its parent).
+  void InvalidateActiveInHierarchy();
 
   std::vector<std::unique_ptr<Component>> _components;  ///< [0] is the Transform
   Transform* _transform = nullptr;
   Scene* _scene = nullptr;
   bool _activeSelf = true;
+  // activeInHierarchy, computed from the parent's on the first read after a change; a stale
+  // object only has stale descendants, as with the transform's world pose.
+  mutable bool _activeInHierarchy = true;
+  mutable bool _activeStale = true;
 };
 
 }  // namespace sg

@@ -1,7 +1,9 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/ShortStack.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
@@ -12,46 +14,93 @@
 namespace sg {
 namespace {
 
-// Folds the chain from the root down to t: own(root), then combine(value, own(child)) level by
-// level, the same products in the same order as "parent's value, then this one's", without a
-// recursion as deep as the hierarchy.
-template <class Own, class Combine>
-auto FoldFromRoot(const Transform* t, const Own& own, const Combine& combine) {
-  constexpr int kInline = 32;  // deeper hierarchies are rare: they pay for one list
-  const Transform* inlineChain[kInline];
-  std::vector<const Transform*> deepChain;
-  int n = 0;
-  for (const Transform* c = t; c != nullptr; c = c->parent(), ++n) {
-    if (n < kInline) {
-      inlineChain[n] = c;
+// True when candidate is t or lies below it. Walks up from candidate and down t's subtree one
+// step each in turn and stops when either ends, so it costs about twice the shorter of the two:
+// a deep parent found for a new leaf, or a small subtree moved below a deep chain, stays cheap.
+// (Were candidate below t, the walk up would reach t no later than the walk down reached it.)
+bool InSubtree(const Transform& candidate, const Transform& t) {
+  struct Visit {
+    const Transform* node;
+    size_t nextChild;
+  };
+  const Transform* up = &candidate;
+  ShortStack<Visit> down;
+  down.push({&t, 0});
+  for (;;) {
+    if (up == nullptr) return false;
+    if (up == &t) return true;
+    up = up->parent();
+    if (down.empty()) return false;
+    Visit& at = down.top();
+    if (at.nextChild == at.node->children().size()) {
+      down.pop();
       continue;
     }
-    if (deepChain.empty()) deepChain.assign(inlineChain, inlineChain + kInline);
-    deepChain.push_back(c);
+    down.push({at.node->children()[at.nextChild++], 0});
   }
-  const Transform* const* chain = n <= kInline ? inlineChain : deepChain.data();
-  auto value = own(*chain[n - 1]);
-  for (int i = n - 2; i >= 0; --i) value = combine(value, own(*chain[i]));
-  return value;
 }
 
 }  // namespace
 
+void Transform::InvalidateSubtree() {
+  _worldStale = true;
+  ShortStack<Transform*> fresh;
+  for (Transform* c : _children)
+    if (!c->_worldStale) fresh.push(c);
+  while (!fresh.empty()) {
+    Transform* t = fresh.pop();
+    t->_worldStale = true;
+    for (Transform* c : t->_children)
+      if (!c->_worldStale) fresh.push(c);
+  }
+}
+
+void Transform::UpdateStaleChain() const {
+  // The stale chain ends below the first fresh ancestor (or at the root); it is computed from
+  // the top down, each transform from its parent's world values.
+  ShortStack<const Transform*> chain;
+  for (const Transform* t = this; t != nullptr && t->_worldStale; t = t->_parent) chain.push(t);
+  EngineContext::Current().worldPoseUpdates += chain.size();
+  while (!chain.empty()) {
+    const Transform& t = *chain.pop();
+    const Matrix4x4 own = Mat::TRS(t._localPosition, t._localRotation, t._localScale);
+    if (t._parent == nullptr) {
+      t._localToWorld = own;
+      t._worldRotation = t._localRotation;
+      t._lossyScale = t._localScale;
+    } else {
+      const Transform& p = *t._parent;
+      t._localToWorld = p._localToWorld * own;
+      t._worldRotation = p._worldRotation * t._localRotation;
+      t._lossyScale = p._lossyScale * t._localScale;
+    }
+    t._worldStale = false;
+  }
+}
+
+void Transform::Detach() {
+  if (_parent != nullptr) {
+    auto& siblings = _parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    _parent = nullptr;
+  }
+  InvalidateWorld();
+  gameObject().InvalidateActiveInHierarchy();
+}
+
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
   if (newParent == _parent) return;
-  if (newParent != nullptr && newParent->IsChildOf(*this)) return;  // would make a cycle
+  if (newParent != nullptr && InSubtree(*newParent, *this)) return;  // would make a cycle
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();
 
   SceneObject& self = gameObject();
-  if (_parent != nullptr) {
-    auto& siblings = _parent->_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
+  Detach();
   _parent = newParent;
   if (_parent != nullptr) {
     _parent->_children.push_back(this);
+    self.InvalidateActiveInHierarchy();
     // A child lives in its parent's scene.
     Scene* target = _parent->gameObject().scene();
     if (target != nullptr && target != self.scene()) target->Adopt(self);
@@ -61,10 +110,10 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     rotation(worldRot);
     if (_parent != nullptr) {
       const Vector3 ps = _parent->lossyScale();
-      _localScale = Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
-                            ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+      localScale(Vector3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                         ps.z != 0 ? worldScale.z / ps.z : 0.0f));
     } else {
-      _localScale = worldScale;
+      localScale(worldScale);
     }
   }
 }
@@ -110,25 +159,31 @@ int Transform::GetSiblingIndex() const {
   return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
-void Transform::localRotation(const Quaternion& q) { _localRotation = glm::normalize(q); }
+void Transform::localRotation(const Quaternion& q) {
+  _localRotation = glm::normalize(q);
+  InvalidateWorld();
+}
 Vector3 Transform::localEulerAngles() const { return Rot::EulerAngles(_localRotation); }
-void Transform::localEulerAngles(const Vector3& degrees) { _localRotation = Rot::Euler(degrees); }
+void Transform::localEulerAngles(const Vector3& degrees) {
+  _localRotation = Rot::Euler(degrees);
+  InvalidateWorld();
+}
 
 Vector3 Transform::position() const {
   return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
 }
 
-void Transform::position(const Vector3& p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+void Transform::position(const Vector3& p) { localPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const {
   if (_parent == nullptr) return _localRotation;
-  return FoldFromRoot(
-      this, [](const Transform& t) { return t._localRotation; },
-      [](const Quaternion& up, const Quaternion& local) { return up * local; });
+  UpdateWorld();
+  return _worldRotation;
 }
 
 void Transform::rotation(const Quaternion& q) {
   _localRotation = glm::normalize(_parent ? glm::inverse(_parent->rotation()) * q : q);
+  InvalidateWorld();
 }
 
 Vector3 Transform::eulerAngles() const { return Rot::EulerAngles(rotation()); }
@@ -136,16 +191,13 @@ void Transform::eulerAngles(const Vector3& degrees) { rotation(Rot::Euler(degree
 
 Vector3 Transform::lossyScale() const {
   if (_parent == nullptr) return _localScale;
-  return FoldFromRoot(
-      this, [](const Transform& t) { return t._localScale; },
-      [](const Vector3& up, const Vector3& local) { return up * local; });
+  UpdateWorld();
+  return _lossyScale;
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  if (_parent == nullptr) return Mat::TRS(_localPosition, _localRotation, _localScale);
-  return FoldFromRoot(
-      this, [](const Transform& t) { return Mat::TRS(t._localPosition, t._localRotation, t._localScale); },
-      [](const Matrix4x4& up, const Matrix4x4& local) { return up * local; });
+  UpdateWorld();
+  return _localToWorld;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

@@ -1,6 +1,8 @@
 #pragma once
-// Position, rotation and scale of a scene object in a parent/child hierarchy. World values
-// are computed from the parent chain on demand.
+// Position, rotation and scale of a scene object in a parent/child hierarchy. The world pose
+// is kept as a cache computed from the parent's on the first read after a change (one matrix
+// product per stale transform); a change of local pose or parent marks the whole subtree stale.
+// Since reads fill the cache, a hierarchy is read from one thread at a time (the game's).
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 
@@ -29,11 +31,17 @@ class Transform final : public Component {
   int GetSiblingIndex() const;
 
   const Vector3& localPosition() const { return _localPosition; }
-  void localPosition(const Vector3& p) { _localPosition = p; }
+  void localPosition(const Vector3& p) {
+    _localPosition = p;
+    InvalidateWorld();
+  }
   const Quaternion& localRotation() const { return _localRotation; }
   void localRotation(const Quaternion& q);
   const Vector3& localScale() const { return _localScale; }
-  void localScale(const Vector3& s) { _localScale = s; }
+  void localScale(const Vector3& s) {
+    _localScale = s;
+    InvalidateWorld();
+  }
   /// Degrees in [0, 360), rotation applied z, then x, then y.
   Vector3 localEulerAngles() const;
   void localEulerAngles(const Vector3& degrees);
@@ -70,11 +78,31 @@ class Transform final : public Component {
  private:
   friend class SceneObject;
   friend class World;
+  /// Marks the cached world pose of this transform and of its whole subtree stale.
+  void InvalidateWorld() {
+    if (!_worldStale) InvalidateSubtree();
+  }
+  void InvalidateSubtree();
+  /// Brings the cached world pose up to date, with those of the stale ancestors above it.
+  void UpdateWorld() const {
+    if (_worldStale) UpdateStaleChain();
+  }
+  void UpdateStaleChain() const;
+  /// Leaves the parent (the pose stays local: the world pose becomes stale).
+  void Detach();
+
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
   Vector3 _localPosition{0.0f};
   Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 _localScale{1.0f};
+  // The world pose: the parent's world values combined with the local ones, in the order of a
+  // fold from the root down. Stale transforms only have stale descendants, so invalidating stops
+  // at the first stale one and updating walks up only to the first fresh one.
+  mutable Matrix4x4 _localToWorld{1.0f};
+  mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vector3 _lossyScale{1.0f};
+  mutable bool _worldStale = true;
 };
 
 }  // namespace sg

@@ -202,21 +202,26 @@ void World::DestroyComponentNow(Component& c) {
   for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnComponentDestroyed(c);
 }
 
-void World::DestroyObjectTree(SceneObject& object) {
-  object._destroyRequested = true;
-  // Children first, so that a parent's OnDestroy still sees its own components.
-  while (!object.transform().children().empty())
-    DestroyObjectTree(object.transform().children().back()->gameObject());
-  for (auto it = object._components.rbegin(); it != object._components.rend(); ++it)
-    if (it->get() != object._transform) DestroyComponentNow(**it);
-  Transform& t = object.transform();
-  if (t._parent != nullptr) {
-    auto& siblings = t._parent->_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
-    t._parent = nullptr;
+void World::DestroyObjectTree(SceneObject& top) {
+  // Children first, the last one first, so that a parent's OnDestroy still sees its own
+  // components; the path down is a list, not a recursion as deep as the hierarchy.
+  std::vector<SceneObject*> path{&top};
+  top._destroyRequested = true;
+  while (!path.empty()) {
+    SceneObject& object = *path.back();
+    if (!object.transform().children().empty()) {
+      SceneObject& child = object.transform().children().back()->gameObject();
+      child._destroyRequested = true;
+      path.push_back(&child);
+      continue;
+    }
+    path.pop_back();
+    for (auto it = object._components.rbegin(); it != object._components.rend(); ++it)
+      if (it->get() != object._transform) DestroyComponentNow(**it);
+    object.transform().Detach();
+    std::unique_ptr<SceneObject> owned = object._scene ? object._scene->Release(object) : nullptr;
+    // owned goes out of scope here: the object and its components are deleted.
   }
-  std::unique_ptr<SceneObject> owned = object._scene ? object._scene->Release(object) : nullptr;
-  // owned goes out of scope here: the object and its components are deleted.
 }
 
 void World::FlushDestroyed(bool all) {

@@ -163,7 +163,7 @@ class World {
   void EndWalk();
   void FlushDestroyed(bool all);
   void DestroyNow(Object& object);
-  void DestroyObjectTree(SceneObject& object);
+  void DestroyObjectTree(SceneObject& top);
   void DestroyComponentNow(Component& component);
   void Wake(Component& c);
   /// Gives c the companion its type requires; refuses c (an error, then destroyed) when none

@@ -175,6 +175,7 @@ void MetaballBuilder::AnalyzeCellClusterWithSkeleton(const SkinnedMetaballCell& 
   tmpBindPoses.reserve(n);
   // Index of each visited cell, by identity; the pre-order walk visits a parent first.
   std::unordered_map<const SkinnedMetaballCell*, size_t> boneDictionary;
+  boneDictionary.reserve(n);
   const Matrix4x4 rootToWorld = root.localToWorldMatrix();
 
   rootCell.DoForeachSkinnedCell([&](const std::shared_ptr<SkinnedMetaballCell>& c) {

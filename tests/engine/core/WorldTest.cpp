@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "support/SmallStack.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,37 @@ TEST(World, TransformHierarchyKeepsWorldPose) {
   c.transform().SetParent(nullptr, false);
   EXPECT_NEAR(c.transform().position().x, -1.0f, 1e-5f);
 }
+
+// A chain of 100,000 objects kept across a scene load and torn down with the world, on a small
+// stack: moving the chain between scenes and destroying it may not recurse over it.
+void KeepAndTearDownALongChain() {
+  constexpr int kObjects = 100000;
+  test::TestWorld t;
+  SceneObject& other = t.Create("other");
+  SceneObject& root = t.Create("root");
+  Transform* tip = &root.transform();
+  for (int i = 1; i < kObjects; ++i) {
+    SceneObject& link = t.Create("link");
+    link.transform().SetParent(tip, false);
+    tip = &link.transform();
+  }
+  SceneObject& last = t.Create("last");
+  SceneManager::DontDestroyOnLoad(root);
+  const auto& kept = t.world.persistentScene().objects();
+  ASSERT_EQ(kept.size(), static_cast<size_t>(kObjects));
+  EXPECT_EQ(kept.front().get(), &root);
+  EXPECT_EQ(&kept.back()->transform(), tip) << "in pre-order";
+  EXPECT_EQ(tip->gameObject().scene(), &t.world.persistentScene());
+  const auto& left = SceneManager::GetActiveScene().objects();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].get(), &other);
+  EXPECT_EQ(left[1].get(), &last);
+  Object::Destroy(&root);
+  t.Step();
+  EXPECT_TRUE(t.world.persistentScene().objects().empty());
+}
+
+TEST(World, ALongChainMovesBetweenScenesAndGoesWithoutRecursion) { test::OnASmallStack(KeepAndTearDownALongChain); }
 
 TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   test::TestWorld t;

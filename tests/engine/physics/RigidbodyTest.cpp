@@ -59,6 +59,23 @@ INSTANTIATE_TEST_SUITE_P(Physics, DropMotion,
                                            DropCase{"Kinematic", true, true, 2.0f}),
                          test::CaseName());
 
+TEST_F(Drop, AChildFollowsThePoseWrittenBackToItsBody) {
+  SceneObject& marker = t.Create("marker");
+  marker.transform().SetParent(&ball.transform(), false);
+  marker.transform().localPosition(Vector3(0, 0, 1));
+  body.useGravity = false;
+  body.angularVelocity(Vector3(0, 3, 0));
+  body.velocity(Vector3(1, 0, 0));
+  for (int step = 0; step < 10; ++step) {
+    const Vector3 seen = marker.transform().position();  // read every step, so a stale pose would show
+    t.Step();
+    const Transform& b = ball.transform();
+    const Vector3 expected = b.position() + b.rotation() * Vector3(0, 0, 1);
+    EXPECT_NEAR(glm::distance(marker.transform().position(), expected), 0.0f, 1e-5f) << step;
+    EXPECT_GT(glm::distance(marker.transform().position(), seen), 0.01f) << step;
+  }
+}
+
 TEST_F(Drop, LandingGivesOneCollisionEnterOnEachSideWithTheContactRecord) {
   t.Step(100);
   EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f) << "rests on the floor, written back";

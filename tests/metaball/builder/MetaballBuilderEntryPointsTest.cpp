@@ -1,4 +1,5 @@
 // Build entry points: cell analysis, bones and bind poses, grid spacing and the cell limit.
+#include "engine/core/EngineContext.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -11,6 +12,7 @@
 #include "metaball/cells/MetaballCellCluster.h"
 #include "metaball/cells/MetaballCellObject.h"
 #include "metaball/cells/SkinnedMetaballCell.h"
+#include "support/SmallStack.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -486,6 +488,43 @@ TEST(MetaballBuilderEntryPoints, WalkStartedInsideATreePlacesItsFirstCellLikeARo
   EXPECT_EQ(bones[0]->localPosition(), Vector3(0.0f));
   EXPECT_EQ(bones[1]->parent(), bones[0].get());
   ExpectNear(bones[1]->position(), a->modelPosition);
+}
+
+// A skinned build of a chain of 100,000 cells, a helix: each bone hangs below the one before, at
+// the cell before, for a bounded number of world poses per bone however deep it hangs. It runs
+// on a small stack, so that neither the build nor the world's teardown of the chain may recurse
+// over it.
+void BuildAndTearDownALongSkinnedChain() {
+  constexpr int kCells = 100000;
+  BuilderScene s;
+  s.root.localPosition({1, 2, 3});
+  const auto r = SkinnedMetaballCell::Create();
+  r->CalcRotation();
+  std::shared_ptr<SkinnedMetaballCell> tip = r;
+  for (int i = 1; i < kCells; ++i) {
+    const float a = 0.1f * static_cast<float>(i);
+    tip = tip->AddChild({4.0f * std::cos(a), 0.02f * a, 4.0f * std::sin(a)}, 0.5f, 0.0f);
+  }
+  const std::int64_t before = EngineContext::Current().worldPoseUpdates;
+  Bounds box;
+  std::vector<Ref<Transform>> bones;
+  std::vector<Matrix4x4> bindPoses;
+  std::vector<Point> points;
+  MB::AnalyzeCellClusterWithSkeleton(*r, s.root, box, bones, bindPoses, points);
+  EXPECT_LE(EngineContext::Current().worldPoseUpdates - before, 3 * kCells);
+
+  ASSERT_EQ(bones.size(), static_cast<size_t>(kCells));
+  ASSERT_EQ(bindPoses.size(), static_cast<size_t>(kCells));
+  int misplaced = 0;
+  for (int k = 1; k < kCells; ++k) misplaced += bones[k]->parent() == bones[k - 1].get() ? 0 : 1;
+  EXPECT_EQ(misplaced, 0);
+  const Transform& last = *bones.back();
+  ExpectNear(last.position(), s.root.TransformPoint(tip->parent.lock()->modelPosition), 1e-2f);
+  ExpectNear(bindPoses.back(), last.worldToLocalMatrix() * s.root.localToWorldMatrix());
+}
+
+TEST(MetaballBuilderEntryPoints, ALongChainBuildsInLinearTimeWithoutRecursion) {
+  test::OnASmallStack(BuildAndTearDownALongSkinnedChain);
 }
 
 }  // namespace

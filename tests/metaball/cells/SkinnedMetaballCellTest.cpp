@@ -2,10 +2,9 @@
 
 #include "engine/math/Rotation.h"
 #include "metaball/cells/PositionTextError.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <limits>
 #include <string>
@@ -60,25 +59,6 @@ TEST(SkinnedMetaballCell, WalksInPreOrderAndCountsWhatItWalks) {
   }
 }
 
-// Runs body on a thread with a 1 MiB stack, a fraction of what a recursive walk of a long chain
-// needs, so that any recursion over the chain crashes the test instead of passing by luck.
-void OnASmallStack(void (*body)()) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attr,
-                [](void* f) -> void* {
-                  reinterpret_cast<void (*)()>(f)();
-                  return nullptr;
-                },
-                reinterpret_cast<void*>(body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 void WalkAndFreeALongChain() {
   constexpr int kCells = 100000;
   std::shared_ptr<SkinnedMetaballCell> root = SkinnedMetaballCell::Create();
@@ -104,7 +84,7 @@ void WalkAndFreeALongChain() {
 }
 
 TEST(SkinnedMetaballCell, AChainOfAHundredThousandCellsIsCountedWalkedAndFreedWithoutRecursion) {
-  OnASmallStack(WalkAndFreeALongChain);
+  test::OnASmallStack(WalkAndFreeALongChain);
 }
 
 TEST(SkinnedMetaballCell, AddChildSetsUpTheChild) {
