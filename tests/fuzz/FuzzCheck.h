@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace sg::fuzz {
 
@@ -39,6 +42,16 @@ inline void Quiet() {
     return true;
   }();
   static_cast<void>(once);
+}
+
+/// A scratch folder of this process for targets that read files, made once and kept.
+inline const std::filesystem::path& ScratchFolder() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::temp_directory_path() / ("sg-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
 }
 
 }  // namespace sg::fuzz
