@@ -44,14 +44,20 @@ inline void Quiet() {
   static_cast<void>(once);
 }
 
-/// A scratch folder of this process for targets that read files, made once and kept.
+/// A scratch folder of this process for targets that read files, made once and removed at exit.
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path dir = [] {
-    std::filesystem::path d = std::filesystem::temp_directory_path() / ("sg-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
+  // Never destroyed, so that it is still there when the exit handler removes the folder.
+  static const std::filesystem::path* const dir = [] {
+    auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("sg-fuzz-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*d);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchFolder(), ignored);
+    });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace sg::fuzz
