@@ -12,8 +12,10 @@ constexpr const char* kLevelKey = "level";
 int StoredLevel() { return Settings::GetInt(kLevelKey, 1); }
 
 int Advance() {
-  const int next = StoredLevel() + 1;
-  const int level = next >= 3 ? 1 : next;
+  // The sum stored + 1 wraps to 1 from 3 up; compared before adding, so that a stored
+  // 2147483647 wraps too instead of overflowing.
+  const int stored = StoredLevel();
+  const int level = stored >= 2 ? 1 : stored + 1;
   Settings::SetInt(kLevelKey, level);
   Settings::Save();
   return level;

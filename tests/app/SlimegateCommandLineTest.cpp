@@ -44,6 +44,7 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
   } cases[] = {
       {"unknown option", "--bogus", "--bogus"},
       {"unknown scene", "--headless --scene Nope", "Nope"},
+      {"unknown scene with a line break", "--headless --scene 'No\npe'", "Scene \"No\\npe\" couldn't be loaded"},
       {"negative frames", "--headless --frames -2", "frames"},
       {"missing input file", "--headless --input '" + (dir / "none.json").string() + "'", "none.json"},
       {"bad input script", "--headless --input '" + (dir / "bad.json").string() + "'", "Spcae"},

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace sg::fuzz {
 
@@ -39,6 +42,22 @@ inline void Quiet() {
     return true;
   }();
   static_cast<void>(once);
+}
+
+/// A scratch folder of this process for targets that read files, made once and removed at exit.
+inline const std::filesystem::path& ScratchFolder() {
+  // Never destroyed, so that it is still there when the exit handler removes the folder.
+  static const std::filesystem::path* const dir = [] {
+    auto* d = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                        ("sg-fuzz-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*d);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchFolder(), ignored);
+    });
+    return d;
+  }();
+  return *dir;
 }
 
 }  // namespace sg::fuzz

@@ -3,18 +3,12 @@
 #include "FuzzCheck.h"
 #include "engine/core/SettingsStore.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
-
-namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   using namespace sg;
   fuzz::Quiet();
-  static const fs::path dir = fs::temp_directory_path() / ("sg-settings-fuzz-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const std::filesystem::path& dir = fuzz::ScratchFolder();
   {
     std::ofstream out(dir / SettingsStore::FileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

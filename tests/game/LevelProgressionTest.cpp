@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <string>
 #include <optional>
 
 namespace sg {
@@ -29,13 +31,15 @@ class LevelProgressionTest : public ::testing::Test {
   SettingsStore::Scope scope;
 };
 
-// Stored 0, 1, 2, 5 and absent: read, +1, 3 or more wraps to 1, written and on disk at once.
+// Stored 0, 1, 2, 3, 5, the largest int and absent: read, +1, 3 or more wraps to 1, written and on
+// disk at once.
 TEST_F(LevelProgressionTest, AdvanceWrapsAndSavesAtOnce) {
   struct Case {
     std::optional<int> stored;
     int next;
   };
-  for (const Case c : {Case{std::nullopt, 2}, Case{0, 1}, Case{1, 2}, Case{2, 1}, Case{5, 1}}) {
+  for (const Case c : {Case{std::nullopt, 2}, Case{0, 1}, Case{1, 2}, Case{2, 1}, Case{3, 1}, Case{5, 1},
+                       Case{INT_MAX, 1}}) {
     SCOPED_TRACE(c.stored.value_or(-1));
     Settings::DeleteAll();
     if (c.stored) Settings::SetInt("level", *c.stored);
@@ -74,18 +78,21 @@ TEST_F(LevelProgressionTest, LaunchLoadsTheStoredLevel) {
 
 // A stored level with no scene goes to the engine unchanged, which reports it once.
 TEST_F(LevelProgressionTest, LaunchWithAStoredLevelWithoutScene) {
-  Settings::SetInt("level", 5);
-  test::TestWorld t;
-  SettingsStore::Scope inWorld(store);
-  t.world.buildList().Add("Launch", [](World& w, Scene&) {
-    w.CreateObject("Launch").AddComponent<LaunchController>();
-    return Result<void>{};
-  });
-  LogCapture log;
-  t.world.LoadScene("Launch");
-  t.Step(2);
-  EXPECT_EQ(log.Count(LogLevel::Error, "GameScene_5"), 1);
-  EXPECT_EQ(t.world.activeScene().name(), "Launch");
+  for (const int stored : {0, 3, 5, INT_MAX}) {
+    SCOPED_TRACE(stored);
+    Settings::SetInt("level", stored);
+    test::TestWorld t;
+    SettingsStore::Scope inWorld(store);
+    t.world.buildList().Add("Launch", [](World& w, Scene&) {
+      w.CreateObject("Launch").AddComponent<LaunchController>();
+      return Result<void>{};
+    });
+    LogCapture log;
+    t.world.LoadScene("Launch");
+    t.Step(2);
+    EXPECT_EQ(log.Count(LogLevel::Error, "GameScene_" + std::to_string(stored)), 1);
+    EXPECT_EQ(t.world.activeScene().name(), "Launch");
+  }
 }
 
 }  // namespace

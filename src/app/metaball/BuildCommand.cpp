@@ -200,7 +200,8 @@ std::string BuildCommand::MakeMesh(std::shared_ptr<Mesh>& mesh, MeshSkeleton& sk
   CellSet set;
   const bool json = MeshFileWriter::FormatOf(cells) == MeshFileWriter::Format::Json;
   if (!json && !radius) return fmt::format("{}: a positions text needs --radius (or give a cells .json file)", cells);
-  if (radius && !(*radius >= 0.0f && std::isfinite(*radius))) return fmt::format("--radius must not be negative, not {}", *radius);
+  if (radius && !(*radius >= 0.0f && std::isfinite(*radius)))
+    return fmt::format("--radius must be a finite number of 0 or more, not {}", *radius);
   std::string message = json ? CellsFromFile(cells, skin, set) : CellsFromPositions(cells, skin, *radius, set);
   if (!message.empty()) return message;
 

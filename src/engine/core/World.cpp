@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RequiredCompanion.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/JsonText.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,8 +45,9 @@ World::Scope::~Scope() {
 bool World::LoadScene(std::string_view name) {
   const int index = _buildList.IndexOf(name);
   if (index < 0) {
-    Debug::LogError("Scene '" + std::string(name) +
-                    "' couldn't be loaded because it has not been added to the build list");
+    // The name may come from the command line: quoted escaped, so the error stays one short line.
+    Debug::LogError("Scene " + JsonText::TextExcerpt(name) +
+                    " couldn't be loaded because it has not been added to the build list");
     return false;
   }
   _pendingLoad = index;

@@ -42,7 +42,7 @@ class EventReader {
     for (const auto& item : _object.items()) {
       const std::string& key = item.key();
       const bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; });
-      if (!known) return Fail(fmt::format("unknown field \"{}\"", key));
+      if (!known) return Fail(fmt::format("unknown field {}", JsonText::TextExcerpt(key)));
     }
     return true;
   }
@@ -129,7 +129,7 @@ class EventReader {
       else if (action == "up")
         e.kind = Kind::PointerUp;
       else
-        return Fail(fmt::format("unknown pointer action \"{}\" (down, move or up)", action));
+        return Fail(fmt::format("unknown pointer action {} (down, move or up)", JsonText::TextExcerpt(action)));
       return Position(e, e.kind != Kind::PointerUp) &&
              Int("button", 0, InputState::MouseButtonCount - 1, e.button, /*optional=*/true);
     }
@@ -138,7 +138,7 @@ class EventReader {
       std::string name, action;
       if (!String("key", name)) return false;
       const std::optional<KeyCode> key = KeyCodeFromName(name);
-      if (!key) return Fail(fmt::format("unknown key name \"{}\"", name));
+      if (!key) return Fail(fmt::format("unknown key name {}", JsonText::TextExcerpt(name)));
       e.key = *key;
       if (!String("action", action)) return false;
       if (action == "down")
@@ -146,7 +146,7 @@ class EventReader {
       else if (action == "up")
         e.kind = Kind::KeyUp;
       else
-        return Fail(fmt::format("unknown key action \"{}\" (down or up)", action));
+        return Fail(fmt::format("unknown key action {} (down or up)", JsonText::TextExcerpt(action)));
       return true;
     }
     if (kindName == "touch") {
@@ -161,7 +161,7 @@ class EventReader {
       else if (phase == "ended")
         e.phase = TouchPhase::Ended;
       else
-        return Fail(fmt::format("unknown touch phase \"{}\" (began, moved or ended)", phase));
+        return Fail(fmt::format("unknown touch phase {} (began, moved or ended)", JsonText::TextExcerpt(phase)));
       return Int("id", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), e.fingerId) &&
              Position(e, e.phase != TouchPhase::Ended);
     }
@@ -170,7 +170,7 @@ class EventReader {
     e.kind = Kind::Axis;
     if (!String("axis", e.axisName)) return false;
     if (!InputState::IsAxisName(e.axisName))
-      return Fail(fmt::format("unknown axis \"{}\" (Horizontal or Vertical)", e.axisName));
+      return Fail(fmt::format("unknown axis {} (Horizontal or Vertical)", JsonText::TextExcerpt(e.axisName)));
     const json* v = Find("value");
     if (!v) return Fail("missing \"value\" (a number, or null to clear)");
     if (v->is_null()) return true;
@@ -202,7 +202,7 @@ Result<ScriptedInput> ScriptedInput::FromString(std::string_view text, std::stri
   const json& doc = parsed.Get();
   if (!doc.is_object()) return fail("must be a JSON object with an \"events\" array");
   for (const auto& [key, value] : doc.items())
-    if (key != "events") return fail(fmt::format("unknown field \"{}\"", key));
+    if (key != "events") return fail(fmt::format("unknown field {}", JsonText::TextExcerpt(key)));
   const auto events = doc.find("events");
   if (events == doc.end() || !events->is_array()) return fail("needs an \"events\" array");
 

@@ -8,6 +8,8 @@
 namespace sg::JsonText {
 namespace {
 
+constexpr std::size_t kExcerptLength = 40;  ///< longest excerpt, "..." included
+
 // Where the parser stands: one frame per open array or object.
 struct Frame {
   bool array = false;
@@ -23,10 +25,9 @@ struct Refused {
 
 // A key as a message shows it: escaped as in a JSON string (a line break stays "\n") and cut.
 std::string KeyText(const std::string& key) {
-  constexpr std::size_t kLength = 40;
   std::string text = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   text = text.substr(1, text.size() - 2);
-  if (text.size() > kLength) text = text.substr(0, kLength - 3) + "...";
+  if (text.size() > kExcerptLength) text = text.substr(0, kExcerptLength - 3) + "...";
   return text;
 }
 
@@ -107,10 +108,14 @@ Result<JsonType> Parse(std::string_view text) {
 
 template <class JsonType>
 std::string Excerpt(const JsonType& value) {
-  constexpr std::size_t kLength = 40;
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > kLength) text = text.substr(0, kLength - 3) + "...";
+  if (text.size() > kExcerptLength) text = text.substr(0, kExcerptLength - 3) + "...";
   return text;
+}
+
+// The first kExcerptLength bytes decide the excerpt: a longer text is cut below that anyway.
+std::string TextExcerpt(std::string_view text) {
+  return Excerpt(nlohmann::json(std::string(text.substr(0, kExcerptLength))));
 }
 
 template Result<nlohmann::json> Parse<nlohmann::json>(std::string_view);

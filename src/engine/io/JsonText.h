@@ -24,4 +24,8 @@ Result<JsonType> Parse(std::string_view text);
 template <class JsonType>
 std::string Excerpt(const JsonType& value);
 
+/// A piece of raw text as a JSON string ("\"a\\nb\""), cut as Excerpt cuts: quoted input stays one
+/// short line whatever bytes it holds.
+std::string TextExcerpt(std::string_view text);
+
 }  // namespace sg::JsonText

@@ -48,7 +48,7 @@ Result<Pcm> DecodeWav(std::string_view bytes) {
       data = body;
       dataSize = avail;  // a truncated file keeps what it has
     }
-    at += 8 + size + (size & 1u);
+    at += 8 + static_cast<size_t>(size) + (size & 1u);  // in size_t: a size near 2^32 must not wrap to a step of 0
   }
   if (format == 0 || data == nullptr) return Failure{"a WAV file without a format or a data chunk"};
   const bool integer = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
@@ -66,6 +66,7 @@ Result<Pcm> DecodeWav(std::string_view bytes) {
     if (ieee) {
       const uint32_t u = U32(p);
       std::memcpy(&v, &u, sizeof v);
+      if (std::isnan(v)) return Failure{"a float WAV file with a sample that is not a number"};
     } else if (bits == 8) {
       v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
     } else if (bits == 16) {
@@ -139,7 +140,11 @@ std::string AudioClip::EncodeWav() const {
   u16(16);
   out += "data";
   u32(dataSize);
-  for (float v : _data) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
+  // Scaled as the reader scales 16-bit samples, so a clip read from 16 bits is written back to the same bits.
+  for (float v : _data) {
+    const long s = std::clamp(std::lround(std::clamp(v, -1.0f, 1.0f) * 32768.0f), -32768L, 32767L);
+    u16(static_cast<uint16_t>(static_cast<int16_t>(s)));
+  }
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include "metaball/cells/PositionTextError.h"
 
+#include "engine/io/JsonText.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -48,16 +50,16 @@ float ParseNumber(std::string_view piece, std::string_view item, int itemIndex) 
   const bool plus = !s.empty() && s.front() == '+';
   if (plus) s.remove_prefix(1);  // from_chars takes no "+"; "+-1" stays refused below
   if (s.empty() || (plus && s.front() == '-')) {
-    throw PositionTextError(item, itemIndex, "\"" + std::string(piece) + "\" is not a number");
+    throw PositionTextError(item, itemIndex, JsonText::TextExcerpt(piece) + " is not a number");
   }
   float value = 0.0f;
   const std::from_chars_result r =
       std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    throw PositionTextError(item, itemIndex, "\"" + std::string(piece) + "\" is out of range");
+    throw PositionTextError(item, itemIndex, JsonText::TextExcerpt(piece) + " is out of range");
   }
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
-    throw PositionTextError(item, itemIndex, "\"" + std::string(piece) + "\" is not a number");
+    throw PositionTextError(item, itemIndex, JsonText::TextExcerpt(piece) + " is not a number");
   }
   return value;
 }

@@ -1,5 +1,7 @@
 #include "metaball/cells/PositionTextError.h"
 
+#include "engine/io/JsonText.h"
+
 namespace sg {
 
 namespace {
@@ -7,9 +9,9 @@ namespace {
 std::string Describe(std::string_view item, int itemIndex, std::string_view reason) {
   std::string text = "malformed position item";
   if (itemIndex >= 0) text += " at index " + std::to_string(itemIndex);
-  text += " \"";
-  text += item;
-  text += "\": ";
+  text += ' ';
+  text += JsonText::TextExcerpt(item);
+  text += ": ";
   text += reason;
   return text;
 }

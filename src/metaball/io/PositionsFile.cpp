@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kSpace = " \t\r\n";
 
-// A piece of the text in quotes with control characters escaped, so that the message stays on
-// one line.
-std::string Quoted(std::string_view piece) { return JsonText::Excerpt(nlohmann::json(std::string(piece))); }
-
 std::string_view Trimmed(std::string_view s) {
   const std::size_t first = s.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
@@ -30,7 +26,7 @@ std::string Problem(std::string_view item) {
   if (item.front() != '(') return "does not start with \"(\"";
   const std::size_t close = item.find(')');
   if (close == std::string_view::npos) return "has no \")\"";
-  if (close + 1 != item.size()) return fmt::format("has text after its \")\" ({})", Quoted(item.substr(close + 1, 20)));
+  if (close + 1 != item.size()) return fmt::format("has text after its \")\" ({})", JsonText::TextExcerpt(item.substr(close + 1, 20)));
   std::string_view numbers = item.substr(1, close - 1);
   int count = 0;
   for (std::size_t start = 0;; ++count) {
@@ -42,7 +38,7 @@ std::string Problem(std::string_view item) {
       const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
       if (piece.empty() || error != std::errc() || end != piece.data() + piece.size() || !std::isfinite(value) ||
           !std::isfinite(static_cast<float>(value)))
-        return fmt::format("{} is not a finite number ({})", kAxes[count], Quoted(piece.substr(0, 20)));
+        return fmt::format("{} is not a finite number ({})", kAxes[count], JsonText::TextExcerpt(piece.substr(0, 20)));
     }
     if (comma == std::string_view::npos) break;
     start = comma + 1;

@@ -1,5 +1,7 @@
 #include "metaball/io/StrokesFile.h"
 
+#include "engine/math/Matrix.h"
+#include "engine/math/Rotation.h"
 #include "metaball/io/InputText.h"
 #include "metaball/io/JsonFields.h"
 
@@ -9,6 +11,18 @@
 #include <cmath>
 
 namespace sg {
+namespace {
+
+// The brush's matrix inverts to finite numbers; a stroke is tested through that inverse.
+bool InvertsCleanly(const StrokesFile::Stroke& k) {
+  const Matrix4x4 inverse = Mat::Inverse(Mat::TRS(k.position, Rot::Euler(k.rotation), k.scale));
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row)
+      if (!std::isfinite(inverse[column][row])) return false;
+  return true;
+}
+
+}  // namespace
 
 double StrokesFile::SamplesPerAxis(float extent, float gridSize) {
   // The quotient in float, as the grid itself divides; only the count is kept in double.
@@ -71,6 +85,9 @@ Result<StrokesFile::Contents> StrokesFile::Parse(std::string_view text, std::str
       k.scale = f.Vec3("scale", k.scale);
       // A zero scale has no inverse, and the stroke is tested in the brush's local space.
       if (k.scale.x == 0.0f || k.scale.y == 0.0f || k.scale.z == 0.0f) f.Fail("scale", "has a zero component");
+      // A scale of 1e-20 on every axis is not zero, yet its matrix's determinant is: the stroke
+      // would change nothing.
+      if (!InvertsCleanly(k)) f.Fail("scale", "makes a brush matrix without a finite inverse (a singular brush)");
       k.powerScale = f.Float("powerScale", k.powerScale);
       k.fadeRadius = f.Float("fadeRadius", k.fadeRadius);
       k.subtract = f.Bool("subtract", k.subtract);

@@ -102,7 +102,7 @@ TEST(SceneFiles, FailuresExitNonZeroWithOneClearLine) {
       {"--scene Sample --headless --command Start/Draw", "",
        "editor command 'Start/Draw': object 'Start' offers no command 'Draw' (it offers none)"},
       {"--scene Sample --headless --frames 0 --command Start/Draw", "", "--command runs after the first frame"},
-      {"--scene Nowhere --headless", "", "Scene 'Nowhere' couldn't be loaded because it has not been added"},
+      {"--scene Nowhere --headless", "", "Scene \"Nowhere\" couldn't be loaded because it has not been added"},
       {"--headless", "SLIMEGATE_ASSETS='" + broken.root.string() + "'",
        "scenes/Broken.json: object 1 \"A\": unknown component type 'Nope'"},
       {"--check-scenes", "SLIMEGATE_ASSETS='" + broken.root.string() + "'", "FAILED Broken: scenes/Broken.json"},

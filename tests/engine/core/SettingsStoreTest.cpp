@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -195,6 +196,30 @@ TEST_F(SettingsStoreTest, EarlierDamagedCopiesAreNotOverwritten) {
   EXPECT_EQ(log.Count(LogLevel::Error, "damaged"), 3);
 }
 
+// Runs body where a folder's permissions hold: in a child process that gives up root first when
+// the tests run as root (as in a CI container), where it runs directly otherwise.
+void AsPlainUser(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      std::fprintf(stderr, "cannot give up root to check a read-only folder\n");
+      ::_exit(2);
+    }
+    body();
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged child failed (status " << status
+                                                              << "); its messages are above";
+}
+
 TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
   struct Case {
     const char* name;
@@ -204,26 +229,47 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
       {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1},
       {"the settings file is a folder",
        [](const fs::path& d) { fs::create_directories(d / SettingsStore::FileName / "inside"); }, 1},
+      {"a read-only folder holding the stored level",
+       [](const fs::path& d) {
+         fs::create_directories(d);
+         WriteText(d / SettingsStore::FileName, "{\"level\": 1}");
+         // Readable by the unprivileged user whatever the creation mask; the folder not writable.
+         fs::permissions(d.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+         fs::permissions(d / SettingsStore::FileName, fs::perms::others_read, fs::perm_options::add);
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare(dir);
-    LogCapture log;
-    SettingsStore store(dir);
-    EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
-    log.Clear();
-    store.SetInt("level", 2);
-    const Result<void> saved = store.Save();
-    ASSERT_TRUE(saved.HasError());
-    EXPECT_FALSE(saved.GetError().empty());
-    EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
-    EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(store.GetInt("level"), 2);
-    if (fs::is_directory(dir)) {  // no temporary file left behind
+    AsPlainUser([&] {
+      LogCapture log;
+      SettingsStore store(dir);
+      EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
+      log.Clear();
+      // Plays on: every save fails with one line, the values stay in memory.
+      for (int level : {2, 1}) {
+        store.SetInt("level", level);
+        const Result<void> saved = store.Save();
+        ASSERT_TRUE(saved.HasError());
+        EXPECT_FALSE(saved.GetError().empty());
+        EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(store.GetInt("level"), level);
+        log.Clear();
+      }
+    });
+    if (fs::is_directory(dir)) {  // no temporary file left behind, the stored file as it was
       int entries = 0;
       for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
       EXPECT_EQ(entries, 1);
+      if (fs::is_regular_file(file())) {
+        EXPECT_EQ(ReadText(file()), "{\"level\": 1}");
+      }
     }
+    if (fs::is_directory(dir)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir);
   }
 }

@@ -6,6 +6,7 @@
 #include "support/SmallStack.h"
 #include "support/TestWorld.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,8 +162,8 @@ TEST(World, SceneLoadsAtNextFrameAndKeepsPersistentObjects) {
   SceneManager::DontDestroyOnLoad(keep);
   LogCapture capture;
   EXPECT_FALSE(t.world.LoadScene("Nope"));
-  EXPECT_FALSE(t.world.LoadScene(7));
-  EXPECT_EQ(capture.texts(LogLevel::Error).size(), 2u);
+  for (const int index : {2, 7, -1, INT_MAX}) EXPECT_FALSE(t.world.LoadScene(index)) << index;  // two scenes: 0, 1
+  EXPECT_EQ(capture.texts(LogLevel::Error).size(), 5u);
   t.world.LoadScene(1);
   t.Step();
   EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), 1);

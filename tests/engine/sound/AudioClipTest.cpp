@@ -82,8 +82,13 @@ TEST(AudioClip, RefusesWhatItCannotDecode) {
   const Case cases[] = {
       {"not audio", "hello, world", "neither a WAV nor an OGG"},
       {"no data chunk", Wav(1, 16, 1, 8000, "").substr(0, 50), "without a format or a data chunk"},
+      {"a chunk size that would wrap the walk to a standstill",
+       "RIFF" + Bytes({0, 0, 0, 0}) + "WAVEjunk" + Bytes({0xF8, 0xFF, 0xFF, 0xFF}) + std::string(8, '\0'),
+       "without a format or a data chunk"},
       {"compressed WAV", Wav(2, 4, 1, 8000, "ab"), "unsupported WAV encoding (format 2, 4 bits)"},
       {"no channels", Wav(1, 16, 0, 8000, "ab"), "no channels"},
+      {"a float sample that is not a number", Wav(3, 32, 1, 8000, Bytes({0, 0, 0, 0, 0, 0, 0xC0, 0x7F})),
+       "a sample that is not a number"},
       {"broken OGG", "OggS and nothing of Vorbis", "does not decode as Vorbis"},
   };
   for (const Case& c : cases) {
@@ -104,7 +109,8 @@ TEST(AudioClip, WavRoundTripAndShippedClips) {
   const AudioClipPtr& back = decoded.Get();
   EXPECT_EQ(back->channels(), 2);
   EXPECT_EQ(back->samples(), 3);
-  for (size_t i = 0; i < made->data().size(); ++i) EXPECT_NEAR(back->data()[i], made->data()[i], 1.0f / 32767.0f);
+  for (size_t i = 0; i < made->data().size(); ++i) EXPECT_NEAR(back->data()[i], made->data()[i], 1.0f / 32768.0f);
+  EXPECT_EQ(back->EncodeWav(), made->EncodeWav()) << "a written clip reads back to the same file";
 
   for (const char* name : {"equip.wav", "shot.wav", "thud.wav"}) {
     std::ifstream in(std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets" / "sounds" / name, std::ios::binary);

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <locale>
 #include <string>
+#include <vector>
 
 // glibc keeps the list of locale names that setlocale builds for the rest of the process.
 #if defined(__SANITIZE_ADDRESS__)
@@ -91,15 +92,32 @@ TEST(PositionText, RefusedItemForms) {
   }
 }
 
-TEST(PositionText, ErrorNamesTheItem) {
-  try {
-    PositionText::ParseItems("(1, 2, 3);(4, five, 6)");
-    FAIL() << "no error raised";
-  } catch (const PositionTextError& e) {
-    EXPECT_EQ(e.ItemIndex(), 1);
-    EXPECT_EQ(e.Item(), "(4, five, 6)");
-    EXPECT_NE(std::string(e.what()).find("(4, five, 6)"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("five"), std::string::npos) << e.what();
+TEST(PositionText, ErrorNamesTheItemInAShortEscapedExcerpt) {
+  struct Case {
+    std::string text;
+    int badItem;
+    std::vector<std::string> fragments;  ///< in what()
+  };
+  const std::string longNumber(10000, '1');
+  const Case cases[] = {
+      {"(1, 2, 3);(4, five, 6)", 1, {"at index 1 \"(4, five, 6)\"", "\" five\" is not a number"}},
+      {"(1, 2, 3);(4,\n5", 1, {"\"(4,\\n5\"", "no closing"}},
+      {"(" + longNumber + ", 2, 3)", 0, {"\"(1111", "...: \"1111", "... is out of range"}},
+      {"(\xff, 2, 3)", 0, {"is not a number"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    try {
+      PositionText::ParseItems(c.text);
+      ADD_FAILURE() << "no error raised";
+    } catch (const PositionTextError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(e.ItemIndex(), c.badItem);
+      EXPECT_NE(c.text.find(e.Item()), std::string::npos) << "Item() is the item as it stood";
+      for (const std::string& fragment : c.fragments) EXPECT_NE(what.find(fragment), std::string::npos) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+      EXPECT_LT(what.size(), 160u) << "an item of any length is quoted in a few words";
+    }
   }
 }
 

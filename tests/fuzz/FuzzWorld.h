@@ -1,0 +1,17 @@
+#pragma once
+// A world for the scene and template targets with the engine core's component types registered,
+// so that the files' component fields are read too, not only refused as unknown types.
+#include "engine/core/CoreComponents.h"
+#include "engine/core/World.h"
+#include "engine/fx/SoundFxComponents.h"
+#include "engine/graphics/GraphicsComponents.h"
+
+namespace sg::fuzz {
+
+inline void RegisterEngineCoreTypes(World& world) {
+  RegisterEngineCoreComponents(world.componentRegistry());
+  RegisterGraphicsComponents(world.componentRegistry());
+  RegisterSoundFxComponents(world.componentRegistry());
+}
+
+}  // namespace sg::fuzz
