@@ -18,6 +18,7 @@ struct MetaballBuildScratch {
   MetaballSweepBuffers sweep;  ///< edge records, crossings and triangles of either kind of build
   std::vector<MetaballSlab> slabs;  ///< of builds split over several cores
   std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
+  std::vector<double> sliceWork;          ///< estimated work per slice of a cell build split over cores
 
   /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
   struct StoredLayout {

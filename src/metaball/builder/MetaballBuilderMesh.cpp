@@ -14,9 +14,6 @@
 
 namespace sg {
 
-namespace {
-
-}  // namespace
 
 MetaballBuilder::MetaballBuilder() = default;
 MetaballBuilder::~MetaballBuilder() = default;
@@ -26,7 +23,7 @@ MetaballBuilder& MetaballBuilder::operator=(MetaballBuilder&&) noexcept = defaul
 std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
   std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount();
+                      _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double);
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   return bytes;
 }
@@ -67,7 +64,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
   if (slabCount > 1) {
-    MetaballSlabs::Lay(scratch.slabs, slabCount, grid.n[2]);
+    MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
+    MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
     scratch.staleSlabs.clear();
     for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
     MetaballSlabs::Sweep<MetaballFieldSlices>(
@@ -77,8 +75,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
           slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
           return slab.field;
         },
-        grid.n[0], grid.n[1], grid.n[2], params, withSkin);
-    built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, false, out);
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin, true);
+    built = MetaballSlabs::Place(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);

@@ -4,11 +4,19 @@
 // slabs' vertex counts are summed in order and each slab copies its vertices and triangles into
 // its part of the output, its indices offset by the vertices below it. The mesh is the one a
 // single sweep makes, bit for bit, whatever the number of slabs or threads.
+//
+// A cell build lays its slabs by an estimate of each slice's work (the samples its points reach,
+// the vertices the last build made there), so that thick slabs cover the empty ends and thin
+// ones the surface; each slab only numbers the vertices of the slice after its own (the next
+// slab makes them), and the slabs copy their parts into the mesh side by side.
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSampleGrid.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace sg {
@@ -21,6 +29,8 @@ struct MetaballSlab {
   MetaballSweepBuffers sweep;
   MetaballSweepOutput out;
   int owned = 0;               ///< vertices of the slab's own slices
+  int firstSlice = 0;          ///< vertices of its first slice
+  int numbered = 0;            ///< vertices numbered past its own (those of the next slab's first slice)
   int invalidWeights = 0;      ///< bone weights of those that could not be made
   size_t triangleEntries = 0;  ///< triangle list entries, kept in sweep.triangles
   size_t firstVertex = 0, firstEntry = 0;  ///< where the slab's part starts in the joined lists
@@ -46,6 +56,19 @@ int ThreadsFor(int threadCount);
 int SlabCountFor(int threadCount, int nx, int ny, int nz);
 /// Lays slabCount slabs of about equal thickness over nz slices.
 void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// Slabs for a cell build split over threads threads.
+int CellSlabCountFor(int threads, int nz);
+/// Estimated work per slice of a cell build: the samples the points reach, and the vertices
+/// the slabs of the last build over the same slices made (none when the slabs were laid anew).
+void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+                  const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work);
+/// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
+void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
+/// Joins the slabs of a cell build (swept with indexLast) into out, each slab copying its part on
+/// its own thread; false, leaving out empty, when the vertices reach vertexCap or a slab numbered
+/// vertices that the next one did not make (a refused edge): a single sweep then has to run.
+bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
+           int vertexCap, MetaballSweepOutput& out);
 /// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job);
 /// Runs job(k) for every slab k on at most threads threads; returns once all are done.
@@ -64,18 +87,21 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
 void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out);
 
 /// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
-/// per slab, on the slab's thread).
+/// per slab, on the slab's thread); with indexLast, every slab but the top one only numbers the
+/// vertices of the slice after its own.
 template <class Field, class FieldOf>
 void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
-           const MetaballVertexBatch::Params& params, bool withSkin) {
+           const MetaballVertexBatch::Params& params, bool withSkin, bool indexLast = false) {
   ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
     MetaballSlab& slab = *slabs[static_cast<size_t>(k)];
     Field& field = fieldOf(slab);
     // Vertex budget: a slab never stops early; the joined count decides.
     MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, params, withSkin, 0x7fffffff,
                                         slab.out.positions.capacity());
-    surface.RunSlab(slab.z0, slab.z1);
+    surface.RunSlab(slab.z0, slab.z1, indexLast && slab.z1 < nz);
     slab.owned = surface.ownedVertexCount();
+    slab.firstSlice = surface.firstSliceVertexCount();
+    slab.numbered = surface.vertexCount() - slab.owned;
     slab.invalidWeights = surface.invalidWeightCount();
     slab.triangleEntries = surface.triangleEntryCount();
     slab.swept = true;
