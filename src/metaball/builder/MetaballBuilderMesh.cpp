@@ -22,7 +22,8 @@ MetaballBuilder& MetaballBuilder::operator=(MetaballBuilder&&) noexcept = defaul
 
 std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
-  std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
+  std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->shared.ByteCount() +
+                      _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
                       _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double);
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   return bytes;
@@ -66,6 +67,21 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (slabCount > 1) {
     MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
     MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
+    // The slices at the slabs' ends (the two first and the last, which the neighbours read too)
+    // are summed once, all at the same time; the slabs copy them.
+    scratch.sharedSlices.clear();
+    for (size_t k = 0; k < scratch.slabs.size(); ++k) {
+      const MetaballSlab& slab = scratch.slabs[k];
+      for (int z : {slab.z0, slab.z0 + 1, slab.z1 - 1}) {
+        const bool read = (k > 0 && z < slab.z0 + 2) || (k + 1 < scratch.slabs.size() && z == slab.z1 - 1);
+        if (read && z >= slab.z0 && z < slab.z1 && (scratch.sharedSlices.empty() || scratch.sharedSlices.back() < z))
+          scratch.sharedSlices.push_back(z);
+      }
+    }
+    scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
+    scratch.shared.BeginShared(grid, points, powerThreshold, scratch.sharedSlices);
+    MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),
+                           [&](int i) { scratch.shared.Produce(scratch.sharedSlices[static_cast<size_t>(i)]); });
     scratch.staleSlabs.clear();
     for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
     MetaballSlabs::Sweep<MetaballFieldSlices>(
@@ -73,6 +89,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
         [&](MetaballSlab& slab) -> MetaballFieldSlices& {
           slab.field.useVectorKernel = scratch.field.useVectorKernel;
           slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          slab.field.Share(&scratch.shared);
           return slab.field;
         },
         grid.n[0], grid.n[1], grid.n[2], params, withSkin, true);

@@ -212,6 +212,49 @@ int ClampedToInt(float v) {
 void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
                                 bool withColor, bool withSkin) {
+  Layout(grid, points, powerThreshold, withColor, withSkin);
+  _slotOf.clear();
+  _shared = nullptr;
+  _keepFields = withColor || withSkin;
+  // Power slots start all 0; attributes are written before they are read.
+  _power.assign(_sliceStride * kPowerSlots, 0.0f);
+  _bits.resize(_bitsStride * kPowerSlots);
+  _ends.resize(_bitsStride);
+  _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
+  _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
+  _powerRows.assign(Rows() * kPowerSlots, RowRange{});
+  _staleRows.resize(Rows() * kPowerSlots);
+  // Field values kept per slice: two per sample, enough for points that overlap twice over;
+  // rows beyond that are computed again when their attributes are summed.
+  _fieldLimit = _keepFields ? 2 * static_cast<size_t>(_nx) * static_cast<size_t>(_ny) : 0;
+  for (auto& f : _fields) f.resize(_fieldLimit + 8);
+  for (auto& v : _visits) v.clear();
+}
+
+void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
+                                      std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                                      std::span<const int> slices) {
+  const size_t slots = slices.size();
+  const bool sameLayout = !_slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] &&
+                          _powerRows.size() == static_cast<size_t>(grid.n[1]) * slots;
+  Layout(grid, points, powerThreshold, false, false);
+  _shared = nullptr;
+  _keepFields = false;
+  _fieldLimit = 0;
+  _slotOf.assign(static_cast<size_t>(_nz), -1);
+  for (size_t i = 0; i < slots; ++i) _slotOf[static_cast<size_t>(slices[i])] = static_cast<std::int32_t>(i);
+  // A slot keeps 0 outside its rows' ranges from build to build, whichever slice it held.
+  if (!sameLayout || _power.size() != _sliceStride * slots) {
+    _power.assign(_sliceStride * slots, 0.0f);
+    _powerRows.assign(Rows() * slots, RowRange{});
+  }
+  _bits.resize(_bitsStride * slots);
+  _staleRows.resize(Rows() * slots);
+}
+
+void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
+                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                                 bool withColor, bool withSkin) {
   _grid = grid;
   _nx = grid.n[0];
   _ny = grid.n[1];
@@ -233,20 +276,6 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
     for (int i = 0; i < grid.n[a]; ++i) _coord[a][static_cast<size_t>(i)] = grid.Coordinate(a, i);
     std::fill(_coord[a].begin() + grid.n[a], _coord[a].end(), 0.0f);
   }
-
-  // Power slots start all 0; attributes are written before they are read.
-  _power.assign(_sliceStride * kPowerSlots, 0.0f);
-  _bits.resize(_bitsStride * kPowerSlots);
-  _ends.resize(_bitsStride);
-  _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
-  _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
-  _powerRows.assign(Rows() * kPowerSlots, RowRange{});
-  _staleRows.resize(Rows());
-  // Field values kept per slice: two per sample, enough for points that overlap twice over;
-  // rows beyond that are computed again when their attributes are summed.
-  _fieldLimit = withColor || withSkin ? 2 * slice : 0;
-  for (auto& f : _fields) f.resize(_fieldLimit + 8);
-  for (auto& v : _visits) v.clear();
 
   // Boxes of influence: h + 1 + floor((c - center - r) / s) to h + 1 + ceil((c - center + r) / s).
   _spans.clear();
@@ -280,17 +309,26 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
 }
 
 void MetaballFieldSlices::Produce(int z) {
-  const size_t slot = Slot(z, kPowerSlots);
+  if (_shared && _shared->Holds(z)) {
+    CopyShared(z);
+    return;
+  }
+  const size_t slot = PowerSlot(z);
   float* power = _power.data() + slot * _sliceStride;
   RowRange* rows = _powerRows.data() + slot * Rows();
-  // The slot still holds slice z - kPowerSlots on these ranges; samples summed now overwrite
-  // them, the rest is zeroed afterwards.
+  RowRange* stale = _staleRows.data() + slot * Rows();
+  // The slot still holds an earlier slice on these ranges; samples summed now overwrite them,
+  // the rest is zeroed afterwards.
   for (size_t y = 0; y < Rows(); ++y) {
-    _staleRows[y] = rows[y];
+    stale[y] = rows[y];
     rows[y] = RowRange{};
   }
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  _visits[fieldSlot].clear();
+  // A shared field keeps no visits (and its slices are summed on several threads at once).
+  if (_slotOf.empty()) {
+    _visits[fieldSlot].clear();
+    _recorded[fieldSlot] = _keepFields;
+  }
   DiscJob job;
   job.X = _coord[0].data();
   job.Y = _coord[1].data();
@@ -298,7 +336,7 @@ void MetaballFieldSlices::Produce(int z) {
   job.nx = static_cast<size_t>(_nx);
   job.power = power;
   job.powerRows = rows;
-  if (_withColor || _withSkin) {
+  if (_keepFields) {
     job.visits = &_visits[fieldSlot];
     job.fields = _fields[fieldSlot].data();
     job.fieldLimit = _fieldLimit;
@@ -319,7 +357,20 @@ void MetaballFieldSlices::Produce(int z) {
 #endif
     AccumulateDiscScalar(job);
   }
-  NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, _staleRows.data());
+  NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
+}
+
+void MetaballFieldSlices::CopyShared(int z) {
+  const size_t slot = PowerSlot(z), from = _shared->PowerSlot(z);
+  // The whole slice, zeros included: the slot then holds 0 outside the copied ranges.
+  std::memcpy(_power.data() + slot * _sliceStride, _shared->_power.data() + from * _sliceStride,
+              static_cast<size_t>(_nx) * static_cast<size_t>(_ny) * sizeof(float));
+  std::memcpy(_bits.data() + slot * _bitsStride, _shared->_bits.data() + from * _bitsStride,
+              _bitsStride * sizeof(std::uint64_t));
+  std::memcpy(_powerRows.data() + slot * Rows(), _shared->_powerRows.data() + from * Rows(), Rows() * sizeof(RowRange));
+  const size_t fieldSlot = Slot(z, kFieldSlots);
+  _visits[fieldSlot].clear();
+  _recorded[fieldSlot] = false;
 }
 
 void MetaballFieldSlices::ProduceAttributes(int z) {
@@ -363,46 +414,66 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   // The visits in the order they were summed (points in order), their positive fields at the
   // ends: colour sums and the two strongest points.
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  const float* fields = _fields[fieldSlot].data();
   const float zc = _coord[2][static_cast<size_t>(z)];
-  for (const RowVisit& v : _visits[fieldSlot]) {
-    const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * words;
-    const int wa = v.xa >> 6, wb = v.xb >> 6;
-    const PointSpan& p = _spans[static_cast<size_t>(v.span)];
-    const size_t rowStart = static_cast<size_t>(v.y) * nx;
-    for (int w = wa; w <= wb; ++w) {
-      std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
-      while (e) {
-        const int x = w * 64 + std::countr_zero(e);
-        e &= e - 1;
-        float pw = 0.0f;
-        if (v.field >= 0) {
-          pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
-        } else {
-          const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
-          const float rz = zc - p.c[2];
-          pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
-        }
-        if (!(pw > 0.0f)) continue;
-        const size_t i = rowStart + static_cast<size_t>(x);
-        if (color) {
-          float* c = color + 4 * i;
-          c[0] = c[0] + pw * p.rgb[0];
-          c[1] = c[1] + pw * p.rgb[1];
-          c[2] = c[2] + pw * p.rgb[2];
-          c[3] = c[3] + pw;
-        }
-        if (bones) {
-          // Keep the two strongest points: replace the weaker one.
-          SampleBones& b = bones[i];
-          if (pw > b.weight0 || pw > b.weight1) {
-            if (b.weight1 <= b.weight0) {
-              b.weight1 = pw;
-              b.bone1 = p.index;
-            } else {
-              b.weight0 = pw;
-              b.bone0 = p.index;
-            }
+  if (_recorded[fieldSlot]) {
+    for (const RowVisit& v : _visits[fieldSlot]) AddAtEnds(v, _fields[fieldSlot].data(), zc, color, bones);
+    return;
+  }
+  // A copied slice: the same visits again (the rows Produce visits), their values computed.
+  DiscJob job;
+  job.invSpacing = 1.0f / _grid.cellSize;
+  for (size_t q = 0; q < _spans.size(); ++q) {
+    const PointSpan& span = _spans[q];
+    if (z < span.lo[2] || z > span.hi[2]) continue;
+    const float rz = zc - span.c[2];
+    job.span = &span;
+    job.rz2 = rz * rz;
+    for (int y = span.lo[1]; y <= span.hi[1]; ++y) {
+      const float ry = _coord[1][static_cast<size_t>(y)] - span.c[1];
+      RowVisit v{static_cast<std::int32_t>(q), y, 0, -1, -1};
+      if (RowSpan(job, ry, v.xa, v.xb)) AddAtEnds(v, nullptr, zc, color, bones);
+    }
+  }
+}
+
+void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color,
+                                    SampleBones* bones) const {
+  const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * static_cast<size_t>(_words);
+  const int wa = v.xa >> 6, wb = v.xb >> 6;
+  const PointSpan& p = _spans[static_cast<size_t>(v.span)];
+  const size_t rowStart = static_cast<size_t>(v.y) * static_cast<size_t>(_nx);
+  for (int w = wa; w <= wb; ++w) {
+    std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
+    while (e) {
+      const int x = w * 64 + std::countr_zero(e);
+      e &= e - 1;
+      float pw = 0.0f;
+      if (fields && v.field >= 0) {
+        pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
+      } else {
+        const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
+        const float rz = zc - p.c[2];
+        pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
+      }
+      if (!(pw > 0.0f)) continue;
+      const size_t i = rowStart + static_cast<size_t>(x);
+      if (color) {
+        float* c = color + 4 * i;
+        c[0] = c[0] + pw * p.rgb[0];
+        c[1] = c[1] + pw * p.rgb[1];
+        c[2] = c[2] + pw * p.rgb[2];
+        c[3] = c[3] + pw;
+      }
+      if (bones) {
+        // Keep the two strongest points: replace the weaker one.
+        SampleBones& b = bones[i];
+        if (pw > b.weight0 || pw > b.weight1) {
+          if (b.weight1 <= b.weight0) {
+            b.weight1 = pw;
+            b.bone1 = p.index;
+          } else {
+            b.weight0 = pw;
+            b.bone0 = p.index;
           }
         }
       }
@@ -449,6 +520,7 @@ std::size_t MetaballFieldSlices::ByteCount() const {
   size_t bytes = (_power.capacity() + _color.capacity()) * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
                  (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
                  (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
+  bytes += _slotOf.capacity() * sizeof(std::int32_t);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
   for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
   for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);

@@ -89,8 +89,8 @@ class MetaballSurfaceSweep {
  public:
   using Output = MetaballSweepOutput;
 
-  /// The passes over an nx x ny x nz grid into out, whose lists are emptied and reserved for
-  /// vertexHint vertices (their memory is kept).
+  /// The passes over an nx x ny x nz grid into out, whose lists are reserved for vertexHint
+  /// vertices (their memory is kept); their entries past the vertices made are left as they were.
   MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, Output& out, int nx, int ny, int nz,
                        const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap, size_t vertexHint)
       : _field(field),
@@ -106,11 +106,10 @@ class MetaballSurfaceSweep {
         _cap(vertexCap) {
     if (nx > 0 && ny > 0 && nz > 0) _buf.edges.resize(_slice * 8);
     _buf.batch.count = 0;
-    _out.positions.clear();
-    _out.uvs.clear();
-    _out.normals.clear();
-    _out.colors.clear();
-    _out.weights.clear();
+    // Lists keep their length (Finish sets it): vertices overwrite the last build's instead of
+    // growing the lists anew, which would write every entry twice.
+    if (!params.withColor) _out.colors.clear();
+    if (!withSkin) _out.weights.clear();
     _out.positions.reserve(vertexHint);
     _out.uvs.reserve(vertexHint);
     _out.normals.reserve(vertexHint);
