@@ -2,8 +2,8 @@
 // colours and texture coordinates, triangles) and VTK's flying edges extracting the same
 // surface alone (with normals) from a grid already sampled with our own field values. The
 // argument is the thread count of both (0: all cores); VTK runs in a task arena of that many
-// threads. BM_Ratio_* alternates the two within every iteration and reports their medians and
-// ours / VTK (counter "ratio"), so one run gives both ratios:
+// threads. BM_Ratio_* alternates blocks of the two and reports their medians and ours / VTK
+// (counter "ratio"), so one run gives both ratios:
 //   bench_metaball_vtk --benchmark_filter=Ratio
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
@@ -109,26 +109,32 @@ double Median(std::vector<double>& v) {
   return v[v.size() / 2];
 }
 
-// Ours, then VTK's, in every iteration (same load on the machine for both); the iteration's time
-// is the two together.
+// Blocks of our builds and of VTK's extractions in turn (the same load on the machine for both;
+// blocks, since the workers one leaves spinning would slow down or speed up the other's next
+// run); an iteration is one block of each.
 void RunRatio(benchmark::State& state, const MetaballWorkload& w) {
   using Clock = std::chrono::steady_clock;
+  constexpr int kBlock = 5;
   FlyingEdges fe(w);
   sg::MetaballBuilder builder;
   builder.threadCount(ThreadsOf(state));
   sg::Mesh mesh;
   std::vector<double> ours, vtk;
+  auto timed = [](std::vector<double>& into, auto&& run) {
+    for (int i = 0; i < kBlock; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      run();
+      into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+  };
   sg::bench::WithVtkThreads(ThreadsOf(state), [&] {
     for (auto _ : state) {
-      const Clock::time_point t0 = Clock::now();
-      builder.BuildMetaballMesh(mesh, Vector3(0.0f), w.extent, w.cellSize, w.points, sg::bench::kThreshold, false,
-                                sg::bench::kUDir, sg::bench::kVDir, sg::bench::kUvOffset, false, true);
-      benchmark::DoNotOptimize(mesh.vertices().data());
-      const Clock::time_point t1 = Clock::now();
-      fe.Run();
-      const Clock::time_point t2 = Clock::now();
-      ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-      vtk.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      timed(ours, [&] {
+        builder.BuildMetaballMesh(mesh, Vector3(0.0f), w.extent, w.cellSize, w.points, sg::bench::kThreshold, false,
+                                  sg::bench::kUDir, sg::bench::kVDir, sg::bench::kUvOffset, false, true);
+        benchmark::DoNotOptimize(mesh.vertices().data());
+      });
+      timed(vtk, [&] { fe.Run(); });
     }
   });
   const double oursMs = Median(ours), vtkMs = Median(vtk);

@@ -14,7 +14,6 @@
 
 namespace sg {
 
-
 MetaballBuilder::MetaballBuilder() = default;
 MetaballBuilder::~MetaballBuilder() = default;
 MetaballBuilder::MetaballBuilder(MetaballBuilder&&) noexcept = default;
@@ -67,17 +66,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (slabCount > 1) {
     MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
     MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
-    // The slices at the slabs' ends (the two first and the last, which the neighbours read too)
-    // are summed once, all at the same time; the slabs copy them.
-    scratch.sharedSlices.clear();
-    for (size_t k = 0; k < scratch.slabs.size(); ++k) {
-      const MetaballSlab& slab = scratch.slabs[k];
-      for (int z : {slab.z0, slab.z0 + 1, slab.z1 - 1}) {
-        const bool read = (k > 0 && z < slab.z0 + 2) || (k + 1 < scratch.slabs.size() && z == slab.z1 - 1);
-        if (read && z >= slab.z0 && z < slab.z1 && (scratch.sharedSlices.empty() || scratch.sharedSlices.back() < z))
-          scratch.sharedSlices.push_back(z);
-      }
-    }
+    // The slices at the slabs' ends are summed once, all at the same time; the slabs copy them.
+    MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
     scratch.shared.BeginShared(grid, points, powerThreshold, scratch.sharedSlices);
     MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),

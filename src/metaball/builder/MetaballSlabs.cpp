@@ -24,8 +24,8 @@ constexpr int kMinSlabSlices = 8;
 // Vertices below which a join copies on the calling thread: waking the workers costs more.
 constexpr size_t kMinParallelJoinVertices = 32768;
 
-// Slabs of a cell build per thread (enough for idle threads to take over a late one's work),
-// and the fewest slices per slab (each samples three slices past its own).
+// Slabs of a cell build per thread (more measured slower: each copies three slices past its own
+// and sums the attributes of one), and the fewest slices per slab.
 constexpr int kCellSlabsPerThread = 1;
 constexpr int kMinCellSlabSlices = 3;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
@@ -159,6 +159,17 @@ void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vecto
     } while (z < last && done < goal);
     if (k + 1 == slabCount) z = nz;
     slab.z1 = z;
+  }
+}
+
+void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices) {
+  slices.clear();
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    const MetaballSlab& slab = slabs[k];
+    for (int z : {slab.z0, slab.z0 + 1, slab.z1 - 1}) {
+      const bool read = (k > 0 && z < slab.z0 + 2) || (k + 1 < slabs.size() && z == slab.z1 - 1);
+      if (read && z >= slab.z0 && z < slab.z1 && (slices.empty() || slices.back() < z)) slices.push_back(z);
+    }
   }
 }
 

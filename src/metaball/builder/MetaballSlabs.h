@@ -7,8 +7,10 @@
 //
 // A cell build lays its slabs by an estimate of each slice's work (the samples its points reach,
 // the vertices the last build made there), so that thick slabs cover the empty ends and thin
-// ones the surface; each slab only numbers the vertices of the slice after its own (the next
-// slab makes them), and the slabs copy their parts into the mesh side by side.
+// ones the surface. The slices next to a slab's ends, which its neighbours read too, are summed
+// once beforehand, all at the same time, and copied by the slabs that read them; each slab only
+// numbers the vertices of the slice after its own (the next slab makes them), and the slabs copy
+// their parts into the mesh side by side.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -64,6 +66,9 @@ void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilde
                   const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work);
 /// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
 void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
+/// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
+/// but the lowest, the last of every slab but the top one), in increasing order.
+void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
 /// Joins the slabs of a cell build (swept with indexLast) into out, each slab copying its part on
 /// its own thread; false, leaving out empty, when the vertices reach vertexCap or a slab numbered
 /// vertices that the next one did not make (a refused edge): a single sweep then has to run.
