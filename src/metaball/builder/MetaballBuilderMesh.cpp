@@ -69,7 +69,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     // The slices at the slabs' ends are summed once, all at the same time; the slabs copy them.
     MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
-    scratch.shared.BeginShared(grid, points, powerThreshold, scratch.sharedSlices);
+    scratch.shared.BeginShared(grid, points, powerThreshold, withColor, withSkin, scratch.sharedSlices);
     MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),
                            [&](int i) { scratch.shared.Produce(scratch.sharedSlices[static_cast<size_t>(i)]); });
     scratch.staleSlabs.clear();

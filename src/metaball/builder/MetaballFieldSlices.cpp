@@ -226,21 +226,30 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   _staleRows.resize(Rows() * kPowerSlots);
   // Field values kept per slice: two per sample, enough for points that overlap twice over;
   // rows beyond that are computed again when their attributes are summed.
+  KeepFields(kFieldSlots);
+}
+
+void MetaballFieldSlices::KeepFields(size_t slots) {
   _fieldLimit = _keepFields ? 2 * static_cast<size_t>(_nx) * static_cast<size_t>(_ny) : 0;
+  _visits.resize(slots);
+  _fields.resize(slots);
   for (auto& f : _fields) f.resize(_fieldLimit + 8);
   for (auto& v : _visits) v.clear();
+  for (int k = 0; k < kFieldSlots; ++k) {
+    _slotVisits[k] = nullptr;
+    _slotFields[k] = nullptr;
+  }
 }
 
 void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
                                       std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                      std::span<const int> slices) {
+                                      bool withColor, bool withSkin, std::span<const int> slices) {
   const size_t slots = slices.size();
   const bool sameLayout = !_slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] &&
                           _powerRows.size() == static_cast<size_t>(grid.n[1]) * slots;
-  Layout(grid, points, powerThreshold, false, false);
+  Layout(grid, points, powerThreshold, withColor, withSkin);
   _shared = nullptr;
-  _keepFields = false;
-  _fieldLimit = 0;
+  _keepFields = withColor || withSkin;
   _slotOf.assign(static_cast<size_t>(_nz), -1);
   for (size_t i = 0; i < slots; ++i) _slotOf[static_cast<size_t>(slices[i])] = static_cast<std::int32_t>(i);
   // A slot keeps 0 outside its rows' ranges from build to build, whichever slice it held.
@@ -250,6 +259,7 @@ void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
   }
   _bits.resize(_bitsStride * slots);
   _staleRows.resize(Rows() * slots);
+  KeepFields(slots);
 }
 
 void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
@@ -323,12 +333,13 @@ void MetaballFieldSlices::Produce(int z) {
     stale[y] = rows[y];
     rows[y] = RowRange{};
   }
-  const size_t fieldSlot = Slot(z, kFieldSlots);
-  // A shared field keeps no visits (and its slices are summed on several threads at once).
+  // A shared field keeps the visits of each of its slices (summed on several threads at once).
+  const size_t fieldSlot = _slotOf.empty() ? Slot(z, kFieldSlots) : slot;
   if (_slotOf.empty()) {
-    _visits[fieldSlot].clear();
-    _recorded[fieldSlot] = _keepFields;
+    _slotVisits[fieldSlot] = &_visits[fieldSlot];
+    _slotFields[fieldSlot] = _fields[fieldSlot].data();
   }
+  _visits[fieldSlot].clear();
   DiscJob job;
   job.X = _coord[0].data();
   job.Y = _coord[1].data();
@@ -369,8 +380,8 @@ void MetaballFieldSlices::CopyShared(int z) {
               _bitsStride * sizeof(std::uint64_t));
   std::memcpy(_powerRows.data() + slot * Rows(), _shared->_powerRows.data() + from * Rows(), Rows() * sizeof(RowRange));
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  _visits[fieldSlot].clear();
-  _recorded[fieldSlot] = false;
+  _slotVisits[fieldSlot] = &_shared->_visits[from];
+  _slotFields[fieldSlot] = _shared->_fields[from].data();
 }
 
 void MetaballFieldSlices::ProduceAttributes(int z) {
@@ -415,25 +426,7 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   // ends: colour sums and the two strongest points.
   const size_t fieldSlot = Slot(z, kFieldSlots);
   const float zc = _coord[2][static_cast<size_t>(z)];
-  if (_recorded[fieldSlot]) {
-    for (const RowVisit& v : _visits[fieldSlot]) AddAtEnds(v, _fields[fieldSlot].data(), zc, color, bones);
-    return;
-  }
-  // A copied slice: the same visits again (the rows Produce visits), their values computed.
-  DiscJob job;
-  job.invSpacing = 1.0f / _grid.cellSize;
-  for (size_t q = 0; q < _spans.size(); ++q) {
-    const PointSpan& span = _spans[q];
-    if (z < span.lo[2] || z > span.hi[2]) continue;
-    const float rz = zc - span.c[2];
-    job.span = &span;
-    job.rz2 = rz * rz;
-    for (int y = span.lo[1]; y <= span.hi[1]; ++y) {
-      const float ry = _coord[1][static_cast<size_t>(y)] - span.c[1];
-      RowVisit v{static_cast<std::int32_t>(q), y, 0, -1, -1};
-      if (RowSpan(job, ry, v.xa, v.xb)) AddAtEnds(v, nullptr, zc, color, bones);
-    }
-  }
+  for (const RowVisit& v : *_slotVisits[fieldSlot]) AddAtEnds(v, _slotFields[fieldSlot], zc, color, bones);
 }
 
 void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color,

@@ -10,7 +10,7 @@
 //
 // A build split over slabs sums the slices at the slabs' ends once, all at the same time, into
 // a shared field (BeginShared), and each slab's own field copies them from there instead of
-// summing them again; for a copied slice the field values at the edge ends are computed again.
+// summing them again (and reads the field values kept there for their attributes).
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
@@ -58,7 +58,7 @@ class MetaballFieldSlices {
   /// different ones at once. Keeps the memory (and the samples known to be 0) of an earlier
   /// shared field of as many slices.
   void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-                   float powerThreshold, std::span<const int> slices);
+                   float powerThreshold, bool withColor, bool withSkin, std::span<const int> slices);
   /// From now on Produce copies the slices that shared holds (a shared field of the same build,
   /// already produced) instead of summing them. Begin clears it.
   void Share(const MetaballFieldSlices* shared) { _shared = shared; }
@@ -131,6 +131,8 @@ class MetaballFieldSlices {
               float powerThreshold, bool withColor, bool withSkin);
   /// Takes slice z from the shared field instead of summing it.
   void CopyShared(int z);
+  /// Readies the kept visits and field values of slots slices.
+  void KeepFields(size_t slots);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
   /// Adds the positive fields of one visit at the crossing ends of its row (values from fields,
   /// or computed again when the visit's are not kept).
@@ -144,8 +146,11 @@ class MetaballFieldSlices {
   float _threshold = 0.0f;
   bool _withColor = false, _withSkin = false;
   bool _vector = false;
-  bool _keepFields = false;                ///< field values are kept for the attributes (not when shared)
-  bool _recorded[kFieldSlots] = {};        ///< the field slot's visits were recorded (not copied)
+  bool _keepFields = false;  ///< field values are kept for the attributes
+  /// Per field slot, the visits and field values its slice's attributes read: this field's own,
+  /// or a shared field's for a copied slice.
+  const std::vector<RowVisit>* _slotVisits[kFieldSlots] = {};
+  const float* _slotFields[kFieldSlots] = {};
   std::vector<std::int32_t> _slotOf;       ///< a shared field's power slot per slice, -1 for none
   const MetaballFieldSlices* _shared = nullptr;
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
@@ -155,8 +160,8 @@ class MetaballFieldSlices {
   std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
   std::vector<float> _color;         ///< four floats per sample
   std::vector<SampleBones> _bones;
-  std::vector<RowVisit> _visits[kFieldSlots];
-  std::vector<float> _fields[kFieldSlots];  ///< single-point field values of the visits
+  std::vector<std::vector<RowVisit>> _visits;  ///< per field slot (per slot of a shared field)
+  std::vector<std::vector<float>> _fields;     ///< single-point field values of the visits, likewise
   std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
   std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed, per slot
 };
