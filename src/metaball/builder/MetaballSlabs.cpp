@@ -260,33 +260,38 @@ bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool w
            int vertexCap, MetaballSweepOutput& out) {
   size_t vertices = 0, allEntries = 0;
   int invalid = 0;
-  bool numbered = true;
   for (size_t k = 0; k < slabs.size(); ++k) {
     MetaballSlab& slab = slabs[k];
     // The vertices a slab numbered past its own are the next slab's first slice, all made.
-    numbered = numbered && slab.numbered == (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0);
+    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
+      Unjoin(slabs);
+      ClearLists(out);
+      return false;
+    }
     slab.firstVertex = vertices;
     slab.firstEntry = allEntries;
     vertices += static_cast<size_t>(slab.owned);
     allEntries += slab.triangleEntries;
     invalid += slab.invalidWeights;
   }
-  Unjoin(slabs);
-  if (!numbered || vertices >= static_cast<size_t>(vertexCap)) {
-    ClearLists(out);
-    return false;
-  }
-  // Logged here, on the calling thread, as often as a single sweep logs it.
-  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
-
   // A single sweep keeps no triangles for fewer than four vertices.
   const size_t entries = vertices < 4 ? 0 : allEntries;
+  // Lists that have to grow touch new pages, which costs about as much as filling them: then the
+  // lists grow side by side, one task each.
+  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
+                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
+  if (grows || vertices >= static_cast<size_t>(vertexCap))
+    return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
+  Unjoin(slabs);
+  // Logged here, on the calling thread, as often as a single sweep logs it.
+  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
   out.positions.resize(vertices);
   out.uvs.resize(vertices);
   out.normals.resize(vertices);
   out.colors.resize(withColor ? vertices : 0);
   out.weights.resize(withSkin ? vertices : 0);
   out.triangles.resize(entries);
+  // Otherwise each slab copies its own part.
   ForEach(vertices < kMinParallelJoinVertices ? 1 : threads, static_cast<int>(slabs.size()), [&](int k) {
     const MetaballSlab& slab = slabs[static_cast<size_t>(k)];
     const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
