@@ -212,17 +212,27 @@ int ClampedToInt(float v) {
 void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
                                 bool withColor, bool withSkin) {
+  // Slots keep 0 outside their rows' ranges from build to build: the last build's stay while
+  // the slices keep their size. Attributes are written before they are read.
+  const size_t ringFloats = (static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) + 16) * kPowerSlots;
+  const bool keep = _slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] && _power.size() == ringFloats &&
+                    _powerRows.size() == static_cast<size_t>(grid.n[1]) * kPowerSlots;
   Layout(grid, points, powerThreshold, withColor, withSkin);
   _slotOf.clear();
   _shared = nullptr;
   _keepFields = withColor || withSkin;
-  // Power slots start all 0; attributes are written before they are read.
-  _power.assign(_sliceStride * kPowerSlots, 0.0f);
+  if (!keep) {
+    _power.assign(_sliceStride * kPowerSlots, 0.0f);
+    _powerRows.assign(Rows() * kPowerSlots, RowRange{});
+  }
   _bits.resize(_bitsStride * kPowerSlots);
+  for (int k = 0; k < kPowerSlots; ++k) {
+    _ringPower[k] = _power.data() + static_cast<size_t>(k) * _sliceStride;
+    _ringBits[k] = _bits.data() + static_cast<size_t>(k) * _bitsStride;
+  }
   _ends.resize(_bitsStride);
   _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
   _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
-  _powerRows.assign(Rows() * kPowerSlots, RowRange{});
   _staleRows.resize(Rows() * kPowerSlots);
   // Field values kept per slice: two per sample, enough for points that overlap twice over;
   // rows beyond that are computed again when their attributes are summed.
@@ -320,11 +330,15 @@ void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
 
 void MetaballFieldSlices::Produce(int z) {
   if (_shared && _shared->Holds(z)) {
-    CopyShared(z);
+    BorrowShared(z);
     return;
   }
   const size_t slot = PowerSlot(z);
   float* power = _power.data() + slot * _sliceStride;
+  if (_slotOf.empty()) {
+    _ringPower[slot] = power;
+    _ringBits[slot] = _bits.data() + slot * _bitsStride;
+  }
   RowRange* rows = _powerRows.data() + slot * Rows();
   RowRange* stale = _staleRows.data() + slot * Rows();
   // The slot still holds an earlier slice on these ranges; samples summed now overwrite them,
@@ -371,14 +385,11 @@ void MetaballFieldSlices::Produce(int z) {
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
 
-void MetaballFieldSlices::CopyShared(int z) {
-  const size_t slot = PowerSlot(z), from = _shared->PowerSlot(z);
-  // The whole slice, zeros included: the slot then holds 0 outside the copied ranges.
-  std::memcpy(_power.data() + slot * _sliceStride, _shared->_power.data() + from * _sliceStride,
-              static_cast<size_t>(_nx) * static_cast<size_t>(_ny) * sizeof(float));
-  std::memcpy(_bits.data() + slot * _bitsStride, _shared->_bits.data() + from * _bitsStride,
-              _bitsStride * sizeof(std::uint64_t));
-  std::memcpy(_powerRows.data() + slot * Rows(), _shared->_powerRows.data() + from * Rows(), Rows() * sizeof(RowRange));
+void MetaballFieldSlices::BorrowShared(int z) {
+  // The slot itself is left as it was (its ranges still describe it).
+  const size_t slot = Slot(z, kPowerSlots), from = _shared->PowerSlot(z);
+  _ringPower[slot] = _shared->Power(z);
+  _ringBits[slot] = _shared->Bits(z);
   const size_t fieldSlot = Slot(z, kFieldSlots);
   _slotVisits[fieldSlot] = &_shared->_visits[from];
   _slotFields[fieldSlot] = _shared->_fields[from].data();

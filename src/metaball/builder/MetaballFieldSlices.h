@@ -10,7 +10,7 @@
 //
 // A build split over slabs sums the slices at the slabs' ends once, all at the same time, into
 // a shared field (BeginShared), and each slab's own field copies them from there instead of
-// summing them again (and reads the field values kept there for their attributes).
+// summing them again: it reads them there, with the field values kept for their attributes.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
@@ -59,8 +59,8 @@ class MetaballFieldSlices {
   /// shared field of as many slices.
   void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
                    float powerThreshold, bool withColor, bool withSkin, std::span<const int> slices);
-  /// From now on Produce copies the slices that shared holds (a shared field of the same build,
-  /// already produced) instead of summing them. Begin clears it.
+  /// From now on Produce takes the slices that shared holds (a shared field of the same build,
+  /// already produced and kept while this one reads them) instead of summing them. Begin clears it.
   void Share(const MetaballFieldSlices* shared) { _shared = shared; }
   /// A shared field holds slice z.
   bool Holds(int z) const {
@@ -86,9 +86,13 @@ class MetaballFieldSlices {
   /// 64-bit words of inside bits per row.
   int wordsPerRow() const { return _words; }
   /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
-  const float* Power(int z) const { return _power.data() + PowerSlot(z) * _sliceStride; }
+  const float* Power(int z) const {
+    return _slotOf.empty() ? _ringPower[Slot(z, kPowerSlots)] : _power.data() + PowerSlot(z) * _sliceStride;
+  }
   /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
-  const std::uint64_t* Bits(int z) const { return _bits.data() + PowerSlot(z) * _bitsStride; }
+  const std::uint64_t* Bits(int z) const {
+    return _slotOf.empty() ? _ringBits[Slot(z, kPowerSlots)] : _bits.data() + PowerSlot(z) * _bitsStride;
+  }
   /// Colour sums of slice z, one (red, green, blue, summed power) record per sample, valid
   /// at the ends of crossing edges.
   const float* ColorSums(int z) const { return _color.data() + Slot(z, kAttributeSlots) * _sliceStride * 4; }
@@ -129,8 +133,8 @@ class MetaballFieldSlices {
   size_t Rows() const { return static_cast<size_t>(_ny); }
   void Layout(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
               float powerThreshold, bool withColor, bool withSkin);
-  /// Takes slice z from the shared field instead of summing it.
-  void CopyShared(int z);
+  /// Reads slice z from the shared field instead of summing it.
+  void BorrowShared(int z);
   /// Readies the kept visits and field values of slots slices.
   void KeepFields(size_t slots);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
@@ -152,6 +156,9 @@ class MetaballFieldSlices {
   const std::vector<RowVisit>* _slotVisits[kFieldSlots] = {};
   const float* _slotFields[kFieldSlots] = {};
   std::vector<std::int32_t> _slotOf;       ///< a shared field's power slot per slice, -1 for none
+  /// Where the slice in each power slot lies: the slot, or a shared field's slice.
+  const float* _ringPower[kPowerSlots] = {};
+  const std::uint64_t* _ringBits[kPowerSlots] = {};
   const MetaballFieldSlices* _shared = nullptr;
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
