@@ -19,6 +19,7 @@ struct MetaballBuildScratch {
   MetaballStoredField stored;  ///< inside bits of a stored-field build
   MetaballSweepBuffers sweep;  ///< edge records, crossings and triangles of either kind of build
   std::vector<MetaballSlab> slabs;  ///< of builds split over several cores
+  std::vector<MetaballSlabWorker> workers;  ///< one per thread of a cell build split over cores
   std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
   std::vector<double> sliceWork;          ///< estimated work per slice of a cell build split over cores
 

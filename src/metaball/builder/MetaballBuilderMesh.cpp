@@ -25,6 +25,7 @@ std::size_t MetaballBuilder::ScratchByteCount() const {
                       _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
                       _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double);
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
+  for (const MetaballSlabWorker& worker : _scratch->workers) bytes += sizeof(MetaballSlabWorker) + worker.ByteCount();
   return bytes;
 }
 
@@ -66,23 +67,20 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (slabCount > 1) {
     MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
     MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
-    // The slices at the slabs' ends are summed once, all at the same time; the slabs copy them.
+    // The slices at the slabs' ends are summed once, all at the same time; the slabs read them.
     MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
     scratch.shared.BeginShared(grid, points, powerThreshold, withColor, withSkin, scratch.sharedSlices);
     MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),
                            [&](int i) { scratch.shared.Produce(scratch.sharedSlices[static_cast<size_t>(i)]); });
-    scratch.staleSlabs.clear();
-    for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
-    MetaballSlabs::Sweep<MetaballFieldSlices>(
-        scratch.staleSlabs, threads,
-        [&](MetaballSlab& slab) -> MetaballFieldSlices& {
-          slab.field.useVectorKernel = scratch.field.useVectorKernel;
-          slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
-          slab.field.Share(&scratch.shared);
-          return slab.field;
+    MetaballSlabs::SweepCells(
+        scratch.slabs, scratch.workers, threads,
+        [&](MetaballFieldSlices& field) {
+          field.useVectorKernel = scratch.field.useVectorKernel;
+          field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          field.Share(&scratch.shared);
         },
-        grid.n[0], grid.n[1], grid.n[2], params, withSkin, true);
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin);
     built = MetaballSlabs::Place(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
   }
   if (!built) {

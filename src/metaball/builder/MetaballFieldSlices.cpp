@@ -244,7 +244,15 @@ void MetaballFieldSlices::KeepFields(size_t slots) {
   _visits.resize(slots);
   _fields.resize(slots);
   for (auto& f : _fields) f.resize(_fieldLimit + 8);
-  for (auto& v : _visits) v.clear();
+  // Room for every row of every point: a slice never visits more, so that a field that sweeps
+  // slabs of changing slices allocates nothing once it has seen these points.
+  size_t rows = 0;
+  if (_keepFields)
+    for (const PointSpan& span : _spans) rows += static_cast<size_t>(span.hi[1] - span.lo[1] + 1);
+  for (auto& v : _visits) {
+    v.clear();
+    v.reserve(rows);
+  }
   for (int k = 0; k < kFieldSlots; ++k) {
     _slotVisits[k] = nullptr;
     _slotFields[k] = nullptr;

@@ -173,6 +173,13 @@ void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slic
   }
 }
 
+int WorkerIndex(int threads) {
+  // Within the loop's arena every running thread has its own index below threads; elsewhere
+  // (a loop run on the calling thread) one index is as good as any.
+  const int index = tbb::this_task_arena::current_thread_index();
+  return index >= 0 && index < threads ? index : 0;
+}
+
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
   if (count == 1 || threads <= 1) {
     for (int k = 0; k < count; ++k) job(k);

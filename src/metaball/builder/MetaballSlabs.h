@@ -25,9 +25,9 @@ namespace sg {
 
 class Mesh;
 
-/// One slab's field, buffers and lists, kept between builds.
+/// One slab's buffers and lists, kept between builds (a cell build keeps only the triangles and
+/// crossings in sweep: its slabs sweep on their worker's buffers).
 struct MetaballSlab {
-  MetaballFieldSlices field;  ///< unused by stored-field builds
   MetaballSweepBuffers sweep;
   MetaballSweepOutput out;
   int owned = 0;               ///< vertices of the slab's own slices
@@ -44,10 +44,20 @@ struct MetaballSlab {
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
-    return field.ByteCount() + sweep.ByteCount() +
+    return sweep.ByteCount() +
            (out.positions.capacity() + out.normals.capacity()) * sizeof(Vector3) + out.uvs.capacity() * sizeof(Vector2) +
            out.colors.capacity() * sizeof(Color) + out.weights.capacity() * sizeof(BoneWeight);
   }
+};
+
+/// The field and buffers a worker thread sweeps a cell build's slabs on, one slab after the
+/// other; kept between builds, so that they stay in the thread's cache.
+struct MetaballSlabWorker {
+  MetaballFieldSlices field;
+  MetaballSweepBuffers sweep;
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const { return field.ByteCount() + sweep.ByteCount(); }
 };
 
 namespace MetaballSlabs {
@@ -69,11 +79,13 @@ void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vecto
 /// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
 /// but the lowest, the last of every slab but the top one), in increasing order.
 void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
-/// Joins the slabs of a cell build (swept with indexLast) into out, each slab copying its part on
+/// Joins the slabs of a cell build (swept by SweepCells) into out, each slab copying its part on
 /// its own thread; false, leaving out empty, when the vertices reach vertexCap or a slab numbered
 /// vertices that the next one did not make (a refused edge): a single sweep then has to run.
 bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
            int vertexCap, MetaballSweepOutput& out);
+/// The index, below threads, of the worker thread running a ForEach job (0 on the calling thread).
+int WorkerIndex(int threads);
 /// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job);
 /// Runs job(k) for every slab k on at most threads threads; returns once all are done.
@@ -92,18 +104,52 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
 void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out);
 
 /// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
-/// per slab, on the slab's thread); with indexLast, every slab but the top one only numbers the
-/// vertices of the slice after its own.
+/// per slab, on the slab's thread).
 template <class Field, class FieldOf>
 void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
-           const MetaballVertexBatch::Params& params, bool withSkin, bool indexLast = false) {
+           const MetaballVertexBatch::Params& params, bool withSkin) {
   ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
     MetaballSlab& slab = *slabs[static_cast<size_t>(k)];
     Field& field = fieldOf(slab);
     // Vertex budget: a slab never stops early; the joined count decides.
     MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, params, withSkin, 0x7fffffff,
                                         slab.out.positions.capacity());
-    surface.RunSlab(slab.z0, slab.z1, indexLast && slab.z1 < nz);
+    surface.RunSlab(slab.z0, slab.z1);
+    slab.owned = surface.ownedVertexCount();
+    slab.invalidWeights = surface.invalidWeightCount();
+    slab.triangleEntries = surface.triangleEntryCount();
+    slab.swept = true;
+  });
+}
+
+/// Runs the passes of a cell build's slabs, each only numbering the vertices of the slice after
+/// its own, on the field and buffers of the worker that takes it (workers has one per thread);
+/// begin(field) readies a worker's field for the build.
+template <class Begin>
+void SweepCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers, int threads,
+                const Begin& begin, int nx, int ny, int nz, const MetaballVertexBatch::Params& params, bool withSkin) {
+  if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
+  // Every worker's buffers are readied for the grid here, whichever threads take slabs this
+  // time, so that a build like the last one allocates nothing.
+  const size_t edgeRecords = static_cast<size_t>(nx) * static_cast<size_t>(ny) * 8;
+  for (MetaballSlabWorker& worker : workers) {
+    if (worker.field.nx() == nx && worker.field.ny() == ny && worker.sweep.edges.size() == edgeRecords) continue;
+    begin(worker.field);
+    worker.sweep.edges.resize(edgeRecords);
+  }
+  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
+    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
+    begin(worker.field);
+    // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
+    // worker's buffers, then handed back: each list keeps the size its slab needs.
+    worker.sweep.triangles.swap(slab.sweep.triangles);
+    worker.sweep.crossings.swap(slab.sweep.crossings);
+    MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
+                                                      withSkin, 0x7fffffff, slab.out.positions.capacity());
+    surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
+    worker.sweep.triangles.swap(slab.sweep.triangles);
+    worker.sweep.crossings.swap(slab.sweep.crossings);
     slab.owned = surface.ownedVertexCount();
     slab.firstSlice = surface.firstSliceVertexCount();
     slab.numbered = surface.vertexCount() - slab.owned;
