@@ -24,8 +24,8 @@ constexpr int kMinSlabSlices = 8;
 // Vertices below which a join copies on the calling thread: waking the workers costs more.
 constexpr size_t kMinParallelJoinVertices = 32768;
 
-// Slabs of a cell build per thread (more measured slower: each copies three slices past its own
-// and sums the attributes of one), and the fewest slices per slab.
+// Slabs of a cell build per thread (two measured no faster: each slab reads three slices past its
+// own and sums the attributes of one), and the fewest slices per slab.
 constexpr int kCellSlabsPerThread = 1;
 constexpr int kMinCellSlabSlices = 3;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
