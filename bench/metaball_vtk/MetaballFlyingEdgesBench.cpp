@@ -1,9 +1,10 @@
 // Side by side on the same grids: our whole metaball build (sampling, vertices with normals,
 // colours and texture coordinates, triangles) and VTK's flying edges extracting the same
 // surface alone (with normals) from a grid already sampled with our own field values. The
-// argument is the thread count of both (0: all cores); VTK's threads are set for each run with
-// vtkSMPTools::LocalScope. Run the one-thread cases pinned to one core, e.g.
-//   taskset -c 5 bench_metaball_vtk --benchmark_filter=/1/
+// argument is the thread count of both (0: all cores); VTK runs in a task arena of that many
+// threads. BM_Ratio_* alternates blocks of the two and reports their medians and ours / VTK
+// (counter "ratio"), so one run gives both ratios:
+//   bench_metaball_vtk --benchmark_filter=Ratio
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
@@ -20,8 +21,10 @@
 #include <vtkPolyData.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,25 +70,78 @@ void RunOurs(benchmark::State& state, const MetaballWorkload& w) {
   state.counters["triangles"] = static_cast<double>(mesh.triangles().size() / 3);
 }
 
-void RunFlyingEdges(benchmark::State& state, const MetaballWorkload& w) {
+// A flying-edges filter over our sampled grid of a workload.
+struct FlyingEdges {
   vtkNew<vtkImageData> image;
-  SampleInto(w, *image);
   vtkNew<vtkFlyingEdges3D> extract;
-  extract->SetInputData(image);
-  extract->SetValue(0, sg::bench::kThreshold);
-  extract->ComputeNormalsOn();
-  extract->ComputeGradientsOff();
-  extract->ComputeScalarsOff();
+
+  explicit FlyingEdges(const MetaballWorkload& w) {
+    SampleInto(w, *image);
+    extract->SetInputData(image);
+    extract->SetValue(0, sg::bench::kThreshold);
+    extract->ComputeNormalsOn();
+    extract->ComputeGradientsOff();
+    extract->ComputeScalarsOff();
+  }
+  void Run() {
+    extract->Modified();
+    extract->Update();
+    benchmark::DoNotOptimize(extract->GetOutput()->GetNumberOfPoints());
+  }
+  void Count(benchmark::State& state) {
+    state.counters["vertices"] = static_cast<double>(extract->GetOutput()->GetNumberOfPoints());
+    state.counters["triangles"] = static_cast<double>(extract->GetOutput()->GetNumberOfCells());
+    state.SetLabel(sg::bench::VtkBackend());
+  }
+};
+
+void RunFlyingEdges(benchmark::State& state, const MetaballWorkload& w) {
+  FlyingEdges fe(w);
+  sg::bench::WithVtkThreads(ThreadsOf(state), [&] {
+    for (auto _ : state) fe.Run();
+  });
+  fe.Count(state);
+}
+
+double Median(std::vector<double>& v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Blocks of our builds and of VTK's extractions in turn (the same load on the machine for both;
+// blocks, since the workers one leaves spinning would slow down or speed up the other's next
+// run); an iteration is one block of each.
+void RunRatio(benchmark::State& state, const MetaballWorkload& w) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBlock = 5;
+  FlyingEdges fe(w);
+  sg::MetaballBuilder builder;
+  builder.threadCount(ThreadsOf(state));
+  sg::Mesh mesh;
+  std::vector<double> ours, vtk;
+  auto timed = [](std::vector<double>& into, auto&& run) {
+    for (int i = 0; i < kBlock; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      run();
+      into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+  };
   sg::bench::WithVtkThreads(ThreadsOf(state), [&] {
     for (auto _ : state) {
-      extract->Modified();
-      extract->Update();
-      benchmark::DoNotOptimize(extract->GetOutput()->GetNumberOfPoints());
+      timed(ours, [&] {
+        builder.BuildMetaballMesh(mesh, Vector3(0.0f), w.extent, w.cellSize, w.points, sg::bench::kThreshold, false,
+                                  sg::bench::kUDir, sg::bench::kVDir, sg::bench::kUvOffset, false, true);
+        benchmark::DoNotOptimize(mesh.vertices().data());
+      });
+      timed(vtk, [&] { fe.Run(); });
     }
   });
-  state.counters["vertices"] = static_cast<double>(extract->GetOutput()->GetNumberOfPoints());
-  state.counters["triangles"] = static_cast<double>(extract->GetOutput()->GetNumberOfCells());
-  state.SetLabel(sg::bench::VtkBackend());
+  const double oursMs = Median(ours), vtkMs = Median(vtk);
+  state.counters["ours_ms"] = oursMs;
+  state.counters["vtk_ms"] = vtkMs;
+  state.counters["ratio"] = vtkMs > 0.0 ? oursMs / vtkMs : 0.0;
+  fe.Count(state);
 }
 
 void BM_Ours_Blob125k(benchmark::State& state) { RunOurs(state, sg::bench::Blob125k()); }
@@ -96,6 +152,10 @@ void BM_Ours_Dungeon1M(benchmark::State& state) { RunOurs(state, sg::bench::Dung
 void BM_FlyingEdges_Dungeon1M(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Dungeon1M()); }
 void BM_Ours_Blob8M(benchmark::State& state) { RunOurs(state, sg::bench::Blob8M()); }
 void BM_FlyingEdges_Blob8M(benchmark::State& state) { RunFlyingEdges(state, sg::bench::Blob8M()); }
+void BM_Ratio_Blob125k(benchmark::State& state) { RunRatio(state, sg::bench::Blob125k()); }
+void BM_Ratio_Blob1M(benchmark::State& state) { RunRatio(state, sg::bench::Blob1M()); }
+void BM_Ratio_Dungeon1M(benchmark::State& state) { RunRatio(state, sg::bench::Dungeon1M()); }
+void BM_Ratio_Blob8M(benchmark::State& state) { RunRatio(state, sg::bench::Blob8M()); }
 
 }  // namespace
 
@@ -107,5 +167,9 @@ SG_SIDE_BY_SIDE(Blob125k, 10);
 SG_SIDE_BY_SIDE(Blob1M, 10);
 SG_SIDE_BY_SIDE(Dungeon1M, 10);
 SG_SIDE_BY_SIDE(Blob8M, 5);
+BENCHMARK(BM_Ratio_Blob125k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ratio_Blob1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ratio_Dungeon1M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Ratio_Blob8M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

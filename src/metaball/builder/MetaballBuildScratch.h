@@ -14,10 +14,14 @@ namespace sg {
 
 struct MetaballBuildScratch {
   MetaballFieldSlices field;   ///< summed field slices of a cell build
+  MetaballFieldSlices shared;  ///< the slices at the slabs' ends, of a cell build split over cores
+  std::vector<int> sharedSlices;  ///< which those are
   MetaballStoredField stored;  ///< inside bits of a stored-field build
   MetaballSweepBuffers sweep;  ///< edge records, crossings and triangles of either kind of build
   std::vector<MetaballSlab> slabs;  ///< of builds split over several cores
+  std::vector<MetaballSlabWorker> workers;  ///< one per thread of a cell build split over cores
   std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
+  std::vector<double> sliceWork;          ///< estimated work per slice of a cell build split over cores
 
   /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
   struct StoredLayout {

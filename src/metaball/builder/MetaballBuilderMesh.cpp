@@ -14,10 +14,6 @@
 
 namespace sg {
 
-namespace {
-
-}  // namespace
-
 MetaballBuilder::MetaballBuilder() = default;
 MetaballBuilder::~MetaballBuilder() = default;
 MetaballBuilder::MetaballBuilder(MetaballBuilder&&) noexcept = default;
@@ -25,9 +21,11 @@ MetaballBuilder& MetaballBuilder::operator=(MetaballBuilder&&) noexcept = defaul
 
 std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
-  std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount();
+  std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->shared.ByteCount() +
+                      _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
+                      _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double);
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
+  for (const MetaballSlabWorker& worker : _scratch->workers) bytes += sizeof(MetaballSlabWorker) + worker.ByteCount();
   return bytes;
 }
 
@@ -67,18 +65,23 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
   if (slabCount > 1) {
-    MetaballSlabs::Lay(scratch.slabs, slabCount, grid.n[2]);
-    scratch.staleSlabs.clear();
-    for (MetaballSlab& slab : scratch.slabs) scratch.staleSlabs.push_back(&slab);
-    MetaballSlabs::Sweep<MetaballFieldSlices>(
-        scratch.staleSlabs, threads,
-        [&](MetaballSlab& slab) -> MetaballFieldSlices& {
-          slab.field.useVectorKernel = scratch.field.useVectorKernel;
-          slab.field.Begin(grid, points, powerThreshold, withColor, withSkin);
-          return slab.field;
+    MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
+    MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
+    // The slices at the slabs' ends are summed once, all at the same time; the slabs read them.
+    MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
+    scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
+    scratch.shared.BeginShared(grid, points, powerThreshold, withColor, withSkin, scratch.sharedSlices);
+    MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),
+                           [&](int i) { scratch.shared.Produce(scratch.sharedSlices[static_cast<size_t>(i)]); });
+    MetaballSlabs::SweepCells(
+        scratch.slabs, scratch.workers, threads,
+        [&](MetaballFieldSlices& field) {
+          field.useVectorKernel = scratch.field.useVectorKernel;
+          field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          field.Share(&scratch.shared);
         },
         grid.n[0], grid.n[1], grid.n[2], params, withSkin);
-    built = MetaballSlabs::Splice(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, false, out);
+    built = MetaballSlabs::Place(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);

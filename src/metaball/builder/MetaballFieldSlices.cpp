@@ -212,6 +212,77 @@ int ClampedToInt(float v) {
 void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
                                 bool withColor, bool withSkin) {
+  // Slots keep 0 outside their rows' ranges from build to build: the last build's stay while
+  // the slices keep their size. Attributes are written before they are read.
+  const size_t ringFloats = (static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) + 16) * kPowerSlots;
+  const bool keep = _slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] && _power.size() == ringFloats &&
+                    _powerRows.size() == static_cast<size_t>(grid.n[1]) * kPowerSlots;
+  Layout(grid, points, powerThreshold, withColor, withSkin);
+  _slotOf.clear();
+  _shared = nullptr;
+  _keepFields = withColor || withSkin;
+  if (!keep) {
+    _power.assign(_sliceStride * kPowerSlots, 0.0f);
+    _powerRows.assign(Rows() * kPowerSlots, RowRange{});
+  }
+  _bits.resize(_bitsStride * kPowerSlots);
+  for (int k = 0; k < kPowerSlots; ++k) {
+    _ringPower[k] = _power.data() + static_cast<size_t>(k) * _sliceStride;
+    _ringBits[k] = _bits.data() + static_cast<size_t>(k) * _bitsStride;
+  }
+  _ends.resize(_bitsStride);
+  _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
+  _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
+  _staleRows.resize(Rows() * kPowerSlots);
+  // Field values kept per slice: two per sample, enough for points that overlap twice over;
+  // rows beyond that are computed again when their attributes are summed.
+  KeepFields(kFieldSlots);
+}
+
+void MetaballFieldSlices::KeepFields(size_t slots) {
+  _fieldLimit = _keepFields ? 2 * static_cast<size_t>(_nx) * static_cast<size_t>(_ny) : 0;
+  _visits.resize(slots);
+  _fields.resize(slots);
+  for (auto& f : _fields) f.resize(_fieldLimit + 8);
+  // Room for every row of every point: a slice never visits more, so that a field that sweeps
+  // slabs of changing slices allocates nothing once it has seen these points.
+  size_t rows = 0;
+  if (_keepFields)
+    for (const PointSpan& span : _spans) rows += static_cast<size_t>(span.hi[1] - span.lo[1] + 1);
+  for (auto& v : _visits) {
+    v.clear();
+    v.reserve(rows);
+  }
+  for (int k = 0; k < kFieldSlots; ++k) {
+    _slotVisits[k] = nullptr;
+    _slotFields[k] = nullptr;
+  }
+}
+
+void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
+                                      std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                                      bool withColor, bool withSkin, std::span<const int> slices) {
+  const size_t slots = slices.size();
+  const bool sameLayout = !_slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] &&
+                          _powerRows.size() == static_cast<size_t>(grid.n[1]) * slots;
+  Layout(grid, points, powerThreshold, withColor, withSkin);
+  _shared = nullptr;
+  _keepFields = withColor || withSkin;
+  _slotOf.assign(static_cast<size_t>(_nz), -1);
+  for (size_t i = 0; i < slots; ++i) _slotOf[static_cast<size_t>(slices[i])] = static_cast<std::int32_t>(i);
+  // A slot keeps 0 outside its rows' ranges from build to build, whichever slice it held.
+  if (!sameLayout || _power.size() != _sliceStride * slots) {
+    _power.assign(_sliceStride * slots, 0.0f);
+    _powerRows.assign(Rows() * slots, RowRange{});
+  }
+  _bits.resize(_bitsStride * slots);
+  _staleRows.resize(Rows() * slots);
+  KeepFields(slots);
+}
+
+void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
+                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                                 bool withColor, bool withSkin) {
   _grid = grid;
   _nx = grid.n[0];
   _ny = grid.n[1];
@@ -233,20 +304,6 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
     for (int i = 0; i < grid.n[a]; ++i) _coord[a][static_cast<size_t>(i)] = grid.Coordinate(a, i);
     std::fill(_coord[a].begin() + grid.n[a], _coord[a].end(), 0.0f);
   }
-
-  // Power slots start all 0; attributes are written before they are read.
-  _power.assign(_sliceStride * kPowerSlots, 0.0f);
-  _bits.resize(_bitsStride * kPowerSlots);
-  _ends.resize(_bitsStride);
-  _color.resize(withColor ? _sliceStride * 4 * kAttributeSlots : 0);
-  _bones.resize(withSkin ? _sliceStride * kAttributeSlots : 0);
-  _powerRows.assign(Rows() * kPowerSlots, RowRange{});
-  _staleRows.resize(Rows());
-  // Field values kept per slice: two per sample, enough for points that overlap twice over;
-  // rows beyond that are computed again when their attributes are summed.
-  _fieldLimit = withColor || withSkin ? 2 * slice : 0;
-  for (auto& f : _fields) f.resize(_fieldLimit + 8);
-  for (auto& v : _visits) v.clear();
 
   // Boxes of influence: h + 1 + floor((c - center - r) / s) to h + 1 + ceil((c - center + r) / s).
   _spans.clear();
@@ -280,16 +337,30 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
 }
 
 void MetaballFieldSlices::Produce(int z) {
-  const size_t slot = Slot(z, kPowerSlots);
+  if (_shared && _shared->Holds(z)) {
+    BorrowShared(z);
+    return;
+  }
+  const size_t slot = PowerSlot(z);
   float* power = _power.data() + slot * _sliceStride;
+  if (_slotOf.empty()) {
+    _ringPower[slot] = power;
+    _ringBits[slot] = _bits.data() + slot * _bitsStride;
+  }
   RowRange* rows = _powerRows.data() + slot * Rows();
-  // The slot still holds slice z - kPowerSlots on these ranges; samples summed now overwrite
-  // them, the rest is zeroed afterwards.
+  RowRange* stale = _staleRows.data() + slot * Rows();
+  // The slot still holds an earlier slice on these ranges; samples summed now overwrite them,
+  // the rest is zeroed afterwards.
   for (size_t y = 0; y < Rows(); ++y) {
-    _staleRows[y] = rows[y];
+    stale[y] = rows[y];
     rows[y] = RowRange{};
   }
-  const size_t fieldSlot = Slot(z, kFieldSlots);
+  // A shared field keeps the visits of each of its slices (summed on several threads at once).
+  const size_t fieldSlot = _slotOf.empty() ? Slot(z, kFieldSlots) : slot;
+  if (_slotOf.empty()) {
+    _slotVisits[fieldSlot] = &_visits[fieldSlot];
+    _slotFields[fieldSlot] = _fields[fieldSlot].data();
+  }
   _visits[fieldSlot].clear();
   DiscJob job;
   job.X = _coord[0].data();
@@ -298,7 +369,7 @@ void MetaballFieldSlices::Produce(int z) {
   job.nx = static_cast<size_t>(_nx);
   job.power = power;
   job.powerRows = rows;
-  if (_withColor || _withSkin) {
+  if (_keepFields) {
     job.visits = &_visits[fieldSlot];
     job.fields = _fields[fieldSlot].data();
     job.fieldLimit = _fieldLimit;
@@ -319,7 +390,17 @@ void MetaballFieldSlices::Produce(int z) {
 #endif
     AccumulateDiscScalar(job);
   }
-  NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, _staleRows.data());
+  NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
+}
+
+void MetaballFieldSlices::BorrowShared(int z) {
+  // The slot itself is left as it was (its ranges still describe it).
+  const size_t slot = Slot(z, kPowerSlots), from = _shared->PowerSlot(z);
+  _ringPower[slot] = _shared->Power(z);
+  _ringBits[slot] = _shared->Bits(z);
+  const size_t fieldSlot = Slot(z, kFieldSlots);
+  _slotVisits[fieldSlot] = &_shared->_visits[from];
+  _slotFields[fieldSlot] = _shared->_fields[from].data();
 }
 
 void MetaballFieldSlices::ProduceAttributes(int z) {
@@ -363,46 +444,48 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   // The visits in the order they were summed (points in order), their positive fields at the
   // ends: colour sums and the two strongest points.
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  const float* fields = _fields[fieldSlot].data();
   const float zc = _coord[2][static_cast<size_t>(z)];
-  for (const RowVisit& v : _visits[fieldSlot]) {
-    const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * words;
-    const int wa = v.xa >> 6, wb = v.xb >> 6;
-    const PointSpan& p = _spans[static_cast<size_t>(v.span)];
-    const size_t rowStart = static_cast<size_t>(v.y) * nx;
-    for (int w = wa; w <= wb; ++w) {
-      std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
-      while (e) {
-        const int x = w * 64 + std::countr_zero(e);
-        e &= e - 1;
-        float pw = 0.0f;
-        if (v.field >= 0) {
-          pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
-        } else {
-          const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
-          const float rz = zc - p.c[2];
-          pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
-        }
-        if (!(pw > 0.0f)) continue;
-        const size_t i = rowStart + static_cast<size_t>(x);
-        if (color) {
-          float* c = color + 4 * i;
-          c[0] = c[0] + pw * p.rgb[0];
-          c[1] = c[1] + pw * p.rgb[1];
-          c[2] = c[2] + pw * p.rgb[2];
-          c[3] = c[3] + pw;
-        }
-        if (bones) {
-          // Keep the two strongest points: replace the weaker one.
-          SampleBones& b = bones[i];
-          if (pw > b.weight0 || pw > b.weight1) {
-            if (b.weight1 <= b.weight0) {
-              b.weight1 = pw;
-              b.bone1 = p.index;
-            } else {
-              b.weight0 = pw;
-              b.bone0 = p.index;
-            }
+  for (const RowVisit& v : *_slotVisits[fieldSlot]) AddAtEnds(v, _slotFields[fieldSlot], zc, color, bones);
+}
+
+void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color,
+                                    SampleBones* bones) const {
+  const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * static_cast<size_t>(_words);
+  const int wa = v.xa >> 6, wb = v.xb >> 6;
+  const PointSpan& p = _spans[static_cast<size_t>(v.span)];
+  const size_t rowStart = static_cast<size_t>(v.y) * static_cast<size_t>(_nx);
+  for (int w = wa; w <= wb; ++w) {
+    std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
+    while (e) {
+      const int x = w * 64 + std::countr_zero(e);
+      e &= e - 1;
+      float pw = 0.0f;
+      if (fields && v.field >= 0) {
+        pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
+      } else {
+        const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
+        const float rz = zc - p.c[2];
+        pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
+      }
+      if (!(pw > 0.0f)) continue;
+      const size_t i = rowStart + static_cast<size_t>(x);
+      if (color) {
+        float* c = color + 4 * i;
+        c[0] = c[0] + pw * p.rgb[0];
+        c[1] = c[1] + pw * p.rgb[1];
+        c[2] = c[2] + pw * p.rgb[2];
+        c[3] = c[3] + pw;
+      }
+      if (bones) {
+        // Keep the two strongest points: replace the weaker one.
+        SampleBones& b = bones[i];
+        if (pw > b.weight0 || pw > b.weight1) {
+          if (b.weight1 <= b.weight0) {
+            b.weight1 = pw;
+            b.bone1 = p.index;
+          } else {
+            b.weight0 = pw;
+            b.bone0 = p.index;
           }
         }
       }
@@ -449,6 +532,7 @@ std::size_t MetaballFieldSlices::ByteCount() const {
   size_t bytes = (_power.capacity() + _color.capacity()) * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
                  (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
                  (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
+  bytes += _slotOf.capacity() * sizeof(std::int32_t);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
   for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
   for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);

@@ -7,6 +7,10 @@
 // a slice. Colour sums and bone weights are read only at the two ends of edges that cross the
 // threshold, so once the next slice's inside bits are known they are summed there alone, from
 // the kept values.
+//
+// A build split over slabs sums the slices at the slabs' ends once, all at the same time, into
+// a shared field (BeginShared), and each slab's own field copies them from there instead of
+// summing them again: it reads them there, with the field values kept for their attributes.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
@@ -50,6 +54,18 @@ class MetaballFieldSlices {
   /// Prepares the slices of a build; keeps the memory of earlier builds.
   void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
              float powerThreshold, bool withColor, bool withSkin);
+  /// Prepares a field that holds only the listed slices of a build, so that Produce may run for
+  /// different ones at once. Keeps the memory (and the samples known to be 0) of an earlier
+  /// shared field of as many slices.
+  void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+                   float powerThreshold, bool withColor, bool withSkin, std::span<const int> slices);
+  /// From now on Produce takes the slices that shared holds (a shared field of the same build,
+  /// already produced and kept while this one reads them) instead of summing them. Begin clears it.
+  void Share(const MetaballFieldSlices* shared) { _shared = shared; }
+  /// A shared field holds slice z.
+  bool Holds(int z) const {
+    return z >= 0 && static_cast<size_t>(z) < _slotOf.size() && _slotOf[static_cast<size_t>(z)] >= 0;
+  }
   /// Sums every point into the powers of slice z, then marks and nudges its inside samples.
   /// Slices are produced in increasing z; slice z overwrites slice z - kPowerSlots.
   void Produce(int z);
@@ -70,9 +86,13 @@ class MetaballFieldSlices {
   /// 64-bit words of inside bits per row.
   int wordsPerRow() const { return _words; }
   /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
-  const float* Power(int z) const { return _power.data() + Slot(z, kPowerSlots) * _sliceStride; }
+  const float* Power(int z) const {
+    return _slotOf.empty() ? _ringPower[Slot(z, kPowerSlots)] : _power.data() + PowerSlot(z) * _sliceStride;
+  }
   /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
-  const std::uint64_t* Bits(int z) const { return _bits.data() + Slot(z, kPowerSlots) * _bitsStride; }
+  const std::uint64_t* Bits(int z) const {
+    return _slotOf.empty() ? _ringBits[Slot(z, kPowerSlots)] : _bits.data() + PowerSlot(z) * _bitsStride;
+  }
   /// Colour sums of slice z, one (red, green, blue, summed power) record per sample, valid
   /// at the ends of crossing edges.
   const float* ColorSums(int z) const { return _color.data() + Slot(z, kAttributeSlots) * _sliceStride * 4; }
@@ -107,8 +127,20 @@ class MetaballFieldSlices {
 
  private:
   static size_t Slot(int z, int slots) { return static_cast<size_t>(z % slots); }
+  size_t PowerSlot(int z) const {
+    return _slotOf.empty() ? Slot(z, kPowerSlots) : static_cast<size_t>(_slotOf[static_cast<size_t>(z)]);
+  }
   size_t Rows() const { return static_cast<size_t>(_ny); }
+  void Layout(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+              float powerThreshold, bool withColor, bool withSkin);
+  /// Reads slice z from the shared field instead of summing it.
+  void BorrowShared(int z);
+  /// Readies the kept visits and field values of slots slices.
+  void KeepFields(size_t slots);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
+  /// Adds the positive fields of one visit at the crossing ends of its row (values from fields,
+  /// or computed again when the visit's are not kept).
+  void AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color, SampleBones* bones) const;
 
   MetaballSampleGrid _grid;
   int _nx = 0, _ny = 0, _nz = 0, _words = 0;
@@ -118,6 +150,16 @@ class MetaballFieldSlices {
   float _threshold = 0.0f;
   bool _withColor = false, _withSkin = false;
   bool _vector = false;
+  bool _keepFields = false;  ///< field values are kept for the attributes
+  /// Per field slot, the visits and field values its slice's attributes read: this field's own,
+  /// or a shared field's for a copied slice.
+  const std::vector<RowVisit>* _slotVisits[kFieldSlots] = {};
+  const float* _slotFields[kFieldSlots] = {};
+  std::vector<std::int32_t> _slotOf;       ///< a shared field's power slot per slice, -1 for none
+  /// Where the slice in each power slot lies: the slot, or a shared field's slice.
+  const float* _ringPower[kPowerSlots] = {};
+  const std::uint64_t* _ringBits[kPowerSlots] = {};
+  const MetaballFieldSlices* _shared = nullptr;
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
   std::vector<float> _power;
@@ -125,10 +167,10 @@ class MetaballFieldSlices {
   std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
   std::vector<float> _color;         ///< four floats per sample
   std::vector<SampleBones> _bones;
-  std::vector<RowVisit> _visits[kFieldSlots];
-  std::vector<float> _fields[kFieldSlots];  ///< single-point field values of the visits
+  std::vector<std::vector<RowVisit>> _visits;  ///< per field slot (per slot of a shared field)
+  std::vector<std::vector<float>> _fields;     ///< single-point field values of the visits, likewise
   std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
-  std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed
+  std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed, per slot
 };
 
 }  // namespace sg

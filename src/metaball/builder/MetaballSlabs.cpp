@@ -8,6 +8,7 @@
 #include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -23,10 +24,30 @@ constexpr int kMinSlabSlices = 8;
 // Vertices below which a join copies on the calling thread: waking the workers costs more.
 constexpr size_t kMinParallelJoinVertices = 32768;
 
+// Slabs of a cell build per thread (two measured no faster: each slab reads three slices past its
+// own and sums the attributes of one), and the fewest slices per slab.
+constexpr int kCellSlabsPerThread = 1;
+constexpr int kMinCellSlabSlices = 3;
+// Work of a vertex and of scanning a slice's sample, in samples summed for one point.
+constexpr double kVertexWork = 64.0;
+constexpr double kSliceSampleWork = 0.35;
+
 template <class T>
 void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size_t at) {
   std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count),
             to.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A slab's triangles into its part of a list of entries, offset by the vertices below it.
+void CopyTriangles(const MetaballSlab& slab, size_t entries, bool bReverse, std::uint32_t* out) {
+  const std::uint32_t offset = static_cast<std::uint32_t>(slab.firstVertex);
+  const std::uint32_t* from = slab.sweep.triangles.data();
+  const size_t count = slab.triangleEntries, first = slab.firstEntry;
+  if (bReverse) {
+    for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
+  } else {
+    for (size_t i = 0; i < count; ++i) out[first + i] = from[i] + offset;
+  }
 }
 
 // A slab's part of the joined lists can stay from the last join when the slab was not swept
@@ -47,14 +68,7 @@ void JoinTriangles(const std::vector<MetaballSlab>& slabs, size_t entries, bool 
   for (size_t k = 0; k < slabs.size(); ++k) {
     const MetaballSlab& slab = slabs[k];
     if (KeepsVertices(slab, bKept) && slab.joinedEntry == slab.firstEntry && (sameLength || !bReverse)) continue;
-    const std::uint32_t offset = static_cast<std::uint32_t>(slab.firstVertex);
-    const std::uint32_t* from = slab.sweep.triangles.data();
-    const size_t count = slab.triangleEntries, first = slab.firstEntry;
-    if (bReverse) {
-      for (size_t i = 0; i < count; ++i) out[entries - 1 - (first + i)] = from[i] + offset;
-    } else {
-      for (size_t i = 0; i < count; ++i) out[first + i] = from[i] + offset;
-    }
+    CopyTriangles(slab, entries, bReverse, out);
   }
 }
 
@@ -65,6 +79,13 @@ void ClearLists(MetaballSweepOutput& out) {
   out.colors.clear();
   out.weights.clear();
   out.triangles.clear();
+}
+
+void Unjoin(std::vector<MetaballSlab>& slabs) {
+  for (MetaballSlab& slab : slabs) {
+    slab.swept = false;
+    slab.joinedVertex = slab.joinedEntry = MetaballSlab::kNotJoined;
+  }
 }
 
 }  // namespace
@@ -88,6 +109,75 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
     slab.z0 = static_cast<int>(static_cast<std::int64_t>(nz) * k / slabCount);
     slab.z1 = static_cast<int>(static_cast<std::int64_t>(nz) * (k + 1) / slabCount);
   }
+}
+
+int CellSlabCountFor(int threads, int nz) {
+  return std::max(1, std::min(kCellSlabsPerThread * threads, nz / kMinCellSlabSlices));
+}
+
+void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+                  const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work) {
+  const int nz = grid.n[2];
+  const double s = grid.cellSize;
+  work.assign(static_cast<size_t>(nz), kSliceSampleWork * static_cast<double>(grid.n[0]) * grid.n[1]);
+  // The samples of each point's disc in each slice.
+  for (const MetaballBuilder::MetaballPointInfo& p : points) {
+    const double r = p.radius;
+    if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(p.center.z) || !(s > 0.0)) continue;
+    const double perArea = 3.14159265 / (s * s);
+    for (int z = 0; z < nz; ++z) {
+      const double dz = grid.Coordinate(2, z) - p.center.z;
+      const double rest = r * r - dz * dz;
+      if (rest > 0.0) work[static_cast<size_t>(z)] += std::min(rest * perArea, 1.0e12);
+    }
+  }
+  // The last build's vertices, spread evenly over each slab's slices.
+  if (lastSlabs.empty() || lastSlabs.front().z0 != 0 || lastSlabs.back().z1 != nz) return;
+  for (const MetaballSlab& slab : lastSlabs) {
+    if (slab.z1 <= slab.z0 || slab.z1 > nz) return;
+    const double perSlice = kVertexWork * slab.owned / (slab.z1 - slab.z0);
+    for (int z = slab.z0; z < slab.z1; ++z) work[static_cast<size_t>(z)] += perSlice;
+  }
+}
+
+void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work) {
+  const int nz = static_cast<int>(work.size());
+  slabCount = std::max(1, std::min(slabCount, nz));
+  double total = 0.0;
+  for (double w : work) total += w;
+  slabs.resize(static_cast<size_t>(slabCount));
+  int z = 0;
+  double done = 0.0;
+  for (int k = 0; k < slabCount; ++k) {
+    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    slab.z0 = z;
+    const double goal = total * (k + 1) / slabCount;
+    const int last = nz - (slabCount - k - 1);  // a slice left for each slab above
+    do {
+      done += work[static_cast<size_t>(z)];
+      ++z;
+    } while (z < last && done < goal);
+    if (k + 1 == slabCount) z = nz;
+    slab.z1 = z;
+  }
+}
+
+void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices) {
+  slices.clear();
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    const MetaballSlab& slab = slabs[k];
+    for (int z : {slab.z0, slab.z0 + 1, slab.z1 - 1}) {
+      const bool read = (k > 0 && z < slab.z0 + 2) || (k + 1 < slabs.size() && z == slab.z1 - 1);
+      if (read && z >= slab.z0 && z < slab.z1 && (slices.empty() || slices.back() < z)) slices.push_back(z);
+    }
+  }
+}
+
+int WorkerIndex(int threads) {
+  // Within the loop's arena every running thread has its own index below threads; elsewhere
+  // (a loop run on the calling thread) one index is as good as any.
+  const int index = tbb::this_task_arena::current_thread_index();
+  return index >= 0 && index < threads ? index : 0;
 }
 
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
@@ -125,10 +215,7 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
   if (!withColor) out.colors.clear();
   if (!withSkin) out.weights.clear();
   if (vertices >= static_cast<size_t>(vertexCap)) {
-    for (MetaballSlab& slab : slabs) {
-      slab.swept = false;
-      slab.joinedVertex = slab.joinedEntry = MetaballSlab::kNotJoined;
-    }
+    Unjoin(slabs);
     return false;
   }
   // Logged here, on the calling thread, as often as a single sweep logs it.
@@ -173,6 +260,55 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
     slab.joinedVertex = slab.firstVertex;
     slab.joinedEntry = entries == 0 ? MetaballSlab::kNotJoined : slab.firstEntry;
   }
+  return true;
+}
+
+bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
+           int vertexCap, MetaballSweepOutput& out) {
+  size_t vertices = 0, allEntries = 0;
+  int invalid = 0;
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    MetaballSlab& slab = slabs[k];
+    // The vertices a slab numbered past its own are the next slab's first slice, all made.
+    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
+      Unjoin(slabs);
+      ClearLists(out);
+      return false;
+    }
+    slab.firstVertex = vertices;
+    slab.firstEntry = allEntries;
+    vertices += static_cast<size_t>(slab.owned);
+    allEntries += slab.triangleEntries;
+    invalid += slab.invalidWeights;
+  }
+  // A single sweep keeps no triangles for fewer than four vertices.
+  const size_t entries = vertices < 4 ? 0 : allEntries;
+  // Lists that have to grow touch new pages, which costs about as much as filling them: then the
+  // lists grow side by side, one task each.
+  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
+                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
+  if (grows || vertices >= static_cast<size_t>(vertexCap))
+    return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
+  Unjoin(slabs);
+  // Logged here, on the calling thread, as often as a single sweep logs it.
+  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
+  out.positions.resize(vertices);
+  out.uvs.resize(vertices);
+  out.normals.resize(vertices);
+  out.colors.resize(withColor ? vertices : 0);
+  out.weights.resize(withSkin ? vertices : 0);
+  out.triangles.resize(entries);
+  // Otherwise each slab copies its own part.
+  ForEach(vertices < kMinParallelJoinVertices ? 1 : threads, static_cast<int>(slabs.size()), [&](int k) {
+    const MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
+    CopyPart(slab.out.positions, count, out.positions, at);
+    CopyPart(slab.out.uvs, count, out.uvs, at);
+    CopyPart(slab.out.normals, count, out.normals, at);
+    if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
+    if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
+    if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
+  });
   return true;
 }
 

@@ -4,23 +4,35 @@
 // slabs' vertex counts are summed in order and each slab copies its vertices and triangles into
 // its part of the output, its indices offset by the vertices below it. The mesh is the one a
 // single sweep makes, bit for bit, whatever the number of slabs or threads.
+//
+// A cell build lays its slabs by an estimate of each slice's work (the samples its points reach,
+// the vertices the last build made there), so that thick slabs cover the empty ends and thin
+// ones the surface. The slices next to a slab's ends, which its neighbours read too, are summed
+// once beforehand, all at the same time, and copied by the slabs that read them; each slab only
+// numbers the vertices of the slice after its own (the next slab makes them), and the slabs copy
+// their parts into the mesh side by side.
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSampleGrid.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace sg {
 
 class Mesh;
 
-/// One slab's field, buffers and lists, kept between builds.
+/// One slab's buffers and lists, kept between builds (a cell build keeps only the triangles and
+/// crossings in sweep: its slabs sweep on their worker's buffers).
 struct MetaballSlab {
-  MetaballFieldSlices field;  ///< unused by stored-field builds
   MetaballSweepBuffers sweep;
   MetaballSweepOutput out;
   int owned = 0;               ///< vertices of the slab's own slices
+  int firstSlice = 0;          ///< vertices of its first slice
+  int numbered = 0;            ///< vertices numbered past its own (those of the next slab's first slice)
   int invalidWeights = 0;      ///< bone weights of those that could not be made
   size_t triangleEntries = 0;  ///< triangle list entries, kept in sweep.triangles
   size_t firstVertex = 0, firstEntry = 0;  ///< where the slab's part starts in the joined lists
@@ -32,10 +44,20 @@ struct MetaballSlab {
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
-    return field.ByteCount() + sweep.ByteCount() +
+    return sweep.ByteCount() +
            (out.positions.capacity() + out.normals.capacity()) * sizeof(Vector3) + out.uvs.capacity() * sizeof(Vector2) +
            out.colors.capacity() * sizeof(Color) + out.weights.capacity() * sizeof(BoneWeight);
   }
+};
+
+/// The field and buffers a worker thread sweeps a cell build's slabs on, one slab after the
+/// other; kept between builds, so that they stay in the thread's cache.
+struct MetaballSlabWorker {
+  MetaballFieldSlices field;
+  MetaballSweepBuffers sweep;
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const { return field.ByteCount() + sweep.ByteCount(); }
 };
 
 namespace MetaballSlabs {
@@ -46,6 +68,24 @@ int ThreadsFor(int threadCount);
 int SlabCountFor(int threadCount, int nx, int ny, int nz);
 /// Lays slabCount slabs of about equal thickness over nz slices.
 void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// Slabs for a cell build split over threads threads.
+int CellSlabCountFor(int threads, int nz);
+/// Estimated work per slice of a cell build: the samples the points reach, and the vertices
+/// the slabs of the last build over the same slices made (none when the slabs were laid anew).
+void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+                  const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work);
+/// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
+void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
+/// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
+/// but the lowest, the last of every slab but the top one), in increasing order.
+void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
+/// Joins the slabs of a cell build (swept by SweepCells) into out, each slab copying its part on
+/// its own thread; false, leaving out empty, when the vertices reach vertexCap or a slab numbered
+/// vertices that the next one did not make (a refused edge): a single sweep then has to run.
+bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
+           int vertexCap, MetaballSweepOutput& out);
+/// The index, below threads, of the worker thread running a ForEach job (0 on the calling thread).
+int WorkerIndex(int threads);
 /// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job);
 /// Runs job(k) for every slab k on at most threads threads; returns once all are done.
@@ -76,6 +116,43 @@ void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf
                                         slab.out.positions.capacity());
     surface.RunSlab(slab.z0, slab.z1);
     slab.owned = surface.ownedVertexCount();
+    slab.invalidWeights = surface.invalidWeightCount();
+    slab.triangleEntries = surface.triangleEntryCount();
+    slab.swept = true;
+  });
+}
+
+/// Runs the passes of a cell build's slabs, each only numbering the vertices of the slice after
+/// its own, on the field and buffers of the worker that takes it (workers has one per thread);
+/// begin(field) readies a worker's field for the build.
+template <class Begin>
+void SweepCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers, int threads,
+                const Begin& begin, int nx, int ny, int nz, const MetaballVertexBatch::Params& params, bool withSkin) {
+  if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
+  // Every worker's buffers are readied for the grid here, whichever threads take slabs this
+  // time, so that a build like the last one allocates nothing.
+  const size_t edgeRecords = static_cast<size_t>(nx) * static_cast<size_t>(ny) * 8;
+  for (MetaballSlabWorker& worker : workers) {
+    if (worker.field.nx() == nx && worker.field.ny() == ny && worker.sweep.edges.size() == edgeRecords) continue;
+    begin(worker.field);
+    worker.sweep.edges.resize(edgeRecords);
+  }
+  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
+    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+    MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
+    begin(worker.field);
+    // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
+    // worker's buffers, then handed back: each list keeps the size its slab needs.
+    worker.sweep.triangles.swap(slab.sweep.triangles);
+    worker.sweep.crossings.swap(slab.sweep.crossings);
+    MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
+                                                      withSkin, 0x7fffffff, slab.out.positions.capacity());
+    surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
+    worker.sweep.triangles.swap(slab.sweep.triangles);
+    worker.sweep.crossings.swap(slab.sweep.crossings);
+    slab.owned = surface.ownedVertexCount();
+    slab.firstSlice = surface.firstSliceVertexCount();
+    slab.numbered = surface.vertexCount() - slab.owned;
     slab.invalidWeights = surface.invalidWeightCount();
     slab.triangleEntries = surface.triangleEntryCount();
     slab.swept = true;

@@ -89,8 +89,8 @@ class MetaballSurfaceSweep {
  public:
   using Output = MetaballSweepOutput;
 
-  /// The passes over an nx x ny x nz grid into out, whose lists are emptied and reserved for
-  /// vertexHint vertices (their memory is kept).
+  /// The passes over an nx x ny x nz grid into out, whose lists are reserved for vertexHint
+  /// vertices (their memory is kept); their entries past the vertices made are left as they were.
   MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, Output& out, int nx, int ny, int nz,
                        const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap, size_t vertexHint)
       : _field(field),
@@ -106,11 +106,10 @@ class MetaballSurfaceSweep {
         _cap(vertexCap) {
     if (nx > 0 && ny > 0 && nz > 0) _buf.edges.resize(_slice * 8);
     _buf.batch.count = 0;
-    _out.positions.clear();
-    _out.uvs.clear();
-    _out.normals.clear();
-    _out.colors.clear();
-    _out.weights.clear();
+    // Lists keep their length (Finish sets it): vertices overwrite the last build's instead of
+    // growing the lists anew, which would write every entry twice.
+    if (!params.withColor) _out.colors.clear();
+    if (!withSkin) _out.weights.clear();
     _out.positions.reserve(vertexHint);
     _out.uvs.reserve(vertexHint);
     _out.normals.reserve(vertexHint);
@@ -134,13 +133,17 @@ class MetaballSurfaceSweep {
   /// vertices of the slabs below, names the vertex a whole-grid sweep gives it. The vertex
   /// budget is not applied; bone weights that are not valid are counted instead of logged
   /// (this may run off the main thread).
-  void RunSlab(int z0, int z1);
+  /// With indexLast, the vertices of slice z1 are only numbered, not made, and slices past
+  /// z1 + 1 are not read: the caller checks that the next slab made as many in its first slice.
+  void RunSlab(int z0, int z1, bool indexLast = false);
   /// Hands out the build's lists: triangles only when there are at least four vertices, in
   /// reverse order for an inside-out surface.
   Output Finish();
 
   /// Vertices of a slab's own slices (before slice z1); all vertices otherwise.
   int ownedVertexCount() const { return _owned < 0 ? _count : _owned; }
+  /// Vertices of a slab's first slice (RunSlab only).
+  int firstSliceVertexCount() const { return _firstSlice; }
   /// Bone weights of the owned vertices that could not be made (RunSlab only).
   int invalidWeightCount() const { return _ownedInvalid < 0 ? _invalid : _ownedInvalid; }
   /// Triangle list entries made, kept in the buffers' triangles.
@@ -149,7 +152,8 @@ class MetaballSurfaceSweep {
   /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
   /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
   /// the slice's crossing edges as without a vertex.
-  void SweepSlice(int z);
+  /// With indexOnly, the crossing edges get their vertices' numbers only (no vertex is made).
+  void SweepSlice(int z, bool indexOnly = false);
   /// Triangles of the cubes whose lowest corners lie in slice z (after SweepSlice(z + 1)).
   /// Triangles that would use an edge without a vertex are left out.
   void StitchLayer(int z);
@@ -185,6 +189,7 @@ class MetaballSurfaceSweep {
   bool _deferLog = false;  ///< count invalid bone weights instead of logging them
   int _invalid = 0;        ///< invalid bone weights counted
   int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
+  int _firstSlice = 0;                  ///< vertices of a slab's first slice
   bool _caseOffsetsReady[2] = {false, false};
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
@@ -313,7 +318,7 @@ void MetaballSurfaceSweep<Field>::Flush() {
 }
 
 template <class Field>
-void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
+void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   SliceView view;
   view.z = z;
   for (int k = 0; k < 4; ++k) {
@@ -358,6 +363,15 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
         }
       }
     }
+  }
+  if (indexOnly) {
+    for (size_t k = 0; k < n; ++k) {
+      const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
+      const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
+      records[4 * i + static_cast<size_t>(c.axis)] = _count++;
+    }
+    _batchFirst = _count;
+    return;
   }
   for (size_t k = 0; k < n; ++k) {
     const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
@@ -476,13 +490,15 @@ void MetaballSurfaceSweep<Field>::Run() {
 }
 
 template <class Field>
-void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1) {
+void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
   if (_nx <= 0 || _ny <= 0 || _nz <= 0 || z0 >= z1) return;
   _deferLog = true;
   const int lastSweep = std::min(z1, _nz - 1);
   const int lastLayer = std::min(z1 - 1, _nz - 2);
-  const int lastProduce = std::min(lastSweep + 2, _nz - 1);
-  const int lastAttributes = std::min(lastSweep + 1, _nz - 1);
+  // Numbering slice z1 reads its bits and the next slice's; the vertices before it read
+  // powers up to z1 + 1.
+  const int lastProduce = std::min(indexLast ? z1 + 1 : lastSweep + 2, _nz - 1);
+  const int lastAttributes = std::min(indexLast ? z1 : lastSweep + 1, _nz - 1);
   // The same order as Run, from the slice below the slab (its gradients need it).
   for (int k = std::max(z0 - 1, 0); k <= lastSweep + 3; ++k) {
     if (k <= lastProduce) _field.Produce(k);
@@ -496,7 +512,8 @@ void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1) {
         _owned = _count;
         _ownedInvalid = _invalid;
       }
-      SweepSlice(v);
+      SweepSlice(v, indexLast && v == z1);
+      if (v == z0) _firstSlice = _count;
     }
     const int layer = v - 1;
     if (layer >= z0 && layer <= lastLayer) StitchLayer(layer);

@@ -504,11 +504,19 @@ TEST_F(MetaballMeshTest, ThreadCountsGiveTheSerialBuffers) {
   for (int i = 0; i < 12; ++i)
     blobPoints.push_back(MakePoint(Vector3(uniform(rng), uniform(rng), uniform(rng)), 0.5f + 0.3f * std::fabs(uniform(rng)),
                                    i % 5 == 4 ? -0.7f : 1.0f, Vector3(0.5f + uniform(rng) / 2, 0.3f, 0.9f)));
+  // A point of NaN density leaves a hole whose rim edges get no vertex, in most slices: slabs
+  // that only numbered such a slice must leave the numbering to the serial sweep.
+  std::vector<Point> holed = blobPoints;
+  holed.push_back(MakePoint(Vector3(0.2f, 0.0f, 0.0f), 0.7f, std::numeric_limits<float>::quiet_NaN()));
   struct Case {
     const char* name;
     BuildArgs args;
+    const std::vector<Point>* points;
   };
-  Case cases[3] = {{"blob", {}}, {"skinned inside out", {}}, {"off-centre box, no colour", {}}};
+  Case cases[4] = {{"blob", {}, &blobPoints},
+                   {"skinned inside out", {}, &blobPoints},
+                   {"off-centre box, no colour", {}, &blobPoints},
+                   {"NaN hole", {}, &holed}};
   cases[0].args.cellSize = 0.03f;
   cases[0].args.extent = Vector3(1.2f);
   cases[0].args.uvOffset = Vector3(0.5f);
@@ -519,15 +527,18 @@ TEST_F(MetaballMeshTest, ThreadCountsGiveTheSerialBuffers) {
   cases[2].args.extent = Vector3(1.4f, 1.0f, 1.9f);
   cases[2].args.cellSize = 0.025f;
   cases[2].args.withColor = false;
+  cases[3].args = cases[0].args;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     builder.threadCount(1);
-    const Mesh serial = Build(blobPoints, c.args);
+    const Mesh serial = Build(*c.points, c.args);
     ASSERT_GT(serial.vertexCount(), 1000);
     for (int threads : {2, 3, 0}) {
       SCOPED_TRACE(threads);
       builder.threadCount(threads);
-      ExpectSameBuffers(Build(blobPoints, c.args), serial);
+      // Twice: the second build lays its slabs by the first one's vertices.
+      ExpectSameBuffers(Build(*c.points, c.args), serial);
+      ExpectSameBuffers(Build(*c.points, c.args), serial);
     }
   }
 }
