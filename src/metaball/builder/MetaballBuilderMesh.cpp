@@ -26,7 +26,7 @@ MetaballBuilder& MetaballBuilder::operator=(MetaballBuilder&&) noexcept = defaul
 std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
   std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount();
+                      _scratch->sweep.ByteCount() + _scratch->patch.ByteCount();
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   return bytes;
 }

@@ -145,6 +145,12 @@ class MetaballSurfaceSweep {
   int invalidWeightCount() const { return _ownedInvalid < 0 ? _invalid : _ownedInvalid; }
   /// Triangle list entries made, kept in the buffers' triangles.
   size_t triangleEntryCount() const { return _triangleCount; }
+  /// Limits SweepSlice to rows y0 to y1 - 1 and StitchLayer to the cube rows between them
+  /// (y0 to y1 - 2), for a re-mesh of a window of rows.
+  void Rows(int y0, int y1) {
+    _rowFirst = y0;
+    _rowEnd = y1;
+  }
 
   /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
   /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
@@ -186,6 +192,7 @@ class MetaballSurfaceSweep {
   int _invalid = 0;        ///< invalid bone weights counted
   int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
   bool _caseOffsetsReady[2] = {false, false};
+  int _rowFirst = 0, _rowEnd = -1;  ///< rows swept (see Rows); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
@@ -336,7 +343,8 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
   // vertex loop then runs without the bit scan's branches in between.
   std::vector<MetaballSweepBuffers::EdgeCrossing>& crossings = _buf.crossings;
   size_t n = 0;
-  for (int y = 0; y < _ny; ++y) {
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  for (int y = _rowFirst; y < rowEnd; ++y) {
     const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
     const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
     const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
@@ -400,7 +408,8 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         caseOffsets[16 * c + static_cast<size_t>(l)] =
             static_cast<std::int32_t>(segmentBase[l < 15 ? cases[c].segment[l] : 0] - segmentBase[0]);
   }
-  for (int y = 0; y + 1 < _ny; ++y) {
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  for (int y = _rowFirst; y + 1 < rowEnd; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
                                     upper + static_cast<size_t>(y) * words, upper + static_cast<size_t>(y + 1) * words};

@@ -231,21 +231,25 @@ void IncrementalModeling::BeforeExtraction() {
   std::vector<SampleChange>& log = _undo.back().changes;
   const float t = powerThreshold;
   const float raised = t + 0.001f;
-  // Only the changed slices can hold samples the nudge has not seen at this threshold.
-  std::size_t first = 0, end = _powerMap.size();
-  int from = 0, to = 0;
-  if (ChangedSlices(from, to)) {
-    const std::size_t slice = static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY);
-    first = from <= to ? static_cast<std::size_t>(from) * slice : 0;
-    end = from <= to ? std::min(end, static_cast<std::size_t>(to + 1) * slice) : 0;
+  // Only the changed samples can be new to the nudge at this threshold.
+  const int count[3] = {_countX, _countY, _countZ};
+  SampleBox box;
+  MetaballBuilder::ChangedSamples changed;
+  if (ChangedSamples(changed)) {
+    for (int a = 0; a < 3; ++a) {
+      box.lo[a] = std::max(changed.lo[a], 0);
+      box.hi[a] = std::min(changed.hi[a], count[a] - 1);
+    }
+  } else {
+    for (int a = 0; a < 3; ++a) box.hi[a] = count[a] - 1;
   }
-  for (std::size_t i = first; i < end; ++i) {
+  ForEachSample(box, count, [&](std::size_t i) {
     const float p = _powerMap[i];
     const float d = p - t;
     if (d >= 0.0f && d < 0.001f && std::bit_cast<std::uint32_t>(p) != std::bit_cast<std::uint32_t>(raised)) {
       log.push_back({static_cast<std::uint32_t>(i), p});
     }
-  }
+  });
 }
 
 bool IncrementalModeling::Undo() {
