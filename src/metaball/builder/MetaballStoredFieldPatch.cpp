@@ -212,20 +212,24 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
   Replace(uvs, oldFrom, oldTo, _spanUvs, _spanUvs.size());
 
   // Triangles: the window's cube rows with their indices moved from the sweep's numbering to
-  // the mesh's, the old cube rows between them with theirs offset by how far their rows moved,
-  // and the rest after them by the change in vertex count.
-  const size_t firstCube = row(z0, y0), endCube = row(z1 - 1, y1);
+  // the mesh's, the old cube rows of the window's layers between them with theirs offset by how
+  // far their rows moved (where the window meets a face of the grid, its first and last slices
+  // may have moved rows), and the cube rows after them by the change in vertex count.
+  const size_t firstCube = row(z0, 0), endCube = row(z1, 0);
   _spanTriangles.resize(_newEntryStarts[endCube] - _newEntryStarts[firstCube]);
   std::vector<std::uint32_t>& triangles = mesh.MutableTriangles();
   const std::uint32_t* swept = buffers.triangles.data();
   std::uint32_t* out = _spanTriangles.data();
   const size_t slice = static_cast<size_t>(ny);
-  next = firstCube;
-  for (int z = z0; z < z1; ++z) {
-    for (size_t r = next; r < row(z, y0); ++r)
+  auto offsetOld = [&](size_t from, size_t to) {
+    for (size_t r = from; r < to; ++r)
       out = Offset(triangles.data() + _entryStarts[r], _entryStarts[r + 1] - _entryStarts[r],
                    _vertexStarts[r + slice], _newVertexStarts[r] - _vertexStarts[r],
                    _newVertexStarts[r + slice] - _vertexStarts[r + slice], out);
+  };
+  next = firstCube;
+  for (int z = z0; z < z1; ++z) {
+    offsetOld(next, row(z, y0));
     for (int y = y0; y < y1; ++y) {
       const size_t r = row(z, y);
       out = Offset(swept, _entryRows[r], _windowStarts[r + slice], _newVertexStarts[r] - _windowStarts[r],
@@ -234,6 +238,7 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
     }
     next = row(z, y1);
   }
+  offsetOld(next, endCube);
   const size_t entryFrom = _entryStarts[firstCube];
   Replace(triangles, entryFrom, _entryStarts[endCube], _spanTriangles, _spanTriangles.size());
   const std::uint32_t moved = vertices - _vertexStarts[rows];

@@ -70,16 +70,19 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
     return _tracked && _changesKnown &&
            std::bit_cast<std::uint32_t>(powerThreshold) == std::bit_cast<std::uint32_t>(_extractedThreshold);
   }
-  void NoteChangedSample(std::size_t i) {
-    const std::size_t nx = static_cast<std::size_t>(_countX);
-    const std::size_t row = i / nx;
-    const std::size_t z = row / static_cast<std::size_t>(_countY);
-    const int at[3] = {static_cast<int>(i - row * nx), static_cast<int>(row - z * static_cast<std::size_t>(_countY)),
-                       static_cast<int>(z)};
+  /// Notes a change of sample (x, y, z).
+  void NoteChangedSample(const int at[3]) {
     for (int a = 0; a < 3; ++a) {
       _changed.lo[a] = std::min(_changed.lo[a], at[a]);
       _changed.hi[a] = std::max(_changed.hi[a], at[a]);
     }
+  }
+  /// Notes a change of sample i.
+  void NoteChangedSample(std::size_t i) {
+    const std::size_t nx = static_cast<std::size_t>(_countX), ny = static_cast<std::size_t>(_countY);
+    const std::size_t row = i / nx, z = row / ny;
+    const int at[3] = {static_cast<int>(i - row * nx), static_cast<int>(row - z * ny), static_cast<int>(z)};
+    NoteChangedSample(at);
   }
 
   std::vector<Vector3> _positionMap;
