@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace sg {
 
@@ -19,37 +20,60 @@ constexpr int kBelow = 3, kAbove = 2;
 // Windows of more than this share of the grid's rows go to a whole extraction on all cores.
 constexpr int kMaxWindowShare = 4;
 
-// Replaces entries [from, to) of list by the first count of with, moving the tail once. The
-// lists hold plain floats and indices, copied as bytes.
-template <class T>
-void Replace(std::vector<T>& list, size_t from, size_t to, const std::vector<T>& with, size_t count) {
-  const size_t tail = list.size() - to;
-  if (count > to - from) list.resize(list.size() + (count - (to - from)));
-  if (tail > 0) std::memmove(static_cast<void*>(list.data() + from + count), list.data() + to, tail * sizeof(T));
-  if (count > 0) std::memcpy(static_cast<void*>(list.data() + from), with.data(), count * sizeof(T));
-  if (count < to - from) list.resize(from + count + tail);
+// Offsets an index by low when it names a vertex below split, by high otherwise (modulo 2^32).
+inline std::uint32_t Offset(std::uint32_t index, std::uint32_t split, std::uint32_t low, std::uint32_t high) {
+  return index + (index < split ? low : high);
 }
 
-// Joins the runs of old lists and of the window's sweep into span.
-template <class T, class Run>
-void Assemble(const std::vector<Run>& runs, const std::vector<T>& old, const std::vector<T>& window,
-              std::vector<T>& span) {
-  size_t total = 0;
-  for (const Run& run : runs) total += run.count;
-  span.resize(total);
-  T* out = span.data();
-  for (const Run& run : runs) {
-    if (run.count > 0) std::memcpy(static_cast<void*>(out), (run.window ? window : old).data() + run.begin, run.count * sizeof(T));
-    out += run.count;
+// Copies count indices from src to dst, offset (see above); the two may overlap either way.
+// Eight at a time, each eight read before they are written.
+void MoveOffset(std::uint32_t* dst, const std::uint32_t* src, size_t count, std::uint32_t split, std::uint32_t low,
+                std::uint32_t high) {
+  constexpr size_t kChunk = 8;
+  std::uint32_t chunk[kChunk];
+  auto move = [&](size_t i) {
+    std::memcpy(chunk, src + i, sizeof chunk);
+    for (std::uint32_t& v : chunk) v = Offset(v, split, low, high);
+    std::memcpy(dst + i, chunk, sizeof chunk);
+  };
+  const size_t whole = count - count % kChunk;
+  if (dst <= src) {
+    for (size_t i = 0; i < whole; i += kChunk) move(i);
+    for (size_t i = whole; i < count; ++i) dst[i] = Offset(src[i], split, low, high);
+  } else {
+    for (size_t i = count; i > whole; --i) dst[i - 1] = Offset(src[i - 1], split, low, high);
+    for (size_t i = whole; i > 0; i -= kChunk) move(i - kChunk);
   }
 }
 
-// Copies count triangle list entries of a cube row, each index offset by low when it names a
-// vertex of the row's lower slice (below split) and by high otherwise (offsets modulo 2^32).
-std::uint32_t* Offset(const std::uint32_t* from, size_t count, std::uint32_t split, std::uint32_t low,
-                      std::uint32_t high, std::uint32_t* out) {
-  for (size_t i = 0; i < count; ++i) out[i] = from[i] + (from[i] < split ? low : high);
-  return out + count;
+// Lays the runs of a list out anew in place: old parts moved (runs moving towards the front
+// first, front to back, then those moving back, back to front, so that no run overwrites one
+// not moved yet), then the window's parts copied in. Vertex lists hold plain floats, moved as
+// bytes; index lists are offset as they move.
+template <class T, class Run>
+void Lay(std::vector<T>& list, size_t size, const std::vector<Run>& runs, const T* window) {
+  if (size > list.size()) list.resize(size);
+  T* data = list.data();
+  auto move = [&](const Run& run) {
+    if constexpr (std::is_same_v<T, std::uint32_t>) {
+      MoveOffset(data + run.to, data + run.from, run.count, run.split, run.low, run.high);
+    } else if (run.count > 0) {
+      std::memmove(static_cast<void*>(data + run.to), data + run.from, run.count * sizeof(T));
+    }
+  };
+  for (const Run& run : runs)
+    if (!run.window && run.to <= run.from) move(run);
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (!it->window && it->to > it->from) move(*it);
+  for (const Run& run : runs) {
+    if (!run.window) continue;
+    if constexpr (std::is_same_v<T, std::uint32_t>) {
+      for (size_t i = 0; i < run.count; ++i) data[run.to + i] = Offset(window[run.from + i], run.split, run.low, run.high);
+    } else if (run.count > 0) {
+      std::memcpy(static_cast<void*>(data + run.to), window + run.from, run.count * sizeof(T));
+    }
+  }
+  list.resize(size);
 }
 
 void RunningSums(const std::vector<std::uint32_t>& counts, std::vector<std::uint32_t>& sums) {
@@ -189,61 +213,55 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
     return false;
   }
 
-  // Vertices: from the window's first row to its last, runs of old rows between the window's
-  // rows of each slice.
-  const size_t firstRow = row(z0, y0), endRow = row(z1, y1) + 1;
+  // Vertices: the window's rows of each slice, the old rows between them and the rows after
+  // them.
+  const size_t endRow = row(z1, y1) + 1;
+  const std::uint32_t* oldStarts = _vertexStarts.data();
+  const std::uint32_t* newStarts = _newVertexStarts.data();
   _runs.clear();
-  size_t next = firstRow;
+  size_t next = row(z0, y0);
   for (int z = z0; z <= z1; ++z) {
     const size_t from = row(z, y0), to = row(z, y1) + 1;
-    if (from > next) _runs.push_back({false, _vertexStarts[next], _vertexStarts[from] - _vertexStarts[next]});
-    _runs.push_back({true, _windowStarts[from], _windowStarts[to - 1] + _vertexRows[to - 1] - _windowStarts[from]});
+    if (from > next) _runs.push_back({false, oldStarts[next], oldStarts[from] - oldStarts[next], newStarts[next]});
+    _runs.push_back({true, _windowStarts[from], _windowStarts[to - 1] + _vertexRows[to - 1] - _windowStarts[from],
+                     newStarts[from]});
     next = to;
   }
-  std::vector<Vector3>& positions = mesh.MutableVertices();
-  std::vector<Vector3>& normals = mesh.MutableNormals();
-  std::vector<Vector2>& uvs = mesh.MutableUv();
-  Assemble(_runs, positions, _window.positions, _spanPositions);
-  Assemble(_runs, normals, _window.normals, _spanNormals);
-  Assemble(_runs, uvs, _window.uvs, _spanUvs);
-  const size_t oldFrom = _vertexStarts[firstRow], oldTo = _vertexStarts[endRow];
-  Replace(positions, oldFrom, oldTo, _spanPositions, _spanPositions.size());
-  Replace(normals, oldFrom, oldTo, _spanNormals, _spanNormals.size());
-  Replace(uvs, oldFrom, oldTo, _spanUvs, _spanUvs.size());
+  _runs.push_back({false, oldStarts[endRow], oldStarts[rows] - oldStarts[endRow], newStarts[endRow]});
+  Lay(mesh.MutableVertices(), vertices, _runs, _window.positions.data());
+  Lay(mesh.MutableNormals(), vertices, _runs, _window.normals.data());
+  Lay(mesh.MutableUv(), vertices, _runs, _window.uvs.data());
 
   // Triangles: the window's cube rows with their indices moved from the sweep's numbering to
   // the mesh's, the old cube rows of the window's layers between them with theirs offset by how
   // far their rows moved (where the window meets a face of the grid, its first and last slices
   // may have moved rows), and the cube rows after them by the change in vertex count.
-  const size_t firstCube = row(z0, 0), endCube = row(z1, 0);
-  _spanTriangles.resize(_newEntryStarts[endCube] - _newEntryStarts[firstCube]);
-  std::vector<std::uint32_t>& triangles = mesh.MutableTriangles();
-  const std::uint32_t* swept = buffers.triangles.data();
-  std::uint32_t* out = _spanTriangles.data();
+  const size_t endCube = row(z1, 0);
+  const std::uint32_t* oldEntries = _entryStarts.data();
+  const std::uint32_t* newEntries = _newEntryStarts.data();
   const size_t slice = static_cast<size_t>(ny);
-  auto offsetOld = [&](size_t from, size_t to) {
+  _runs.clear();
+  auto oldRows = [&](size_t from, size_t to) {
     for (size_t r = from; r < to; ++r)
-      out = Offset(triangles.data() + _entryStarts[r], _entryStarts[r + 1] - _entryStarts[r],
-                   _vertexStarts[r + slice], _newVertexStarts[r] - _vertexStarts[r],
-                   _newVertexStarts[r + slice] - _vertexStarts[r + slice], out);
+      _runs.push_back({false, oldEntries[r], oldEntries[r + 1] - oldEntries[r], newEntries[r], oldStarts[r + slice],
+                       newStarts[r] - oldStarts[r], newStarts[r + slice] - oldStarts[r + slice]});
   };
-  next = firstCube;
+  next = row(z0, 0);
+  std::uint32_t swept = 0;
   for (int z = z0; z < z1; ++z) {
-    offsetOld(next, row(z, y0));
+    oldRows(next, row(z, y0));
     for (int y = y0; y < y1; ++y) {
       const size_t r = row(z, y);
-      out = Offset(swept, _entryRows[r], _windowStarts[r + slice], _newVertexStarts[r] - _windowStarts[r],
-                   _newVertexStarts[r + slice] - _windowStarts[r + slice], out);
+      _runs.push_back({true, swept, _entryRows[r], newEntries[r], _windowStarts[r + slice],
+                       newStarts[r] - _windowStarts[r], newStarts[r + slice] - _windowStarts[r + slice]});
       swept += _entryRows[r];
     }
     next = row(z, y1);
   }
-  offsetOld(next, endCube);
-  const size_t entryFrom = _entryStarts[firstCube];
-  Replace(triangles, entryFrom, _entryStarts[endCube], _spanTriangles, _spanTriangles.size());
-  const std::uint32_t moved = vertices - _vertexStarts[rows];
-  if (moved != 0)
-    for (size_t i = entryFrom + _spanTriangles.size(); i < triangles.size(); ++i) triangles[i] += moved;
+  oldRows(next, endCube);
+  const std::uint32_t moved = vertices - oldStarts[rows];
+  _runs.push_back({false, oldEntries[endCube], oldEntries[rows] - oldEntries[endCube], newEntries[endCube], 0, 0, moved});
+  Lay(mesh.MutableTriangles(), newEntries[rows], _runs, buffers.triangles.data());
 
   _vertexStarts.swap(_newVertexStarts);
   _entryStarts.swap(_newEntryStarts);
@@ -253,13 +271,10 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
 std::size_t MetaballStoredFieldPatch::ByteCount() const {
   const size_t counts = _vertexRows.capacity() + _entryRows.capacity() + _vertexStarts.capacity() +
                         _entryStarts.capacity() + _newVertexRows.capacity() + _newEntryRows.capacity() +
-                        _newVertexStarts.capacity() + _newEntryStarts.capacity() + _windowStarts.capacity() +
-                        _spanTriangles.capacity();
+                        _newVertexStarts.capacity() + _newEntryStarts.capacity() + _windowStarts.capacity();
   return counts * sizeof(std::uint32_t) + _runs.capacity() * sizeof(Run) +
-         (_window.positions.capacity() + _window.normals.capacity() + _spanPositions.capacity() +
-          _spanNormals.capacity()) *
-             sizeof(Vector3) +
-         (_window.uvs.capacity() + _spanUvs.capacity()) * sizeof(Vector2);
+         (_window.positions.capacity() + _window.normals.capacity()) * sizeof(Vector3) +
+         _window.uvs.capacity() * sizeof(Vector2);
 }
 
 }  // namespace sg

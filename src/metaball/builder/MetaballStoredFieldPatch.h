@@ -40,10 +40,12 @@ class MetaballStoredFieldPatch {
 
  private:
   enum class State { unknown, counted, refused };
-  /// A run of the new lists between two offsets: old rows, or window rows of the new sweep.
+  /// A run of the new lists: old rows moved within them, or rows of the window's sweep; the
+  /// indices of a triangle run are offset by low below split and by high from it.
   struct Run {
     bool window = false;
-    std::size_t begin = 0, count = 0;
+    std::size_t from = 0, count = 0, to = 0;
+    std::uint32_t split = 0, low = 0, high = 0;
   };
 
   /// Counts vertices per row and triangle list entries per cube row of slices z0 to z1, rows
@@ -61,9 +63,6 @@ class MetaballStoredFieldPatch {
   std::vector<std::uint32_t> _windowStarts;  ///< first vertex of each window row in the window's sweep
   std::vector<Run> _runs;
   MetaballSweepOutput _window;  ///< the window's sweep
-  std::vector<Vector3> _spanPositions, _spanNormals;
-  std::vector<Vector2> _spanUvs;
-  std::vector<std::uint32_t> _spanTriangles;
 };
 
 }  // namespace sg
