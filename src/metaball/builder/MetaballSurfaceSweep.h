@@ -151,6 +151,12 @@ class MetaballSurfaceSweep {
     _rowFirst = y0;
     _rowEnd = y1;
   }
+  /// Likewise limits the edges swept to those starting at x0 to x1 - 1, the cubes stitched to
+  /// those whose lowest corners lie at x0 to x1 - 2.
+  void Columns(int x0, int x1) {
+    _columnFirst = x0;
+    _columnEnd = x1;
+  }
 
   /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
   /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
@@ -193,6 +199,7 @@ class MetaballSurfaceSweep {
   int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
   bool _caseOffsetsReady[2] = {false, false};
   int _rowFirst = 0, _rowEnd = -1;  ///< rows swept (see Rows); -1: up to the last
+  int _columnFirst = 0, _columnEnd = -1;  ///< columns swept (see Columns); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
@@ -354,6 +361,7 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z) {
           (cur ^ BitRows::NextSample(row, w, _words)) & BitRows::EdgeStartMask(w, _nx), rowY ? cur ^ rowY[w] : 0,
           rowZ ? cur ^ rowZ[w] : 0};
       std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      if (_columnEnd >= 0) any &= BitRows::Columns(w, _columnFirst, _columnEnd - 1);
       if (!any) continue;
       if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
       while (any) {
@@ -426,6 +434,7 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         any |= corner[c];
       }
       std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, _nx);
+      if (_columnEnd >= 0) mixed &= BitRows::Columns(w, _columnFirst, _columnEnd - 2);
       if (!mixed) continue;
       // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
       const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;

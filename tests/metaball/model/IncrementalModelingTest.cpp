@@ -435,14 +435,15 @@ TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
   struct Case {
     int threads;
     bool bReverse;
+    float gridSize;  // 0.12: 52 samples a side, one word of inside bits a row; 0.09: 70, two
   };
-  const Case cases[] = {{1, false}, {0, false}, {0, true}};
+  const Case cases[] = {{1, false, 0.12f}, {0, false, 0.09f}, {1, false, 0.09f}, {0, true, 0.12f}};
   MetaballBuilder& shared = MetaballBuilder::Instance();
   const int sharedThreads = shared.threadCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "threads " << c.threads << (c.bReverse ? ", reversed" : ""));
     shared.threadCount(c.threads);
-    IncrementalModeling& m = NewSurface(6.0f, 0.12f);  // 52 slices: several slabs
+    IncrementalModeling& m = NewSurface(6.0f, c.gridSize);  // several slabs
     m.powerThreshold = 0.4f;
     m.bReverse = c.bReverse;
     Transform& brush = BrushAt(Vector3(0.0f));
