@@ -94,7 +94,7 @@ void Lay(std::vector<T>& list, size_t size, const std::vector<Run>& runs, const 
   for (const Run& run : runs) {
     if (!run.window) continue;
     if constexpr (std::is_same_v<T, std::uint32_t>) {
-      for (size_t i = 0; i < run.count; ++i) data[run.to + i] = Offset(window[run.from + i], run.split, run.offset);
+      MoveOffset(data + run.to, window + run.from, run.count, run.split, run.offset);
     } else if (run.count > 0) {
       std::memcpy(static_cast<void*>(data + run.to), window + run.from, run.count * sizeof(T));
     }
