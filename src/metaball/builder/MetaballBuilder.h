@@ -203,9 +203,9 @@ class MetaballBuilder {
 
   /// UpdateImplicitSurfaceMesh that refills mesh's arrays in place rather than making a new
   /// mesh. When mesh is the one this builder's previous call filled, unchanged since, a small
-  /// change re-meshes only the rows around the changed samples on the calling thread and
-  /// splices them into the mesh's lists; otherwise the parts of the slabs not meshed again and
-  /// not moved are left as they are.
+  /// change re-meshes only the part of the grid around the changed samples, on the calling
+  /// thread, and splices it into the mesh's lists; otherwise the parts of the slabs not meshed
+  /// again and not moved are left as they are.
   void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
                                  std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
                                  float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,

@@ -1,8 +1,8 @@
 // Surface extraction from a stored field: the caller's powers are nudged and marked in one
 // pass, then the vertex and triangle passes of the cell mesher run over them in place. Per
 // call it keeps one inside bit per sample and two slices of the edge-vertex table. An update
-// of a small box of samples patches the rows around it into the mesh it filled last, on the
-// calling thread; a larger one sweeps again only the slabs that read the changed slices and
+// of a small box of samples patches the part of the grid around it into the mesh it filled
+// last, on the calling thread; a larger one sweeps again only the slabs that read the changed slices and
 // joins them with the other slabs' kept lists.
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuildScratch.h"
@@ -103,7 +103,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   params.vDir = vDir;
   params.uvOffset = uvOffset;
   params.bReverse = bReverse;
-  // A small change of the map the mesh holds: its rows around the change are patched.
+  // A small change of the map the mesh holds: the mesh is patched around it.
   if (changed && !bReverse && joinedHere && extracted == map &&
       scratch.patch.Patch(scratch.stored, scratch.sweep, params, {countX, countY, countZ}, changed->lo, changed->hi,
                           _maxVertexCount - 1, mesh)) {

@@ -13,11 +13,11 @@ namespace sg {
 namespace {
 
 // A vertex reads the powers one sample around both ends of its edge, so changed samples move
-// vertices up to two rows below them and one above. The window reaches one row further, so
-// that its first and last rows and slices keep their vertices: the cube rows just outside it,
-// which use them, only need their indices offset.
+// vertices up to two samples below them and one above, on every axis. The window reaches one
+// sample further, so that its outer columns, rows and slices keep their vertices: the cubes just
+// outside it, which use them, only need their indices offset.
 constexpr int kBelow = 3, kAbove = 2;
-// Windows of more than this share of the grid's rows go to a whole extraction on all cores.
+// Windows of more than this share of the grid's samples go to a whole extraction on all cores.
 constexpr int kMaxWindowShare = 4;
 
 // Offsets an index by the amount of the row it names (modulo 2^32).

@@ -21,16 +21,16 @@ class Mesh;
 /// Row counts of a stored-field mesh and the patching of a window of its rows.
 class MetaballStoredFieldPatch {
  public:
-  /// A window of the grid.
+  /// Samples of the grid per axis.
   struct Grid {
     int nx = 0, ny = 0, nz = 0;
   };
 
   /// The mesh was made anew: its rows are counted on the next Patch.
   void Forget() { _state = State::unknown; }
-  /// Re-meshes the rows around the samples lo to hi (inclusive), whose powers are all that
-  /// changed since mesh was extracted from field (or patched), into mesh: the mesh a whole
-  /// extraction gives, bit for bit (triangles not reversed). Marks the box in field first.
+  /// Re-meshes the part of the grid around the samples lo to hi (inclusive), whose powers are
+  /// all that changed since mesh was extracted from field (or patched), into mesh: the mesh a
+  /// whole extraction gives, bit for bit (triangles not reversed). Marks the box in field first.
   /// False, leaving mesh as it was, when the window is too large to gain, a vertex would be
   /// refused or the vertices would reach vertexCap: a whole extraction has to run.
   bool Patch(MetaballStoredField& field, MetaballSweepBuffers& buffers, const MetaballVertexBatch::Params& params,

@@ -60,7 +60,8 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   /// Called right before every extraction, once the maps are built.
   virtual void BeforeExtraction() {}
   /// Derived surfaces that note every power they change (NoteChangedSample) let the next
-  /// extraction mesh again only the rows around them; the mesh is the same either way.
+  /// extraction mesh again only the part of the grid around them; the mesh is the same
+  /// either way.
   void TrackChanges() { _tracked = true; }
   /// With tracked changes and the threshold of the last extraction, the box of samples changed
   /// since (lo > hi when none): every other sample is as that extraction's nudge left it.

@@ -47,7 +47,7 @@ class IncrementalModeling : public ImplicitSurface {
   bool bSaveBrushHistory = true;  ///< record every stroke in the history
 
   /// Strokes and undo note the samples they change, so that a mesh update re-meshes only
-  /// the slices around them.
+  /// the part of the grid around them.
   IncrementalModeling() { TrackChanges(); }
 
   /// A sphere stroke of radius at brushTransform (its placement taken now), then a new mesh.
