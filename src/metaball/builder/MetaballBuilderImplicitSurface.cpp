@@ -97,12 +97,8 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   MetaballBuildScratch::StoredLayout map = layout;
   map.slabs = map.threads = 0;
   scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
-  MetaballVertexBatch::Params params;
-  params.threshold = threshold;
-  params.uDir = uDir;
-  params.vDir = vDir;
-  params.uvOffset = uvOffset;
-  params.bReverse = bReverse;
+  const MetaballVertexBatch::Params params{
+      .threshold = threshold, .uDir = uDir, .vDir = vDir, .uvOffset = uvOffset, .bReverse = bReverse};
   // A small change of the map the mesh holds: the mesh is patched around it.
   if (changed && !bReverse && joinedHere && extracted == map &&
       scratch.patch.Patch(scratch.stored, scratch.sweep, params, {countX, countY, countZ}, changed->lo, changed->hi,
