@@ -26,4 +26,11 @@ inline std::uint64_t Span(int from, int to) {
   return upTo & ~((std::uint64_t{1} << from) - 1);
 }
 
+/// Bits of a word for samples from..to (inclusive, row coordinates; none when to < from).
+inline std::uint64_t Columns(int word, int from, int to) {
+  const int first = word * 64;
+  if (to < from || to < first || from > first + 63) return 0;
+  return Span(from > first ? from - first : 0, to < first + 63 ? to - first : 63);
+}
+
 }  // namespace sg::BitRows

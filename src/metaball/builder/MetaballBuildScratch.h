@@ -4,6 +4,7 @@
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballStoredField.h"
+#include "metaball/builder/MetaballStoredFieldPatch.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <cstddef>
@@ -36,8 +37,12 @@ struct MetaballBuildScratch {
     bool operator==(const StoredLayout&) const = default;
   };
   StoredLayout storedLayout;
+  /// The map and arguments of the last stored-field extraction (slabs and threads 0), and the
+  /// row counts of the mesh it made, patched by updates of the same map.
+  StoredLayout extractedLayout;
+  MetaballStoredFieldPatch patch;
   /// The mesh the last stored-field extraction filled, and its version then: while both
-  /// match, the mesh holds the slabs' last join.
+  /// match, the mesh holds that extraction (the slabs' last join when it used them).
   const Mesh* joinedMesh = nullptr;
   std::uint64_t joinedVersion = 0;
   size_t vertexHint = 0;         ///< vertices of the last cell build, to size the next one's lists

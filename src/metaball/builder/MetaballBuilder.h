@@ -184,25 +184,32 @@ class MetaballBuilder {
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset);
 
-  /// CreateImplicitSurfaceMesh for a map whose powers changed only in slices changedFrom to
-  /// changedTo (inclusive; none when changedFrom > changedTo) since this builder's previous
-  /// call, which extracted the same maps with the same arguments: only the slabs of slices
-  /// that read them are meshed again and joined with the others' kept lists. After any other
-  /// previous call, the whole map is extracted. Either way the mesh is the one
-  /// CreateImplicitSurfaceMesh makes, bit for bit.
+  /// Samples whose powers changed: x, y and z from lo to hi (inclusive; none when lo > hi).
+  struct ChangedSamples {
+    int lo[3] = {0, 0, 0};
+    int hi[3] = {-1, -1, -1};
+  };
+
+  /// CreateImplicitSurfaceMesh for a map whose powers changed only in the samples changed
+  /// since this builder's previous call, which extracted the same maps with the same
+  /// arguments: only the slabs of slices that read them are meshed again and joined with the
+  /// others' kept lists. After any other previous call, the whole map is extracted. Either way
+  /// the mesh is the one CreateImplicitSurfaceMesh makes, bit for bit.
   std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
                                                   std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                   bool bReverse, float threshold, const Vector3& uDir,
-                                                  const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
-                                                  int changedTo);
+                                                  const Vector3& vDir, const Vector3& uvOffset,
+                                                  const ChangedSamples& changed);
 
   /// UpdateImplicitSurfaceMesh that refills mesh's arrays in place rather than making a new
-  /// mesh. When mesh is the one this builder's previous call filled, unchanged since, the
-  /// parts of the slabs not meshed again and not moved are left as they are.
+  /// mesh. When mesh is the one this builder's previous call filled, unchanged since, a small
+  /// change re-meshes only the part of the grid around the changed samples, on the calling
+  /// thread, and splices it into the mesh's lists; otherwise the parts of the slabs not meshed
+  /// again and not moved are left as they are.
   void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
                                  std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
                                  float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
-                                 int changedFrom, int changedTo);
+                                 const ChangedSamples& changed);
 
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
@@ -280,10 +287,10 @@ class MetaballBuilder {
   static constexpr int _maxVertexCount = 300000;
   static std::unique_ptr<MetaballBuilder> _instance;
 
-  /// Both stored-field extractions; changed (from, to) for an update, null for a whole one.
+  /// Both stored-field extractions; changed for an update, null for a whole one.
   void ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
                           std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
-                          const Vector3& vDir, const Vector3& uvOffset, const int* changed);
+                          const Vector3& vDir, const Vector3& uvOffset, const ChangedSamples* changed);
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;

@@ -1,8 +1,9 @@
 // Surface extraction from a stored field: the caller's powers are nudged and marked in one
 // pass, then the vertex and triangle passes of the cell mesher run over them in place. Per
 // call it keeps one inside bit per sample and two slices of the edge-vertex table. An update
-// of a map that changed in a few slices sweeps again only the slabs that read them and joins
-// them with the other slabs' kept lists.
+// of a small box of samples patches the part of the grid around it into the mesh it filled
+// last, on the calling thread; a larger one sweeps again only the slabs that read the changed slices and
+// joins them with the other slabs' kept lists.
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
@@ -37,31 +38,30 @@ std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(int countX, int
                                                                  std::span<float> powerMap, bool bReverse,
                                                                  float threshold, const Vector3& uDir,
                                                                  const Vector3& vDir, const Vector3& uvOffset,
-                                                                 int changedFrom, int changedTo) {
+                                                                 const ChangedSamples& changed) {
   auto mesh = std::make_shared<Mesh>();
   UpdateImplicitSurfaceMesh(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir,
-                            uvOffset, changedFrom, changedTo);
+                            uvOffset, changed);
   return mesh;
 }
 
 void MetaballBuilder::UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
                                                 std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                 bool bReverse, float threshold, const Vector3& uDir,
-                                                const Vector3& vDir, const Vector3& uvOffset, int changedFrom,
-                                                int changedTo) {
-  const int changed[2] = {changedFrom, changedTo};
+                                                const Vector3& vDir, const Vector3& uvOffset,
+                                                const ChangedSamples& changed) {
   ExtractStoredField(mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                     changed);
+                     &changed);
 }
 
 void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ,
                                          std::span<const Vector3> positionMap, std::span<float> powerMap,
                                          bool bReverse, float threshold, const Vector3& uDir, const Vector3& vDir,
-                                         const Vector3& uvOffset, const int* changed) {
+                                         const Vector3& uvOffset, const ChangedSamples* changed) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
-  // The mesh holds the slabs' last join only if nothing else filled or changed it since.
+  // The mesh holds the last extraction only if nothing else filled or changed it since.
   const bool joinedHere = scratch.joinedMesh == &mesh && scratch.joinedVersion == mesh.version();
   scratch.joinedMesh = nullptr;
 
@@ -71,7 +71,9 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
               : 0;
   // Whatever happens below, the kept slabs stop matching a map until they are filled again.
   const MetaballBuildScratch::StoredLayout previous = scratch.storedLayout;
+  const MetaballBuildScratch::StoredLayout extracted = scratch.extractedLayout;
   scratch.storedLayout = {};
+  scratch.extractedLayout = {};
   if (!sampled || positionMap.size() < count || powerMap.size() < count) {
     mesh.Clear();
     return;
@@ -92,15 +94,31 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
                                                   slabCount,
                                                   threads,
                                                   true};
+  MetaballBuildScratch::StoredLayout map = layout;
+  map.slabs = map.threads = 0;
+  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
+  const MetaballVertexBatch::Params params{
+      .threshold = threshold, .uDir = uDir, .vDir = vDir, .uvOffset = uvOffset, .bReverse = bReverse};
+  // A small change of the map the mesh holds: the mesh is patched around it.
+  if (changed && !bReverse && joinedHere && extracted == map &&
+      scratch.patch.Patch(scratch.stored, scratch.sweep, params, {countX, countY, countZ}, changed->lo, changed->hi,
+                          _maxVertexCount - 1, mesh)) {
+    mesh.MarkModified();
+    scratch.extractedLayout = map;
+    scratch.joinedMesh = &mesh;
+    scratch.joinedVersion = mesh.version();
+    return;
+  }
+  scratch.patch.Forget();
+
   // Slices to nudge and mark, and to sweep again: all of them unless the kept slabs match.
   int from = 0, to = countZ - 1;
   const bool update = changed && slabCount > 1 && previous == layout;
   if (update) {
-    from = std::max(changed[0], 0);
-    to = std::min(changed[1], countZ - 1);
+    const bool none = changed->lo[0] > changed->hi[0] || changed->lo[1] > changed->hi[1];
+    from = none ? countZ : std::max(changed->lo[2], 0);
+    to = none ? -1 : std::min(changed->hi[2], countZ - 1);
   }
-
-  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
   // Nudging and marking is row by row, so slabs of slices can share it out.
   if (from <= to) {
     const int markSlabs = std::max(1, std::min(slabCount, to - from + 1));
@@ -109,12 +127,6 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
                           threshold);
     });
   }
-  MetaballVertexBatch::Params params;
-  params.threshold = threshold;
-  params.uDir = uDir;
-  params.vDir = vDir;
-  params.uvOffset = uvOffset;
-  params.bReverse = bReverse;
   MetaballSweepOutput out;
   MetaballSlabs::SwapArrays(mesh, false, false, out);
   bool built = false;
@@ -145,10 +157,9 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   mesh.MutableBoneWeights().clear();
   MetaballSlabs::SwapArrays(mesh, false, false, out);
   mesh.MarkModified();
-  if (built) {
-    scratch.joinedMesh = &mesh;
-    scratch.joinedVersion = mesh.version();
-  }
+  scratch.extractedLayout = map;
+  scratch.joinedMesh = &mesh;
+  scratch.joinedVersion = mesh.version();
 }
 
 }  // namespace sg

@@ -23,7 +23,8 @@ std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
   std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->shared.ByteCount() +
                       _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double);
+                      _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double) +
+                      _scratch->patch.ByteCount();
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   for (const MetaballSlabWorker& worker : _scratch->workers) bytes += sizeof(MetaballSlabWorker) + worker.ByteCount();
   return bytes;

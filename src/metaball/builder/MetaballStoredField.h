@@ -23,7 +23,12 @@ class MetaballStoredField {
   /// and raises an
   /// inside power less than 0.001 above it to threshold + 0.001, in power itself. Calls for
   /// separate slices may run at the same time.
-  void Mark(int z0, int z1, float threshold);
+  void Mark(int z0, int z1, float threshold) {
+    const int lo[3] = {0, 0, z0}, hi[3] = {_nx - 1, _ny - 1, z1 - 1};
+    MarkBox(lo, hi, threshold);
+  }
+  /// Mark for the samples from lo to hi (inclusive, x, y, z) alone.
+  void MarkBox(const int lo[3], const int hi[3], float threshold);
   /// Slices are ready from Begin on.
   void Produce(int /*z*/) {}
 

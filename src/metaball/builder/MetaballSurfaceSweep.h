@@ -148,6 +148,18 @@ class MetaballSurfaceSweep {
   int invalidWeightCount() const { return _ownedInvalid < 0 ? _invalid : _ownedInvalid; }
   /// Triangle list entries made, kept in the buffers' triangles.
   size_t triangleEntryCount() const { return _triangleCount; }
+  /// Limits SweepSlice to rows y0 to y1 - 1 and StitchLayer to the cube rows between them
+  /// (y0 to y1 - 2), for a re-mesh of a window of rows.
+  void Rows(int y0, int y1) {
+    _rowFirst = y0;
+    _rowEnd = y1;
+  }
+  /// Likewise limits the edges swept to those starting at x0 to x1 - 1, the cubes stitched to
+  /// those whose lowest corners lie at x0 to x1 - 2.
+  void Columns(int x0, int x1) {
+    _columnFirst = x0;
+    _columnEnd = x1;
+  }
 
   /// Vertices on the grid edges that start in slice z. Needs the powers of slices z - 1 to
   /// z + 2 and the attributes of z and z + 1; after the vertex budget is spent, only marks
@@ -191,6 +203,8 @@ class MetaballSurfaceSweep {
   int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
   int _firstSlice = 0;                  ///< vertices of a slab's first slice
   bool _caseOffsetsReady[2] = {false, false};
+  int _rowFirst = 0, _rowEnd = -1;  ///< rows swept (see Rows); -1: up to the last
+  int _columnFirst = 0, _columnEnd = -1;  ///< columns swept (see Columns); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
@@ -341,7 +355,8 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   // vertex loop then runs without the bit scan's branches in between.
   std::vector<MetaballSweepBuffers::EdgeCrossing>& crossings = _buf.crossings;
   size_t n = 0;
-  for (int y = 0; y < _ny; ++y) {
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  for (int y = _rowFirst; y < rowEnd; ++y) {
     const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
     const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
     const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
@@ -351,6 +366,7 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
           (cur ^ BitRows::NextSample(row, w, _words)) & BitRows::EdgeStartMask(w, _nx), rowY ? cur ^ rowY[w] : 0,
           rowZ ? cur ^ rowZ[w] : 0};
       std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      if (_columnEnd >= 0) any &= BitRows::Columns(w, _columnFirst, _columnEnd - 1);
       if (!any) continue;
       if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
       while (any) {
@@ -414,7 +430,8 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         caseOffsets[16 * c + static_cast<size_t>(l)] =
             static_cast<std::int32_t>(segmentBase[l < 15 ? cases[c].segment[l] : 0] - segmentBase[0]);
   }
-  for (int y = 0; y + 1 < _ny; ++y) {
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  for (int y = _rowFirst; y + 1 < rowEnd; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
                                     upper + static_cast<size_t>(y) * words, upper + static_cast<size_t>(y + 1) * words};
@@ -431,6 +448,7 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         any |= corner[c];
       }
       std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, _nx);
+      if (_columnEnd >= 0) mixed &= BitRows::Columns(w, _columnFirst, _columnEnd - 2);
       if (!mixed) continue;
       // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
       const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;

@@ -117,19 +117,18 @@ void ImplicitSurface::CreateMesh() {
   const bool onlyOurs = mesh.use_count() == holders;  // counted before lock() adds a holder
   if (_tracked && _changesKnown && mesh && onlyOurs && mesh == _madeMesh.lock()) {
     _builder.UpdateImplicitSurfaceMesh(*mesh, _countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                       powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo);
+                                       powerThreshold, uDir, vDir, offset, _changed);
   } else {
     mesh = _tracked && _changesKnown
                ? _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                    powerThreshold, uDir, vDir, offset, _changedFrom, _changedTo)
+                                                    powerThreshold, uDir, vDir, offset, _changed)
                : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
                                                     powerThreshold, uDir, vDir, offset);
     if (_tracked) _madeMesh = mesh;
   }
   _changesKnown = true;
   _extractedThreshold = powerThreshold;
-  _changedFrom = 1 << 30;
-  _changedTo = -1;
+  _changed = kNoChange;
   mesh->RecalculateBounds();
   if (collider) collider->sharedMesh(mesh);
   filter->sharedMesh(std::move(mesh));

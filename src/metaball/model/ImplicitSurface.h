@@ -6,6 +6,7 @@
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -59,21 +60,30 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   /// Called right before every extraction, once the maps are built.
   virtual void BeforeExtraction() {}
   /// Derived surfaces that note every power they change (NoteChangedSample) let the next
-  /// extraction mesh again only the slices around them; the mesh is the same either way.
+  /// extraction mesh again only the part of the grid around them; the mesh is the same
+  /// either way.
   void TrackChanges() { _tracked = true; }
-  /// With tracked changes and the threshold of the last extraction, the slices changed since
-  /// (from > to when none): every other sample is as that extraction's nudge left it.
+  /// With tracked changes and the threshold of the last extraction, the box of samples changed
+  /// since (lo > hi when none): every other sample is as that extraction's nudge left it.
   /// False when any sample may be new to the nudge.
-  bool ChangedSlices(int& from, int& to) const {
-    from = _changedFrom;
-    to = _changedTo;
+  bool ChangedSamples(MetaballBuilder::ChangedSamples& box) const {
+    box = _changed;
     return _tracked && _changesKnown &&
            std::bit_cast<std::uint32_t>(powerThreshold) == std::bit_cast<std::uint32_t>(_extractedThreshold);
   }
+  /// Notes a change of sample (x, y, z).
+  void NoteChangedSample(const int at[3]) {
+    for (int a = 0; a < 3; ++a) {
+      _changed.lo[a] = std::min(_changed.lo[a], at[a]);
+      _changed.hi[a] = std::max(_changed.hi[a], at[a]);
+    }
+  }
+  /// Notes a change of sample i.
   void NoteChangedSample(std::size_t i) {
-    const int z = static_cast<int>(i / (static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY)));
-    if (z < _changedFrom) _changedFrom = z;
-    if (z > _changedTo) _changedTo = z;
+    const std::size_t nx = static_cast<std::size_t>(_countX), ny = static_cast<std::size_t>(_countY);
+    const std::size_t row = i / nx, z = row / ny;
+    const int at[3] = {static_cast<int>(i - row * nx), static_cast<int>(row - z * ny), static_cast<int>(z)};
+    NoteChangedSample(at);
   }
 
   std::vector<Vector3> _positionMap;
@@ -88,8 +98,9 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   MetaballBuilder _builder;
   bool _tracked = false;                        ///< a derived surface notes its changes
   std::weak_ptr<sg::Mesh> _madeMesh;            ///< the mesh the last new build made, refilled by updates
-  bool _changesKnown = false;                   ///< since the last extraction, in _changedFrom..To
-  int _changedFrom = 1 << 30, _changedTo = -1;  ///< slices changed since the last extraction
+  bool _changesKnown = false;                   ///< since the last extraction, in _changed
+  MetaballBuilder::ChangedSamples _changed = kNoChange;  ///< samples changed since the last extraction
+  static constexpr MetaballBuilder::ChangedSamples kNoChange{{1 << 30, 1 << 30, 1 << 30}, {-1, -1, -1}};
   float _extractedThreshold = 0.0f;             ///< powerThreshold of the last extraction
 };
 

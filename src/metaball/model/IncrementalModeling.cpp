@@ -82,15 +82,17 @@ SampleBox BrushSamples(std::span<const Vector3> positions, const int count[3], c
   return box;
 }
 
-// Calls visit(i) for every sample of the box, in increasing index order.
+// Calls visit(i, {x, y, z}) for every sample of the box, in increasing index order.
 template <class Visit>
 void ForEachSample(const SampleBox& box, const int count[3], Visit visit) {
-  for (int z = box.lo[2]; z <= box.hi[2]; ++z)
-    for (int y = box.lo[1]; y <= box.hi[1]; ++y) {
+  int at[3];
+  for (at[2] = box.lo[2]; at[2] <= box.hi[2]; ++at[2])
+    for (at[1] = box.lo[1]; at[1] <= box.hi[1]; ++at[1]) {
       const std::size_t row =
-          (static_cast<std::size_t>(z) * static_cast<std::size_t>(count[1]) + static_cast<std::size_t>(y)) *
+          (static_cast<std::size_t>(at[2]) * static_cast<std::size_t>(count[1]) + static_cast<std::size_t>(at[1])) *
           static_cast<std::size_t>(count[0]);
-      for (int x = box.lo[0]; x <= box.hi[0]; ++x) visit(row + static_cast<std::size_t>(x));
+      for (at[0] = box.lo[0]; at[0] <= box.hi[0]; ++at[0])
+        visit(row + static_cast<std::size_t>(at[0]), static_cast<const int*>(at));
     }
 }
 
@@ -116,11 +118,11 @@ void Brush::Draw(IncrementalModeling& model) const {
   }
 }
 
-inline void IncrementalModeling::SetPower(std::size_t i, float value) {
+inline void IncrementalModeling::SetPower(std::size_t i, const int at[3], float value) {
   const float old = _powerMap[i];
   if (std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
     if (_recording) _recording->push_back({static_cast<std::uint32_t>(i), old});
-    NoteChangedSample(i);
+    NoteChangedSample(at);
   }
   _powerMap[i] = value;
 }
@@ -131,12 +133,12 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
   const float* mask = model._powerMapMask.data();
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
-  ForEachSample(box, count, [&](std::size_t i) {
+  ForEachSample(box, count, [&](std::size_t i, const int* at) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     if (!(d < sphereRadius)) return;
     const float w = fadeRadius <= 0.0f ? 1.0f : Clamp01((sphereRadius - d) / fadeRadius);
-    model.SetPower(i, Clamp01(power[i] + w * powerScale) * mask[i]);
+    model.SetPower(i, at, Clamp01(power[i] + w * powerScale) * mask[i]);
   });
 }
 
@@ -147,7 +149,7 @@ void Brush::DrawBox(IncrementalModeling& model) const {
   const bool soft = fadeRadius > 0.0f;
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
-  ForEachSample(box, count, [&](std::size_t i) {
+  ForEachSample(box, count, [&](std::size_t i, const int* at) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     float w = 1.0f;
     bool inside = true;
@@ -160,7 +162,7 @@ void Brush::DrawBox(IncrementalModeling& model) const {
       if (soft) w *= Clamp01((boxExtents[k] - a) / fadeRadius);
     }
     if (!inside || !(w > 0.0f)) return;
-    model.SetPower(i, Clamp01(power[i] + w * powerScale) * mask[i]);
+    model.SetPower(i, at, Clamp01(power[i] + w * powerScale) * mask[i]);
   });
 }
 
@@ -231,21 +233,25 @@ void IncrementalModeling::BeforeExtraction() {
   std::vector<SampleChange>& log = _undo.back().changes;
   const float t = powerThreshold;
   const float raised = t + 0.001f;
-  // Only the changed slices can hold samples the nudge has not seen at this threshold.
-  std::size_t first = 0, end = _powerMap.size();
-  int from = 0, to = 0;
-  if (ChangedSlices(from, to)) {
-    const std::size_t slice = static_cast<std::size_t>(_countX) * static_cast<std::size_t>(_countY);
-    first = from <= to ? static_cast<std::size_t>(from) * slice : 0;
-    end = from <= to ? std::min(end, static_cast<std::size_t>(to + 1) * slice) : 0;
+  // Only the changed samples can be new to the nudge at this threshold.
+  const int count[3] = {_countX, _countY, _countZ};
+  SampleBox box;
+  MetaballBuilder::ChangedSamples changed;
+  if (ChangedSamples(changed)) {
+    for (int a = 0; a < 3; ++a) {
+      box.lo[a] = std::max(changed.lo[a], 0);
+      box.hi[a] = std::min(changed.hi[a], count[a] - 1);
+    }
+  } else {
+    for (int a = 0; a < 3; ++a) box.hi[a] = count[a] - 1;
   }
-  for (std::size_t i = first; i < end; ++i) {
+  ForEachSample(box, count, [&](std::size_t i, const int*) {
     const float p = _powerMap[i];
     const float d = p - t;
     if (d >= 0.0f && d < 0.001f && std::bit_cast<std::uint32_t>(p) != std::bit_cast<std::uint32_t>(raised)) {
       log.push_back({static_cast<std::uint32_t>(i), p});
     }
-  }
+  });
 }
 
 bool IncrementalModeling::Undo() {

@@ -47,7 +47,7 @@ class IncrementalModeling : public ImplicitSurface {
   bool bSaveBrushHistory = true;  ///< record every stroke in the history
 
   /// Strokes and undo note the samples they change, so that a mesh update re-meshes only
-  /// the slices around them.
+  /// the part of the grid around them.
   IncrementalModeling() { TrackChanges(); }
 
   /// A sphere stroke of radius at brushTransform (its placement taken now), then a new mesh.
@@ -102,8 +102,9 @@ class IncrementalModeling : public ImplicitSurface {
   };
 
   void ApplyStroke(const Brush& brush, bool save);
-  /// Writes a new power, noting the old one when it changes and a stroke is being recorded.
-  void SetPower(std::size_t i, float value);
+  /// Writes a new power of sample i (at x, y, z), noting the old one when it changes and a
+  /// stroke is being recorded.
+  void SetPower(std::size_t i, const int at[3], float value);
 
   std::vector<Brush> _brushHistory;
   std::vector<UndoStep> _undo;

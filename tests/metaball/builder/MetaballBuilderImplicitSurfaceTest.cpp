@@ -2,6 +2,7 @@
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
+#include "support/CountingNew.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,94 @@ TEST(MetaballImplicitSurface, MapsShorterThanTheGridGiveAnEmptyMesh) {
                                                       Vector3(0, 1, 0), Vector3(0.0f));
   EXPECT_EQ(mesh->vertexCount(), 0);
   EXPECT_TRUE(mesh->triangles().empty());
+}
+
+// Small changes patch the mesh a builder filled last, in place: the mesh is a whole
+// extraction's byte for byte (also where a hole in the map refuses a vertex, which takes the
+// slab path), and once warm a patch allocates nothing.
+TEST(MetaballImplicitSurface, SmallUpdatesPatchTheMeshInPlaceWithoutAllocating) {
+  StoredField f(Vector3(0.0f), Vector3(1.5f), 0.03f);  // about 100 samples a side
+  for (size_t i = 0; i < f.positions.size(); ++i) f.power[i] = MB::CalcPower(f.positions[i], 1.0f, 1.0f);
+  MB builder;
+  builder.threadCount(0);
+  Mesh mesh;
+  MB::ChangedSamples all;
+  for (int a = 0; a < 3; ++a) all.hi[a] = f.n[a] - 1;
+  auto update = [&](const MB::ChangedSamples& changed) {
+    builder.UpdateImplicitSurfaceMesh(mesh, f.n[0], f.n[1], f.n[2], f.positions, f.power, false, 0.25f,
+                                      Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), changed);
+  };
+  update(all);
+  // A bump of power around sample (x, y, z), 9 samples wide; its old powers are kept to undo it.
+  std::vector<float> kept;
+  auto bump = [&](int x, int y, int z, float scale) {
+    MB::ChangedSamples box;
+    kept.clear();
+    for (int a = 0; a < 3; ++a) {
+      box.lo[a] = (a == 0 ? x : a == 1 ? y : z) - 4;
+      box.hi[a] = box.lo[a] + 8;
+    }
+    for (int k = box.lo[2]; k <= box.hi[2]; ++k)
+      for (int j = box.lo[1]; j <= box.hi[1]; ++j)
+        for (int i = box.lo[0]; i <= box.hi[0]; ++i) {
+          float& p = f.power[f.Index(i, j, k)];
+          kept.push_back(p);
+          p = std::max(0.0f, p + scale * MB::CalcPower(f.positions[f.Index(i, j, k)] - f.positions[f.Index(x, y, z)],
+                                                       0.12f, 1.0f));
+        }
+    return box;
+  };
+  auto undo = [&](const MB::ChangedSamples& box) {
+    size_t at = 0;
+    for (int k = box.lo[2]; k <= box.hi[2]; ++k)
+      for (int j = box.lo[1]; j <= box.hi[1]; ++j)
+        for (int i = box.lo[0]; i <= box.hi[0]; ++i) f.power[f.Index(i, j, k)] = kept[at++];
+  };
+  auto expectWhole = [&] {
+    std::vector<float> power = f.power;
+    MB whole;
+    whole.threadCount(1);
+    const auto expected = whole.CreateImplicitSurfaceMesh(f.n[0], f.n[1], f.n[2], f.positions, power, false, 0.25f,
+                                                          Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f));
+    EXPECT_TRUE(SameBytes(mesh.vertices(), expected->vertices()));
+    EXPECT_TRUE(SameBytes(mesh.normals(), expected->normals()));
+    EXPECT_TRUE(SameBytes(mesh.uv(), expected->uv()));
+    EXPECT_TRUE(SameBytes(mesh.triangles(), expected->triangles()));
+  };
+  // Carves and fills on the surface, near the grid's middle and near its edge.
+  const int sites[][3] = {{50, 50, 17}, {17, 50, 50}, {50, 83, 50}, {4, 4, 4}};
+  for (const auto& site : sites) {
+    SCOPED_TRACE(testing::Message() << site[0] << ", " << site[1] << ", " << site[2]);
+    for (const float scale : {-1.0f, 1.0f}) {
+      update(bump(site[0], site[1], site[2], scale));
+      expectWhole();
+    }
+  }
+  // A hole in the map: the edges to it get no vertex.
+  const MB::ChangedSamples holed = bump(50, 50, 17, 1.0f);
+  f.power[f.Index(50, 50, 17)] = std::numeric_limits<float>::quiet_NaN();
+  update(holed);
+  expectWhole();
+  undo(holed);
+  update(holed);
+  expectWhole();
+
+  // Warm: the same strokes and undos again allocate nothing.
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      test::tAllocationCount = 0;
+      test::tCountAllocations = true;
+    }
+    for (const auto& site : sites) {
+      const MB::ChangedSamples box = bump(site[0], site[1], site[2], -1.0f);
+      update(box);
+      undo(box);
+      update(box);
+    }
+    test::tCountAllocations = false;
+  }
+  EXPECT_EQ(test::tAllocationCount, 0);
+  expectWhole();
 }
 
 }  // namespace

@@ -427,67 +427,83 @@ TEST_F(IncrementalModelingTest, DeterminismHashOfFixedStrokes) {
   shared.threadCount(sharedThreads);
 }
 
-// Strokes re-mesh only the slices around what they changed; after every add, carve, undo and
-// redo the mesh is, byte for byte, a whole extraction of the same map on one thread.
+// Strokes re-mesh only the rows around what they changed (small ones patch the mesh in place,
+// larger ones re-sweep slabs); after every add, carve, undo and redo the mesh is, byte for
+// byte, a whole extraction of the same map on one thread. Strokes near and past the grid's
+// faces clip their windows; inside-out surfaces take the slab path.
 TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
-  IncrementalModeling& m = NewSurface(6.0f, 0.12f);  // 52 slices: several slabs
-  m.powerThreshold = 0.4f;
-  Transform& brush = BrushAt(Vector3(0.0f));
-  m.CreateMesh();
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<float> at(-2.5f, 2.5f), unit(0.0f, 1.0f);
-  MetaballBuilder whole;
-  whole.threadCount(1);
-  // The map before each stroke that Undo can take back (empty: not comparable, the threshold
-  // changed since).
-  std::vector<std::vector<float>> before;
-  for (int step = 0; step < 60; ++step) {
-    SCOPED_TRACE(step);
-    if (step == 30) {
-      m.powerThreshold = 0.3f;
-      for (auto& b : before) b.clear();
-    }
-    const float pick = unit(rng);
-    const std::vector<float> now(m.PowerMap().begin(), m.PowerMap().end());
-    if (pick < 0.15f) {
-      if (m.Undo()) {
-        if (!before.back().empty()) {
-          ASSERT_TRUE(SameBits(m.PowerMap(), before.back()));
-        }
-        before.pop_back();
+  struct Case {
+    int threads;
+    bool bReverse;
+    float gridSize;  // 0.12: 52 samples a side, one word of inside bits a row; 0.09: 70, two
+  };
+  const Case cases[] = {{1, false, 0.12f}, {0, false, 0.09f}, {1, false, 0.09f}, {0, true, 0.12f}};
+  MetaballBuilder& shared = MetaballBuilder::Instance();
+  const int sharedThreads = shared.threadCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "threads " << c.threads << (c.bReverse ? ", reversed" : ""));
+    shared.threadCount(c.threads);
+    IncrementalModeling& m = NewSurface(6.0f, c.gridSize);  // several slabs
+    m.powerThreshold = 0.4f;
+    m.bReverse = c.bReverse;
+    Transform& brush = BrushAt(Vector3(0.0f));
+    m.CreateMesh();
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(-3.5f, 3.5f), unit(0.0f, 1.0f);
+    MetaballBuilder whole;
+    whole.threadCount(1);
+    // The map before each stroke that Undo can take back (empty: not comparable, the threshold
+    // changed since).
+    std::vector<std::vector<float>> before;
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      if (step == 30) {
+        m.powerThreshold = 0.3f;
+        for (auto& b : before) b.clear();
       }
-    } else if (pick < 0.22f) {
-      if (m.Redo()) before.push_back(now);
-    } else {
-      before.push_back(now);
-      brush.position(Vector3(at(rng), at(rng), at(rng)));
-      const float fade = unit(rng) < 0.5f ? 0.0f : 0.4f * unit(rng);
-      const float scale = unit(rng) < 0.3f ? -1.0f : 0.3f + unit(rng);
-      if (unit(rng) < 0.7f)
-        m.AddSphere(brush, 0.3f + 1.2f * unit(rng), scale, fade);
-      else
-        m.AddBox(brush, Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), scale, fade);
-    }
-    std::vector<float> power(m.PowerMap().begin(), m.PowerMap().end());
-    Vector3 uDir, vDir, offset;
-    m.GetUVBaseVector(uDir, vDir, offset);
-    const auto expected = whole.CreateImplicitSurfaceMesh(m.CountX(), m.CountY(), m.CountZ(), m.PositionMap(), power,
-                                                          m.bReverse, m.powerThreshold, uDir, vDir, offset);
-    const MeshPtr mesh = m.Mesh();
-    ASSERT_TRUE(SameBits(m.PowerMap(), power));  // the extraction's nudge is already in the map
-    ASSERT_EQ(mesh->vertexCount(), expected->vertexCount());
-    ASSERT_EQ(std::memcmp(mesh->vertices().data(), expected->vertices().data(),
-                          expected->vertices().size() * sizeof(Vector3)),
-              0);
-    ASSERT_EQ(
-        std::memcmp(mesh->normals().data(), expected->normals().data(), expected->normals().size() * sizeof(Vector3)),
-        0);
-    ASSERT_EQ(std::memcmp(mesh->uv().data(), expected->uv().data(), expected->uv().size() * sizeof(Vector2)), 0);
-    ASSERT_EQ(mesh->triangles(), expected->triangles());
-    if (step > 5) {
-      ASSERT_GT(mesh->vertexCount(), 100);
+      const float pick = unit(rng);
+      const std::vector<float> now(m.PowerMap().begin(), m.PowerMap().end());
+      if (pick < 0.15f) {
+        if (m.Undo()) {
+          if (!before.back().empty()) {
+            ASSERT_TRUE(SameBits(m.PowerMap(), before.back()));
+          }
+          before.pop_back();
+        }
+      } else if (pick < 0.22f) {
+        if (m.Redo()) before.push_back(now);
+      } else {
+        before.push_back(now);
+        brush.position(Vector3(at(rng), at(rng), at(rng)));
+        const float fade = unit(rng) < 0.5f ? 0.0f : 0.4f * unit(rng);
+        const float scale = unit(rng) < 0.3f ? -1.0f : 0.3f + unit(rng);
+        if (unit(rng) < 0.7f)
+          m.AddSphere(brush, 0.3f + 1.2f * unit(rng), scale, fade);
+        else
+          m.AddBox(brush, Vector3(0.2f + unit(rng), 0.2f + unit(rng), 0.2f + unit(rng)), scale, fade);
+      }
+      std::vector<float> power(m.PowerMap().begin(), m.PowerMap().end());
+      Vector3 uDir, vDir, offset;
+      m.GetUVBaseVector(uDir, vDir, offset);
+      const auto expected = whole.CreateImplicitSurfaceMesh(m.CountX(), m.CountY(), m.CountZ(), m.PositionMap(),
+                                                            power, m.bReverse, m.powerThreshold, uDir, vDir, offset);
+      const MeshPtr mesh = m.Mesh();
+      ASSERT_TRUE(SameBits(m.PowerMap(), power));  // the extraction's nudge is already in the map
+      ASSERT_EQ(mesh->vertexCount(), expected->vertexCount());
+      ASSERT_EQ(std::memcmp(mesh->vertices().data(), expected->vertices().data(),
+                            expected->vertices().size() * sizeof(Vector3)),
+                0);
+      ASSERT_EQ(std::memcmp(mesh->normals().data(), expected->normals().data(),
+                            expected->normals().size() * sizeof(Vector3)),
+                0);
+      ASSERT_EQ(std::memcmp(mesh->uv().data(), expected->uv().data(), expected->uv().size() * sizeof(Vector2)), 0);
+      ASSERT_EQ(mesh->triangles(), expected->triangles());
+      if (step > 5) {
+        ASSERT_GT(mesh->vertexCount(), 100);
+      }
     }
   }
+  shared.threadCount(sharedThreads);
 }
 
 }  // namespace
