@@ -39,6 +39,10 @@ struct MetaballCaseTriangles {
 /// The 256 cases reduced; the case table must be built first.
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
 
+/// Case numbers of the cubes at the set bits of mixed, lowest bit first, into out: bit c of a
+/// cube's number is its bit in corner[c]. Uses the vector unit where allowed (same numbers).
+void MetaballCaseNumbers(const std::uint64_t (&corner)[8], std::uint64_t mixed, std::uint8_t* out);
+
 /// The lists a build hands to its mesh.
 struct MetaballSweepOutput {
   std::vector<Vector3> positions, normals;
@@ -436,12 +440,13 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
       const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
       if (triangles.size() < need) triangles.resize(std::max(need, 2 * triangles.size()));
       std::uint32_t* out = triangles.data() + _triangleCount;
-      while (mixed) {
+      std::uint8_t caseNumbers[64];
+      MetaballCaseNumbers(corner, mixed, caseNumbers);
+      for (int k = 0; mixed; ++k) {
         const int b = std::countr_zero(mixed);
         mixed &= mixed - 1;
         const size_t x = rowOffset + static_cast<size_t>(w) * 64 + static_cast<size_t>(b);
-        unsigned caseNumber = 0;
-        for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
+        const unsigned caseNumber = caseNumbers[k];
         const MetaballCaseTriangles& ct = cases[caseNumber];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {
