@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -254,12 +255,8 @@ template <class Field>
   if constexpr (Field::kAttributes) {
     // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
     if (_params.withColor) {
-      const float* ci = view.color[0] + 4 * i;
-      const float* cj = view.color[dz] + 4 * j;
-      for (int c = 0; c < 4; ++c) {
-        b.ci[c][l] = ci[c];
-        b.cj[c][l] = cj[c];
-      }
+      std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
+      std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
     }
     if (_withSkin) {
       // The bone weights of the sample with the greater power.
