@@ -17,6 +17,10 @@
 #include <immintrin.h>
 #define SG_FIELD_AVX2 1
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SG_FIELD_SSE2 1
+#endif
 
 namespace sg {
 
@@ -454,6 +458,9 @@ void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, floa
   const int wa = v.xa >> 6, wb = v.xb >> 6;
   const PointSpan& p = _spans[static_cast<size_t>(v.span)];
   const size_t rowStart = static_cast<size_t>(v.y) * static_cast<size_t>(_nx);
+#if defined(SG_FIELD_SSE2)
+  const __m128 tint = _mm_setr_ps(p.rgb[0], p.rgb[1], p.rgb[2], 1.0f);
+#endif
   for (int w = wa; w <= wb; ++w) {
     std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
     while (e) {
@@ -471,10 +478,15 @@ void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, floa
       const size_t i = rowStart + static_cast<size_t>(x);
       if (color) {
         float* c = color + 4 * i;
+#if defined(SG_FIELD_SSE2)
+        // The power's own sum multiplies by 1, which leaves it as it is: the same four sums.
+        _mm_storeu_ps(c, _mm_add_ps(_mm_loadu_ps(c), _mm_mul_ps(_mm_set1_ps(pw), tint)));
+#else
         c[0] = c[0] + pw * p.rgb[0];
         c[1] = c[1] + pw * p.rgb[1];
         c[2] = c[2] + pw * p.rgb[2];
         c[3] = c[3] + pw;
+#endif
       }
       if (bones) {
         // Keep the two strongest points: replace the weaker one.

@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct MetaballCaseTriangles {
 
 /// The 256 cases reduced; the case table must be built first.
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
+
+/// Case numbers of the cubes at the set bits of mixed, lowest bit first, into out: bit c of a
+/// cube's number is its bit in corner[c]. Uses the vector unit where allowed (same numbers).
+void MetaballCaseNumbers(const std::uint64_t (&corner)[8], std::uint64_t mixed, std::uint8_t* out);
 
 /// The lists a build hands to its mesh.
 struct MetaballSweepOutput {
@@ -264,12 +269,8 @@ template <class Field>
   if constexpr (Field::kAttributes) {
     // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
     if (_params.withColor) {
-      const float* ci = view.color[0] + 4 * i;
-      const float* cj = view.color[dz] + 4 * j;
-      for (int c = 0; c < 4; ++c) {
-        b.ci[c][l] = ci[c];
-        b.cj[c][l] = cj[c];
-      }
+      std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
+      std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
     }
     if (_withSkin) {
       // The bone weights of the sample with the greater power.
@@ -454,12 +455,13 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
       const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
       if (triangles.size() < need) triangles.resize(std::max(need, 2 * triangles.size()));
       std::uint32_t* out = triangles.data() + _triangleCount;
-      while (mixed) {
+      std::uint8_t caseNumbers[64];
+      MetaballCaseNumbers(corner, mixed, caseNumbers);
+      for (int k = 0; mixed; ++k) {
         const int b = std::countr_zero(mixed);
         mixed &= mixed - 1;
         const size_t x = rowOffset + static_cast<size_t>(w) * 64 + static_cast<size_t>(b);
-        unsigned caseNumber = 0;
-        for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
+        const unsigned caseNumber = caseNumbers[k];
         const MetaballCaseTriangles& ct = cases[caseNumber];
         if (check) {
           for (int l = 0; l < ct.count; l += 3) {

@@ -53,7 +53,7 @@ void ComputeLane(MetaballVertexBatch& b, const MetaballVertexBatch::Params& p, i
 
   if (!p.withColor) return;
   float k[4];
-  for (int c = 0; c < 4; ++c) k[c] = f * b.cj[c][l] + g * b.ci[c][l];
+  for (int c = 0; c < 4; ++c) k[c] = f * b.cj[l][c] + g * b.ci[l][c];
   if (k[3] <= 0.0f) {
     for (int c = 0; c < 4; ++c) b.color[c][l] = 1.0f;
   } else {
@@ -76,6 +76,19 @@ __attribute__((target("avx2"))) void GradientAvx2(__m256& x, __m256& y, __m256& 
   x = _mm256_blendv_ps(x, _mm256_and_ps(_mm256_div_ps(x, m), keep), normalise);
   y = _mm256_blendv_ps(y, _mm256_and_ps(_mm256_div_ps(y, m), keep), normalise);
   z = _mm256_blendv_ps(z, _mm256_and_ps(_mm256_div_ps(z, m), keep), normalise);
+}
+
+// Records l to l + 7 of four floats each as four registers, one per component.
+__attribute__((target("avx2"))) void Components(const float (*records)[4], __m256 (&out)[4]) {
+  __m256 r[4];
+  for (int k = 0; k < 4; ++k)
+    r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(records[k])), _mm_load_ps(records[k + 4]), 1);
+  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  out[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+  out[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+  out[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+  out[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
 __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const MetaballVertexBatch::Params& p) {
@@ -119,10 +132,10 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
     }
 
     if (!p.withColor) continue;
-    __m256 k[4];
-    for (int c = 0; c < 4; ++c)
-      k[c] =
-          _mm256_add_ps(_mm256_mul_ps(f, _mm256_load_ps(b.cj[c] + l)), _mm256_mul_ps(g, _mm256_load_ps(b.ci[c] + l)));
+    __m256 k[4], ci[4], cj[4];
+    Components(b.ci + l, ci);
+    Components(b.cj + l, cj);
+    for (int c = 0; c < 4; ++c) k[c] = _mm256_add_ps(_mm256_mul_ps(f, cj[c]), _mm256_mul_ps(g, ci[c]));
     const __m256 white = _mm256_cmp_ps(k[3], zero, _CMP_LE_OQ);
     for (int c = 0; c < 3; ++c)
       _mm256_store_ps(b.color[c] + l, _mm256_blendv_ps(_mm256_div_ps(k[c], k[3]), one, white));

@@ -27,8 +27,9 @@ struct MetaballVertexBatch {
   alignas(32) float gj[3][kCapacity] = {};
   alignas(32) float si[3][kCapacity] = {};  ///< sample positions
   alignas(32) float sj[3][kCapacity] = {};
-  alignas(32) float ci[4][kCapacity] = {};  ///< colour sums (red, green, blue, power)
-  alignas(32) float cj[4][kCapacity] = {};
+  /// Colour sums (red, green, blue, power), one record per lane as the field keeps them.
+  alignas(32) float ci[kCapacity][4] = {};
+  alignas(32) float cj[kCapacity][4] = {};
 
   // Results.
   alignas(32) float position[3][kCapacity] = {};

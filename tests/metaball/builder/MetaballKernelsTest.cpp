@@ -128,8 +128,8 @@ TEST(MetaballVertexBatch, VectorAndScalarLanesAgree) {
         fast.sj[a][l] = fast.si[a][l] + 0.1f;
       }
       for (int c = 0; c < 4; ++c) {
-        fast.ci[c][l] = l % 5 == 0 ? 0.0f : uniform(0, 2);
-        fast.cj[c][l] = l % 5 == 0 ? 0.0f : uniform(0, 2);
+        fast.ci[l][c] = l % 5 == 0 ? 0.0f : uniform(0, 2);
+        fast.cj[l][c] = l % 5 == 0 ? 0.0f : uniform(0, 2);
       }
     }
     slow = fast;
