@@ -9,13 +9,15 @@ namespace sg {
 bool ComponentRegistry::Register(Factory factory) {
   std::unique_ptr<Component> probe = factory();
   const std::string name = probe->TypeName();
-  const std::type_index type(typeid(*probe));
+  const Component& probed = *probe;
+  const std::type_index type(typeid(probed));
   if (name.empty()) {
     Debug::LogError(std::string("component class ") + type.name() + " has no TypeName() and cannot be registered");
     return false;
   }
   if (auto it = _types.find(name); it != _types.end()) {
-    if (std::type_index(typeid(*it->second.defaults)) == type) return true;
+    const Component& registered = *it->second.defaults;
+    if (std::type_index(typeid(registered)) == type) return true;
     Debug::LogError("component type name '" + name + "' is already registered for another class");
     return false;
   }

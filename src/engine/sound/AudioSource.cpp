@@ -23,7 +23,7 @@ bool AudioSource::Voice::Playing(float now) const {
   return now - start < clip->length();
 }
 
-AudioSource::Voice AudioSource::Start(const AudioClipPtr& c, float gain, bool looping) const {
+AudioSource::Voice AudioSource::StartVoice(const AudioClipPtr& c, float gain, bool looping) const {
   Voice v;
   v.clip = c;
   v.start = Time::unscaledTime();
@@ -46,14 +46,14 @@ void AudioSource::Prune() const {
 
 void AudioSource::Play() {
   Cut(_main);
-  if (const AudioClipPtr& c = clip.get()) _main = Start(c, volume, loop);
+  if (const AudioClipPtr& c = clip.get()) _main = StartVoice(c, volume, loop);
 }
 
 void AudioSource::PlayOneShot(const AudioClipAsset& oneShot, float volumeScale) {
   const AudioClipPtr& c = oneShot.get();
   if (!c) return;
   Prune();
-  _oneShots.push_back(Start(c, volume * volumeScale, false));
+  _oneShots.push_back(StartVoice(c, volume * volumeScale, false));
 }
 
 void AudioSource::Stop() {

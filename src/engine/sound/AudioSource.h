@@ -45,7 +45,7 @@ class AudioSource final : public Component {
     int device = 0;      ///< the device's voice number; 0 when silent
     bool Playing(float now) const;
   };
-  Voice Start(const AudioClipPtr& c, float gain, bool looping) const;
+  Voice StartVoice(const AudioClipPtr& c, float gain, bool looping) const;
   void Cut(Voice& voice) const;
   void Prune() const;
 
