@@ -295,15 +295,21 @@ TEST_F(IncrementalModelingTest, HistoryIsADeclaredRecordList) {
 namespace sg {
 namespace {
 
-// A sculpted surface hands every new mesh to its mesh collider: rays hit what was carved.
-TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
-  test::TestWorld t;
+// A 4-unit surface at grid 0.1 with a mesh filter and a mesh collider on its object.
+IncrementalModeling& SurfaceWithCollider(test::TestWorld& t) {
   SceneObject& o = t.Create("Surface");
   IncrementalModeling& m = o.AddComponent<IncrementalModeling>();
   m.meshFilter = &o.AddComponent<MeshFilter>();
   m.meshCollider = &o.AddComponent<MeshCollider>();
   m.fixedBounds = Bounds(Vector3(0.0f), Vector3(4.0f));
   m.gridSize = 0.1f;
+  return m;
+}
+
+// A sculpted surface hands every new mesh to its mesh collider: rays hit what was carved.
+TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
+  test::TestWorld t;
+  IncrementalModeling& m = SurfaceWithCollider(t);
   Transform& brush = t.Create("Brush").transform();
   m.AddSphere(brush, 1.0f, 1.0f, 0.5f);
   m.CreateMesh();
@@ -319,12 +325,7 @@ TEST(IncrementalModelingCollider, NewMeshesBecomeTheCollisionShape) {
 // mesh something else still holds is left as it was, and the stroke makes a new one.
 TEST(IncrementalModelingCollider, StrokesRefillTheMeshUnlessItIsHeldElsewhere) {
   test::TestWorld t;
-  SceneObject& o = t.Create("Surface");
-  IncrementalModeling& m = o.AddComponent<IncrementalModeling>();
-  m.meshFilter = &o.AddComponent<MeshFilter>();
-  m.meshCollider = &o.AddComponent<MeshCollider>();
-  m.fixedBounds = Bounds(Vector3(0.0f), Vector3(4.0f));
-  m.gridSize = 0.1f;
+  IncrementalModeling& m = SurfaceWithCollider(t);
   Transform& brush = t.Create("Brush").transform();
   m.AddSphere(brush, 1.0f, 1.0f, 1.0f);
   const Mesh* first = m.Mesh().get();
