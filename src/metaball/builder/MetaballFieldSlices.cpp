@@ -448,56 +448,76 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   // The visits in the order they were summed (points in order), their positive fields at the
   // ends: colour sums and the two strongest points.
   const size_t fieldSlot = Slot(z, kFieldSlots);
+  const std::span<const RowVisit> visits(*_slotVisits[fieldSlot]);
+  const float* fields = _slotFields[fieldSlot];
   const float zc = _coord[2][static_cast<size_t>(z)];
-  for (const RowVisit& v : *_slotVisits[fieldSlot]) AddAtEnds(v, _slotFields[fieldSlot], zc, color, bones);
+  if (color && bones) {
+    AddAtEnds<true, true>(visits, fields, zc, color, bones);
+  } else if (color) {
+    AddAtEnds<true, false>(visits, fields, zc, color, bones);
+  } else {
+    AddAtEnds<false, true>(visits, fields, zc, color, bones);
+  }
 }
 
-void MetaballFieldSlices::AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color,
+template <bool kColor, bool kBones>
+void MetaballFieldSlices::AddAtEnds(std::span<const RowVisit> visits, const float* fields, float zc, float* color,
                                     SampleBones* bones) const {
-  const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * static_cast<size_t>(_words);
-  const int wa = v.xa >> 6, wb = v.xb >> 6;
-  const PointSpan& p = _spans[static_cast<size_t>(v.span)];
-  const size_t rowStart = static_cast<size_t>(v.y) * static_cast<size_t>(_nx);
+  const size_t words = static_cast<size_t>(_words);
+  for (const RowVisit& v : visits) {
+    const std::uint64_t* ends = _ends.data() + static_cast<size_t>(v.y) * words;
+    const int wa = v.xa >> 6, wb = v.xb >> 6;
+    const PointSpan& p = _spans[static_cast<size_t>(v.span)];
+    const size_t rowStart = static_cast<size_t>(v.y) * static_cast<size_t>(_nx);
+    // Where sample x's kept value lies: fields[keptAt + x].
+    const bool kept = fields && v.field >= 0;
+    const std::ptrdiff_t keptAt = static_cast<std::ptrdiff_t>(v.field) - v.xa;
 #if defined(SG_FIELD_SSE2)
-  const __m128 tint = _mm_setr_ps(p.rgb[0], p.rgb[1], p.rgb[2], 1.0f);
+    const __m128 tint = _mm_setr_ps(p.rgb[0], p.rgb[1], p.rgb[2], 1.0f);
 #endif
-  for (int w = wa; w <= wb; ++w) {
-    std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
-    while (e) {
-      const int x = w * 64 + std::countr_zero(e);
-      e &= e - 1;
-      float pw = 0.0f;
-      if (fields && v.field >= 0) {
-        pw = fields[static_cast<size_t>(v.field) + static_cast<size_t>(x - v.xa)];
-      } else {
-        const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
-        const float rz = zc - p.c[2];
-        pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
-      }
-      if (!(pw > 0.0f)) continue;
-      const size_t i = rowStart + static_cast<size_t>(x);
-      if (color) {
-        float* c = color + 4 * i;
+    for (int w = wa; w <= wb; ++w) {
+      std::uint64_t e = ends[w] & BitRows::Span(w == wa ? v.xa & 63 : 0, w == wb ? v.xb & 63 : 63);
+      while (e) {
+        const int x = w * 64 + std::countr_zero(e);
+        e &= e - 1;
+        float pw = 0.0f;
+        if (kept) [[likely]] {
+          pw = fields[keptAt + x];
+        } else {
+          const float ry = _coord[1][static_cast<size_t>(v.y)] - p.c[1];
+          const float rz = zc - p.c[2];
+          pw = FieldAt(p, _coord[0][static_cast<size_t>(x)], ry * ry, rz * rz);
+        }
+        const size_t i = rowStart + static_cast<size_t>(x);
+        if constexpr (kColor) {
+          float* c = color + 4 * i;
 #if defined(SG_FIELD_SSE2)
-        // The power's own sum multiplies by 1, which leaves it as it is: the same four sums.
-        _mm_storeu_ps(c, _mm_add_ps(_mm_loadu_ps(c), _mm_mul_ps(_mm_set1_ps(pw), tint)));
+          // Only positive fields count; the others add +0, which leaves a sum as it is (a sum
+          // that starts at +0 is never -0). The power's own sum multiplies by 1: the same four sums.
+          const __m128 vpw = _mm_set1_ps(pw);
+          const __m128 add = _mm_and_ps(_mm_mul_ps(vpw, tint), _mm_cmpgt_ps(vpw, _mm_setzero_ps()));
+          _mm_storeu_ps(c, _mm_add_ps(_mm_loadu_ps(c), add));
 #else
-        c[0] = c[0] + pw * p.rgb[0];
-        c[1] = c[1] + pw * p.rgb[1];
-        c[2] = c[2] + pw * p.rgb[2];
-        c[3] = c[3] + pw;
+          if (pw > 0.0f) {
+            c[0] = c[0] + pw * p.rgb[0];
+            c[1] = c[1] + pw * p.rgb[1];
+            c[2] = c[2] + pw * p.rgb[2];
+            c[3] = c[3] + pw;
+          }
 #endif
-      }
-      if (bones) {
-        // Keep the two strongest points: replace the weaker one.
-        SampleBones& b = bones[i];
-        if (pw > b.weight0 || pw > b.weight1) {
-          if (b.weight1 <= b.weight0) {
-            b.weight1 = pw;
-            b.bone1 = p.index;
-          } else {
-            b.weight0 = pw;
-            b.bone0 = p.index;
+        }
+        if constexpr (kBones) {
+          // Keep the two strongest points: replace the weaker one. Weights are never negative,
+          // so a field that is not positive changes nothing.
+          SampleBones& b = bones[i];
+          if (pw > b.weight0 || pw > b.weight1) {
+            if (b.weight1 <= b.weight0) {
+              b.weight1 = pw;
+              b.bone1 = p.index;
+            } else {
+              b.weight0 = pw;
+              b.bone0 = p.index;
+            }
           }
         }
       }

@@ -138,9 +138,11 @@ class MetaballFieldSlices {
   /// Readies the kept visits and field values of slots slices.
   void KeepFields(size_t slots);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
-  /// Adds the positive fields of one visit at the crossing ends of its row (values from fields,
-  /// or computed again when the visit's are not kept).
-  void AddAtEnds(const RowVisit& v, const float* fields, float zc, float* color, SampleBones* bones) const;
+  /// Adds the positive fields of the visits at the crossing ends of their rows (values from
+  /// fields, or computed again where a visit's are not kept).
+  template <bool kColor, bool kBones>
+  void AddAtEnds(std::span<const RowVisit> visits, const float* fields, float zc, float* color,
+                 SampleBones* bones) const;
 
   MetaballSampleGrid _grid;
   int _nx = 0, _ny = 0, _nz = 0, _words = 0;
