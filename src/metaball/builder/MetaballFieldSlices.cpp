@@ -180,23 +180,30 @@ __attribute__((target("avx2"))) void AccumulateDiscAvx2(DiscJob& job) {
   }
 }
 
-// Marks and nudges samples [from, to] of a row eight at a time; returns the first sample left.
+// Marks and nudges samples [from, to] of a row eight at a time, the last few among lanes that
+// are left as they are (the rows are padded for the loads); returns the first sample left.
 __attribute__((target("avx2"))) int NudgeRowAvx2(float* row, std::uint64_t* words, int from, int to, float t0,
                                                  float raised) {
   const __m256 vt0 = _mm256_set1_ps(t0), vRaised = _mm256_set1_ps(raised), step = _mm256_set1_ps(0.001f);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i end = _mm256_set1_epi32(to + 1);
   int x = from;
-  for (; x + 7 <= to; x += 8) {
+  for (; x <= to; x += 8) {
     const __m256 pw = _mm256_loadu_ps(row + x);
-    const __m256 inside = _mm256_cmp_ps(vt0, pw, _CMP_LE_OQ);
+    __m256 inside = _mm256_cmp_ps(vt0, pw, _CMP_LE_OQ);
+    if (x + 7 > to)
+      inside = _mm256_and_ps(inside,
+                             _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_add_epi32(_mm256_set1_epi32(x), lane))));
     const int mask = _mm256_movemask_ps(inside);
     if (mask == 0) continue;
     const __m256 low = _mm256_and_ps(inside, _mm256_cmp_ps(_mm256_sub_ps(pw, vt0), step, _CMP_LT_OQ));
     _mm256_storeu_ps(row + x, _mm256_blendv_ps(pw, vRaised, low));
-    // The eight bits may straddle two words.
+    // The eight bits may straddle two words (the second one only when it holds a marked sample,
+    // so never past the row).
     const std::uint64_t m = static_cast<std::uint64_t>(mask);
     const int bit = x & 63;
     words[x >> 6] |= m << bit;
-    if (bit > 56) words[(x >> 6) + 1] |= m >> (64 - bit);
+    if (bit > 56 && (m >> (64 - bit)) != 0) words[(x >> 6) + 1] |= m >> (64 - bit);
   }
   return x;
 }
@@ -312,6 +319,8 @@ void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
   // Boxes of influence: h + 1 + floor((c - center - r) / s) to h + 1 + ceil((c - center + r) / s).
   _spans.clear();
   _spans.reserve(points.size());
+  _spanSlices.clear();
+  _spanSlices.reserve(points.size());
   const float s = grid.cellSize;
   for (size_t q = 0; q < points.size(); ++q) {
     const MetaballBuilder::MetaballPointInfo& pt = points[q];
@@ -337,6 +346,7 @@ void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
                 pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f && std::isfinite(span.gridX) &&
                 std::fabs(span.gridX) < 1.0e6f;
     _spans.push_back(span);
+    _spanSlices.push_back({static_cast<std::uint32_t>(span.lo[2]), static_cast<std::uint32_t>(span.hi[2] - span.lo[2])});
   }
 }
 
@@ -379,20 +389,34 @@ void MetaballFieldSlices::Produce(int z) {
     job.fieldLimit = _fieldLimit;
   }
   const float zc = _coord[2][static_cast<size_t>(z)];
-  for (size_t q = 0; q < _spans.size(); ++q) {
-    const PointSpan& span = _spans[q];
-    if (z < span.lo[2] || z > span.hi[2]) continue;
-    const float rz = zc - span.c[2];
-    job.span = &span;
-    job.spanIndex = static_cast<std::int32_t>(q);
-    job.rz2 = rz * rz;
-#if defined(SG_FIELD_AVX2)
-    if (_vector) {
-      AccumulateDiscAvx2(job);
-      continue;
+  // The points that reach the slice, a block at a time and in order: listed without a branch
+  // per point (whether a point reaches a slice is hard to predict).
+  constexpr size_t kBlock = 256;
+  std::int32_t reaching[kBlock];
+  const std::uint32_t uz = static_cast<std::uint32_t>(z);
+  for (size_t base = 0; base < _spans.size(); base += kBlock) {
+    const size_t blockEnd = std::min(_spans.size(), base + kBlock);
+    size_t count = 0;
+    for (size_t q = base; q < blockEnd; ++q) {
+      const SliceRange r = _spanSlices[q];
+      reaching[count] = static_cast<std::int32_t>(q);
+      count += uz - r.first <= r.count ? 1 : 0;
     }
+    for (size_t k = 0; k < count; ++k) {
+      const size_t q = static_cast<size_t>(reaching[k]);
+      const PointSpan& span = _spans[q];
+      const float rz = zc - span.c[2];
+      job.span = &span;
+      job.spanIndex = static_cast<std::int32_t>(q);
+      job.rz2 = rz * rz;
+#if defined(SG_FIELD_AVX2)
+      if (_vector) {
+        AccumulateDiscAvx2(job);
+        continue;
+      }
 #endif
-    AccumulateDiscScalar(job);
+      AccumulateDiscScalar(job);
+    }
   }
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
@@ -563,6 +587,7 @@ void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRan
 std::size_t MetaballFieldSlices::ByteCount() const {
   size_t bytes = (_power.capacity() + _color.capacity()) * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
                  (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
+                 _spanSlices.capacity() * sizeof(SliceRange) +
                  (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
   bytes += _slotOf.capacity() * sizeof(std::int32_t);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);

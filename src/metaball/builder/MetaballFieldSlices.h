@@ -164,6 +164,11 @@ class MetaballFieldSlices {
   const MetaballFieldSlices* _shared = nullptr;
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
+  /// Slices a span reaches: first to first + count (unsigned, so that one compare tells).
+  struct SliceRange {
+    std::uint32_t first = 0, count = 0;
+  };
+  std::vector<SliceRange> _spanSlices;  ///< per span
   std::vector<float> _power;
   std::vector<std::uint64_t> _bits;
   std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
