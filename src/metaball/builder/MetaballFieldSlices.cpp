@@ -41,7 +41,8 @@ struct DiscJob {
   float* power = nullptr;         ///< the slice
   RowRange* powerRows = nullptr;  ///< valid samples per row, grown here
   /// Where the visited rows are listed and their field values kept (null: not wanted).
-  std::vector<MetaballFieldSlices::RowVisit>* visits = nullptr;
+  MetaballFieldSlices::RowVisit* visits = nullptr;  ///< room for a visit of every row of every point
+  size_t visitCount = 0;
   float* fields = nullptr;
   size_t fieldUsed = 0;
   size_t fieldLimit = 0;
@@ -100,7 +101,7 @@ void ZeroRange(float* row, int from, int to) {
     out = job.fields + job.fieldUsed;
     job.fieldUsed += length;
   }
-  job.visits->push_back(visit);
+  job.visits[job.visitCount++] = visit;
   return out;
 }
 
@@ -260,12 +261,10 @@ void MetaballFieldSlices::KeepFields(size_t slots) {
   size_t rows = 0;
   if (_keepFields)
     for (const PointSpan& span : _spans) rows += static_cast<size_t>(span.hi[1] - span.lo[1] + 1);
-  for (auto& v : _visits) {
-    v.clear();
-    v.reserve(rows);
-  }
+  for (auto& v : _visits) v.resize(rows);
+  _visitCount.assign(slots, 0);
   for (int k = 0; k < kFieldSlots; ++k) {
-    _slotVisits[k] = nullptr;
+    _slotVisits[k] = {};
     _slotFields[k] = nullptr;
   }
 }
@@ -371,11 +370,7 @@ void MetaballFieldSlices::Produce(int z) {
   }
   // A shared field keeps the visits of each of its slices (summed on several threads at once).
   const size_t fieldSlot = _slotOf.empty() ? Slot(z, kFieldSlots) : slot;
-  if (_slotOf.empty()) {
-    _slotVisits[fieldSlot] = &_visits[fieldSlot];
-    _slotFields[fieldSlot] = _fields[fieldSlot].data();
-  }
-  _visits[fieldSlot].clear();
+  if (_slotOf.empty()) _slotFields[fieldSlot] = _fields[fieldSlot].data();
   DiscJob job;
   job.X = _coord[0].data();
   job.Y = _coord[1].data();
@@ -384,7 +379,7 @@ void MetaballFieldSlices::Produce(int z) {
   job.power = power;
   job.powerRows = rows;
   if (_keepFields) {
-    job.visits = &_visits[fieldSlot];
+    job.visits = _visits[fieldSlot].data();
     job.fields = _fields[fieldSlot].data();
     job.fieldLimit = _fieldLimit;
   }
@@ -418,6 +413,8 @@ void MetaballFieldSlices::Produce(int z) {
       AccumulateDiscScalar(job);
     }
   }
+  _visitCount[fieldSlot] = job.visitCount;
+  if (_slotOf.empty()) _slotVisits[fieldSlot] = Visits(fieldSlot);
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
 
@@ -427,7 +424,7 @@ void MetaballFieldSlices::BorrowShared(int z) {
   _ringPower[slot] = _shared->Power(z);
   _ringBits[slot] = _shared->Bits(z);
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  _slotVisits[fieldSlot] = &_shared->_visits[from];
+  _slotVisits[fieldSlot] = _shared->Visits(from);
   _slotFields[fieldSlot] = _shared->_fields[from].data();
 }
 
@@ -472,7 +469,7 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   // The visits in the order they were summed (points in order), their positive fields at the
   // ends: colour sums and the two strongest points.
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  const std::span<const RowVisit> visits(*_slotVisits[fieldSlot]);
+  const std::span<const RowVisit> visits = _slotVisits[fieldSlot];
   const float* fields = _slotFields[fieldSlot];
   const float zc = _coord[2][static_cast<size_t>(z)];
   if (color && bones) {
@@ -589,7 +586,7 @@ std::size_t MetaballFieldSlices::ByteCount() const {
                  (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
                  _spanSlices.capacity() * sizeof(SliceRange) +
                  (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
-  bytes += _slotOf.capacity() * sizeof(std::int32_t);
+  bytes += _slotOf.capacity() * sizeof(std::int32_t) + _visitCount.capacity() * sizeof(size_t);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
   for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
   for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);

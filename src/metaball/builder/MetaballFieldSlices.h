@@ -133,6 +133,8 @@ class MetaballFieldSlices {
   size_t Rows() const { return static_cast<size_t>(_ny); }
   void Layout(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
               float powerThreshold, bool withColor, bool withSkin);
+  /// The visits listed in field slot k.
+  std::span<const RowVisit> Visits(size_t k) const { return {_visits[k].data(), _visitCount[k]}; }
   /// Reads slice z from the shared field instead of summing it.
   void BorrowShared(int z);
   /// Readies the kept visits and field values of slots slices.
@@ -155,7 +157,7 @@ class MetaballFieldSlices {
   bool _keepFields = false;  ///< field values are kept for the attributes
   /// Per field slot, the visits and field values its slice's attributes read: this field's own,
   /// or a shared field's for a copied slice.
-  const std::vector<RowVisit>* _slotVisits[kFieldSlots] = {};
+  std::span<const RowVisit> _slotVisits[kFieldSlots] = {};
   const float* _slotFields[kFieldSlots] = {};
   std::vector<std::int32_t> _slotOf;       ///< a shared field's power slot per slice, -1 for none
   /// Where the slice in each power slot lies: the slot, or a shared field's slice.
@@ -175,6 +177,7 @@ class MetaballFieldSlices {
   std::vector<float> _color;         ///< four floats per sample
   std::vector<SampleBones> _bones;
   std::vector<std::vector<RowVisit>> _visits;  ///< per field slot (per slot of a shared field)
+  std::vector<size_t> _visitCount;             ///< visits listed in each of them
   std::vector<std::vector<float>> _fields;     ///< single-point field values of the visits, likewise
   std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
   std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed, per slot
