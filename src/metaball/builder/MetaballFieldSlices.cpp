@@ -140,6 +140,42 @@ void AccumulateDiscScalar(DiscJob& job) {
 
 #if defined(SG_FIELD_AVX2)
 
+// RowSpan of rows y0 to y0 + 7 at once, the same operations lane by lane; a row the point
+// does not reach gets xa > xb. Worked out ahead of the rows, so that a row's samples need not
+// wait for its square root.
+__attribute__((target("avx2"))) void RowSpansAvx2(const DiscJob& job, int y0, std::int32_t* xa, std::int32_t* xb) {
+  const PointSpan& p = *job.span;
+  const __m256i boxLo = _mm256_set1_epi32(p.lo[0]), boxHi = _mm256_set1_epi32(p.hi[0]);
+  if (!p.trim) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xa), boxLo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xb), boxHi);
+    return;
+  }
+  const __m256 loF = _mm256_set1_ps(static_cast<float>(p.lo[0])), hiF = _mm256_set1_ps(static_cast<float>(p.hi[0]));
+  const __m256 ry = _mm256_sub_ps(_mm256_loadu_ps(job.Y + y0), _mm256_set1_ps(p.c[1]));
+  const __m256 rest =
+      _mm256_sub_ps(_mm256_set1_ps(p.trimRadius2), _mm256_add_ps(_mm256_mul_ps(ry, ry), _mm256_set1_ps(job.rz2)));
+  const __m256 half = _mm256_mul_ps(_mm256_sqrt_ps(rest), _mm256_set1_ps(job.invSpacing));
+  const __m256 spare = _mm256_set1_ps(3.0f), gridX = _mm256_set1_ps(p.gridX);
+  const __m256 first = _mm256_sub_ps(_mm256_sub_ps(gridX, half), spare);
+  const __m256 last = _mm256_add_ps(_mm256_add_ps(gridX, half), spare);
+  // Not reached: !(rest >= 0), first > hi or last < lo.
+  const __m256 missed =
+      _mm256_or_ps(_mm256_cmp_ps(rest, _mm256_setzero_ps(), _CMP_NGE_UQ),
+                   _mm256_or_ps(_mm256_cmp_ps(first, hiF, _CMP_GT_OQ), _mm256_cmp_ps(last, loF, _CMP_LT_OQ)));
+  __m256i a =
+      _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(boxLo), _mm256_castsi256_ps(_mm256_cvttps_epi32(first)),
+                                           _mm256_cmp_ps(first, loF, _CMP_GT_OQ)));
+  __m256i b =
+      _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(boxHi), _mm256_castsi256_ps(_mm256_cvttps_epi32(last)),
+                                           _mm256_cmp_ps(last, hiF, _CMP_LT_OQ)));
+  const __m256i gone = _mm256_castps_si256(missed);
+  a = _mm256_or_si256(_mm256_andnot_si256(gone, a), _mm256_and_si256(gone, _mm256_set1_epi32(1)));
+  b = _mm256_andnot_si256(gone, b);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(xa), a);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(xb), b);
+}
+
 // Eight samples at a time, the same operations lane by lane as AccumulateDiscScalar (no fused
 // multiply-add: the target adds AVX2 only). Lanes past the row's last sample are left as
 // they are (the buffers are padded for the loads).
@@ -149,10 +185,13 @@ __attribute__((target("avx2"))) void AccumulateDiscAvx2(DiscJob& job) {
   const __m256 radius = _mm256_set1_ps(p.radius), density = _mm256_set1_ps(p.density);
   const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  std::int32_t spanA[8], spanB[8];
   for (int y = p.lo[1]; y <= p.hi[1]; ++y) {
+    const int k = (y - p.lo[1]) & 7;
+    if (k == 0) RowSpansAvx2(job, y, spanA, spanB);
+    const int xa = spanA[k], xb = spanB[k];
+    if (xa > xb) continue;
     const float ry = job.Y[y] - p.c[1];
-    int xa = 0, xb = 0;
-    if (!RowSpan(job, ry, xa, xb)) continue;
     const size_t row = static_cast<size_t>(y) * job.nx;
     const RowRange before = Cover(job, row, y, xa, xb);
     float* out = ListVisit(job, y, xa, xb);
@@ -193,8 +232,8 @@ __attribute__((target("avx2"))) int NudgeRowAvx2(float* row, std::uint64_t* word
     const __m256 pw = _mm256_loadu_ps(row + x);
     __m256 inside = _mm256_cmp_ps(vt0, pw, _CMP_LE_OQ);
     if (x + 7 > to)
-      inside = _mm256_and_ps(inside,
-                             _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_add_epi32(_mm256_set1_epi32(x), lane))));
+      inside = _mm256_and_ps(
+          inside, _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_add_epi32(_mm256_set1_epi32(x), lane))));
     const int mask = _mm256_movemask_ps(inside);
     if (mask == 0) continue;
     const __m256 low = _mm256_and_ps(inside, _mm256_cmp_ps(_mm256_sub_ps(pw, vt0), step, _CMP_LT_OQ));
@@ -345,7 +384,8 @@ void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
                 pt.radius > 0.0f && pt.radius < 1.0e15f && std::isfinite(s) && s > 0.0f && std::isfinite(span.gridX) &&
                 std::fabs(span.gridX) < 1.0e6f;
     _spans.push_back(span);
-    _spanSlices.push_back({static_cast<std::uint32_t>(span.lo[2]), static_cast<std::uint32_t>(span.hi[2] - span.lo[2])});
+    _spanSlices.push_back(
+        {static_cast<std::uint32_t>(span.lo[2]), static_cast<std::uint32_t>(span.hi[2] - span.lo[2])});
   }
 }
 
