@@ -234,13 +234,13 @@ __attribute__((target("avx2"))) int NudgeRowAvx2(float* row, std::uint64_t* word
     if (x + 7 > to)
       inside = _mm256_and_ps(
           inside, _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, _mm256_add_epi32(_mm256_set1_epi32(x), lane))));
-    const int mask = _mm256_movemask_ps(inside);
-    if (mask == 0) continue;
+    // No branch on whether any lane is inside: rows go from outside to inside and back, which
+    // a branch would mispredict; a vector with none stores what it loaded and marks nothing.
+    const std::uint64_t m = static_cast<std::uint64_t>(_mm256_movemask_ps(inside));
     const __m256 low = _mm256_and_ps(inside, _mm256_cmp_ps(_mm256_sub_ps(pw, vt0), step, _CMP_LT_OQ));
     _mm256_storeu_ps(row + x, _mm256_blendv_ps(pw, vRaised, low));
     // The eight bits may straddle two words (the second one only when it holds a marked sample,
     // so never past the row).
-    const std::uint64_t m = static_cast<std::uint64_t>(mask);
     const int bit = x & 63;
     words[x >> 6] |= m << bit;
     if (bit > 56 && (m >> (64 - bit)) != 0) words[(x >> 6) + 1] |= m >> (64 - bit);
