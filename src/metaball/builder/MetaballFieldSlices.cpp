@@ -176,43 +176,64 @@ __attribute__((target("avx2"))) void RowSpansAvx2(const DiscJob& job, int y0, st
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(xb), b);
 }
 
+// The point's fields at samples x to x + 7 of a row, lane by lane as FieldAt.
+struct DiscLanes {
+  __m256 cx, rz2, radius, density, one, zero;
+};
+__attribute__((target("avx2"), always_inline)) inline __m256 FieldLanes(const DiscLanes& k, const float* X, int x,
+                                                                        __m256 ry2) {
+  const __m256 rx = _mm256_sub_ps(_mm256_loadu_ps(X + x), k.cx);
+  __m256 sq = _mm256_add_ps(_mm256_mul_ps(rx, rx), ry2);
+  sq = _mm256_add_ps(sq, k.rz2);
+  const __m256 d = _mm256_div_ps(_mm256_sqrt_ps(sq), k.radius);
+  __m256 t = _mm256_sub_ps(k.one, d);
+  t = _mm256_mul_ps(t, t);
+  t = _mm256_and_ps(t, _mm256_cmp_ps(t, k.zero, _CMP_GT_OQ));
+  const __m256 pw = _mm256_mul_ps(t, k.density);
+  return _mm256_andnot_ps(_mm256_cmp_ps(d, k.one, _CMP_GT_OQ), pw);
+}
+
 // Eight samples at a time, the same operations lane by lane as AccumulateDiscScalar (no fused
-// multiply-add: the target adds AVX2 only). Lanes past the row's last sample are left as
-// they are (the buffers are padded for the loads).
+// multiply-add: the target adds AVX2 only). The last vector of a row leaves the lanes past the
+// row's last sample as they are (the buffers are padded for the loads).
 __attribute__((target("avx2"))) void AccumulateDiscAvx2(DiscJob& job) {
   const PointSpan& p = *job.span;
-  const __m256 cx = _mm256_set1_ps(p.c[0]), rz2 = _mm256_set1_ps(job.rz2);
-  const __m256 radius = _mm256_set1_ps(p.radius), density = _mm256_set1_ps(p.density);
-  const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+  DiscLanes k;
+  k.cx = _mm256_set1_ps(p.c[0]);
+  k.rz2 = _mm256_set1_ps(job.rz2);
+  k.radius = _mm256_set1_ps(p.radius);
+  k.density = _mm256_set1_ps(p.density);
+  k.one = _mm256_set1_ps(1.0f);
+  k.zero = _mm256_setzero_ps();
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   std::int32_t spanA[8], spanB[8];
   for (int y = p.lo[1]; y <= p.hi[1]; ++y) {
-    const int k = (y - p.lo[1]) & 7;
-    if (k == 0) RowSpansAvx2(job, y, spanA, spanB);
-    const int xa = spanA[k], xb = spanB[k];
+    const int r = (y - p.lo[1]) & 7;
+    if (r == 0) RowSpansAvx2(job, y, spanA, spanB);
+    const int xa = spanA[r], xb = spanB[r];
     if (xa > xb) continue;
     const float ry = job.Y[y] - p.c[1];
     const size_t row = static_cast<size_t>(y) * job.nx;
     const RowRange before = Cover(job, row, y, xa, xb);
     float* out = ListVisit(job, y, xa, xb);
     const __m256 ry2 = _mm256_set1_ps(ry * ry);
-    const __m256i end = _mm256_set1_epi32(xb + 1);
     const __m256i keptLo = _mm256_set1_epi32(before.lo - 1), keptHi = _mm256_set1_epi32(before.hi + 1);
     float* power = job.power + row;
-    for (int x = xa; x <= xb; x += 8) {
+    int x = xa;
+    for (; x + 7 <= xb; x += 8) {
       const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
-      const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(end, at));
       const __m256 kept =
           _mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpgt_epi32(at, keptLo), _mm256_cmpgt_epi32(keptHi, at)));
-      const __m256 rx = _mm256_sub_ps(_mm256_loadu_ps(job.X + x), cx);
-      __m256 sq = _mm256_add_ps(_mm256_mul_ps(rx, rx), ry2);
-      sq = _mm256_add_ps(sq, rz2);
-      const __m256 d = _mm256_div_ps(_mm256_sqrt_ps(sq), radius);
-      __m256 t = _mm256_sub_ps(one, d);
-      t = _mm256_mul_ps(t, t);
-      t = _mm256_and_ps(t, _mm256_cmp_ps(t, zero, _CMP_GT_OQ));
-      __m256 pw = _mm256_mul_ps(t, density);
-      pw = _mm256_andnot_ps(_mm256_cmp_ps(d, one, _CMP_GT_OQ), pw);
+      const __m256 pw = FieldLanes(k, job.X, x, ry2);
+      _mm256_storeu_ps(power + x, _mm256_add_ps(_mm256_and_ps(_mm256_loadu_ps(power + x), kept), pw));
+      if (out) _mm256_storeu_ps(out + (x - xa), pw);
+    }
+    if (x <= xb) {
+      const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+      const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(xb + 1), at));
+      const __m256 kept =
+          _mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpgt_epi32(at, keptLo), _mm256_cmpgt_epi32(keptHi, at)));
+      const __m256 pw = FieldLanes(k, job.X, x, ry2);
       const __m256 old = _mm256_loadu_ps(power + x);
       _mm256_storeu_ps(power + x, _mm256_blendv_ps(old, _mm256_add_ps(_mm256_and_ps(old, kept), pw), live));
       if (out) _mm256_storeu_ps(out + (x - xa), pw);
