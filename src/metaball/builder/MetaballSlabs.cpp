@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballWait.h"
 
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -86,6 +87,62 @@ void Unjoin(std::vector<MetaballSlab>& slabs) {
     slab.swept = false;
     slab.joinedVertex = slab.joinedEntry = MetaballSlab::kNotJoined;
   }
+}
+
+// Lays out the joined lists of a cell build's swept slabs and decides how they join (see
+// MetaballCellJoin::Way); for a copy in the loop, sizes out's lists (they shrink or keep
+// their size: a growing list is left to Splice).
+void PlanJoin(std::vector<MetaballSlab>& slabs, bool withColor, bool withSkin, int vertexCap, MetaballCellJoin& join,
+              MetaballSweepOutput& out) {
+  size_t vertices = 0, allEntries = 0;
+  int invalid = 0;
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    MetaballSlab& slab = slabs[k];
+    // The vertices a slab numbered past its own are the next slab's first slice, all made.
+    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
+      Unjoin(slabs);
+      ClearLists(out);
+      join.way = MetaballCellJoin::Way::kRefused;
+      return;
+    }
+    slab.firstVertex = vertices;
+    slab.firstEntry = allEntries;
+    vertices += static_cast<size_t>(slab.owned);
+    allEntries += slab.triangleEntries;
+    invalid += slab.invalidWeights;
+  }
+  // A single sweep keeps no triangles for fewer than four vertices.
+  const size_t entries = vertices < 4 ? 0 : allEntries;
+  // Lists that have to grow touch new pages, which costs about as much as filling them: Splice
+  // then grows the lists side by side, one task each.
+  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
+                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
+  if (grows || vertices >= static_cast<size_t>(vertexCap)) {
+    join.way = MetaballCellJoin::Way::kSplice;
+    return;
+  }
+  Unjoin(slabs);
+  out.positions.resize(vertices);
+  out.uvs.resize(vertices);
+  out.normals.resize(vertices);
+  out.colors.resize(withColor ? vertices : 0);
+  out.weights.resize(withSkin ? vertices : 0);
+  out.triangles.resize(entries);
+  join.entries = entries;
+  join.invalidWeights = invalid;
+  join.way = MetaballCellJoin::Way::kCopied;
+}
+
+// A slab's part of the joined lists laid out by PlanJoin.
+void CopySlab(const MetaballSlab& slab, size_t entries, bool withColor, bool withSkin, bool bReverse,
+              MetaballSweepOutput& out) {
+  const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
+  CopyPart(slab.out.positions, count, out.positions, at);
+  CopyPart(slab.out.uvs, count, out.uvs, at);
+  CopyPart(slab.out.normals, count, out.normals, at);
+  if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
+  if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
+  if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
 }
 
 }  // namespace
@@ -263,52 +320,38 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
   return true;
 }
 
-bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-           int vertexCap, MetaballSweepOutput& out) {
-  size_t vertices = 0, allEntries = 0;
-  int invalid = 0;
-  for (size_t k = 0; k < slabs.size(); ++k) {
-    MetaballSlab& slab = slabs[k];
-    // The vertices a slab numbered past its own are the next slab's first slice, all made.
-    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
-      Unjoin(slabs);
-      ClearLists(out);
-      return false;
-    }
-    slab.firstVertex = vertices;
-    slab.firstEntry = allEntries;
-    vertices += static_cast<size_t>(slab.owned);
-    allEntries += slab.triangleEntries;
-    invalid += slab.invalidWeights;
+void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
+               bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+  const int count = static_cast<int>(slabs.size());
+  if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+    PlanJoin(slabs, withColor, withSkin, vertexCap, join, out);
+    join.planned.store(true, std::memory_order_release);
+  } else if (join.started.load(std::memory_order_acquire) == count) {
+    for (int spins = 0; !join.planned.load(std::memory_order_acquire); ++spins) MetaballWait::Pause(spins);
+  } else {
+    return;
   }
-  // A single sweep keeps no triangles for fewer than four vertices.
-  const size_t entries = vertices < 4 ? 0 : allEntries;
-  // Lists that have to grow touch new pages, which costs about as much as filling them: then the
-  // lists grow side by side, one task each.
-  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
-                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
-  if (grows || vertices >= static_cast<size_t>(vertexCap))
-    return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
-  Unjoin(slabs);
+  if (join.way != MetaballCellJoin::Way::kCopied) return;
+  // The slab's own part first (its lists are still in this core's cache), then any other.
+  for (int i = 0; i < count; ++i) {
+    const size_t j = static_cast<size_t>((k + i) % count);
+    if (!join.taken[j].exchange(true, std::memory_order_acq_rel))
+      CopySlab(slabs[j], join.entries, withColor, withSkin, bReverse, out);
+  }
+}
+
+bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads, bool withColor,
+                bool withSkin, bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+  switch (join.way) {
+    case MetaballCellJoin::Way::kRefused:
+      return false;
+    case MetaballCellJoin::Way::kSplice:
+      return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
+    case MetaballCellJoin::Way::kCopied:
+      break;
+  }
   // Logged here, on the calling thread, as often as a single sweep logs it.
-  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
-  out.positions.resize(vertices);
-  out.uvs.resize(vertices);
-  out.normals.resize(vertices);
-  out.colors.resize(withColor ? vertices : 0);
-  out.weights.resize(withSkin ? vertices : 0);
-  out.triangles.resize(entries);
-  // Otherwise each slab copies its own part.
-  ForEach(vertices < kMinParallelJoinVertices ? 1 : threads, static_cast<int>(slabs.size()), [&](int k) {
-    const MetaballSlab& slab = slabs[static_cast<size_t>(k)];
-    const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
-    CopyPart(slab.out.positions, count, out.positions, at);
-    CopyPart(slab.out.uvs, count, out.uvs, at);
-    CopyPart(slab.out.normals, count, out.normals, at);
-    if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
-    if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
-    if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
-  });
+  for (int i = 0; i < join.invalidWeights; ++i) Debug::LogError("invalid boneweight");
   return true;
 }
 
@@ -322,3 +365,21 @@ void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& 
 }
 
 }  // namespace sg::MetaballSlabs
+
+namespace sg {
+
+void MetaballCellJoin::Reset(size_t slabs) {
+  if (slabCount != slabs) {
+    taken = std::make_unique<std::atomic<bool>[]>(slabs);
+    slabCount = slabs;
+  }
+  for (size_t k = 0; k < slabs; ++k) taken[k].store(false, std::memory_order_relaxed);
+  started.store(0, std::memory_order_relaxed);
+  swept.store(0, std::memory_order_relaxed);
+  planned.store(false, std::memory_order_relaxed);
+  way = Way::kRefused;
+  entries = 0;
+  invalidWeights = 0;
+}
+
+}  // namespace sg
