@@ -370,16 +370,29 @@ namespace sg {
 
 void MetaballCellJoin::Reset(size_t slabs) {
   if (slabCount != slabs) {
+    sweeping = std::make_unique<std::atomic<bool>[]>(slabs);
     taken = std::make_unique<std::atomic<bool>[]>(slabs);
     slabCount = slabs;
   }
-  for (size_t k = 0; k < slabs; ++k) taken[k].store(false, std::memory_order_relaxed);
+  for (size_t k = 0; k < slabs; ++k) {
+    sweeping[k].store(false, std::memory_order_relaxed);
+    taken[k].store(false, std::memory_order_relaxed);
+  }
   started.store(0, std::memory_order_relaxed);
   swept.store(0, std::memory_order_relaxed);
   planned.store(false, std::memory_order_relaxed);
   way = Way::kRefused;
   entries = 0;
   invalidWeights = 0;
+}
+
+int MetaballCellJoin::TakeSlab(int preferred) {
+  if (preferred >= 0 && static_cast<size_t>(preferred) < slabCount &&
+      !sweeping[static_cast<size_t>(preferred)].exchange(true, std::memory_order_relaxed))
+    return preferred;
+  for (size_t k = 0; k < slabCount; ++k)
+    if (!sweeping[k].exchange(true, std::memory_order_relaxed)) return static_cast<int>(k);
+  return 0;  // not reached: as many tasks as slabs
 }
 
 }  // namespace sg

@@ -64,11 +64,15 @@ struct MetaballCellJoin {
   int invalidWeights = 0;   ///< bone weights of the slabs' vertices that could not be made
   std::atomic<int> started{0}, swept{0};  ///< slabs whose sweep has started, has ended
   std::atomic<bool> planned{false};       ///< way and the slabs' places are known
-  std::unique_ptr<std::atomic<bool>[]> taken;  ///< per slab: a thread copies its part
+  std::unique_ptr<std::atomic<bool>[]> sweeping;  ///< per slab: a thread sweeps it
+  std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part
   size_t slabCount = 0;
 
   /// Readies it for a build of slabs slabs.
   void Reset(size_t slabs);
+  /// Takes a slab to sweep: preferred when no other thread has taken it, else the first one
+  /// not taken. There are as many tasks as slabs, so each task finds one.
+  int TakeSlab(int preferred);
 };
 
 /// The field and buffers a worker thread sweeps a cell build's slabs on, one slab after the
@@ -76,6 +80,9 @@ struct MetaballCellJoin {
 struct MetaballSlabWorker {
   MetaballFieldSlices field;
   MetaballSweepBuffers sweep;
+  /// The slab the worker swept last: it takes the same one next time when it can, so that the
+  /// slab's lists (written again at the same place) are still in its core's cache.
+  int lastSlab = -1;
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const { return field.ByteCount() + sweep.ByteCount(); }
@@ -169,10 +176,11 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
     worker.sweep.edges.resize(edgeRecords);
   }
   join.Reset(slabs.size());
-  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
+  ForEach(threads, static_cast<int>(slabs.size()), [&](int) {
     join.started.fetch_add(1, std::memory_order_acq_rel);
-    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
     MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
+    const int k = worker.lastSlab = join.TakeSlab(worker.lastSlab);
+    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
     begin(worker.field);
     // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
     // worker's buffers, then handed back: each list keeps the size its slab needs.
