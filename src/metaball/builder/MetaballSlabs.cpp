@@ -182,7 +182,12 @@ void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilde
     const double r = p.radius;
     if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(p.center.z) || !(s > 0.0)) continue;
     const double perArea = 3.14159265 / (s * s);
-    for (int z = 0; z < nz; ++z) {
+    // Only the slices near the point's sphere (a slice more at each end for rounding).
+    const double below = (p.center.z - r - grid.center.z) / s + grid.h[2], above = below + 2.0 * r / s + 2.0;
+    if (std::isnan(below) || std::isnan(above)) continue;  // no slice's rest is positive then either
+    const int zLo = static_cast<int>(std::clamp(std::floor(below), 0.0, static_cast<double>(nz)));
+    const int zHi = static_cast<int>(std::clamp(std::ceil(above), 0.0, static_cast<double>(nz)));
+    for (int z = zLo; z < zHi; ++z) {
       const double dz = grid.Coordinate(2, z) - p.center.z;
       const double rest = r * r - dz * dz;
       if (rest > 0.0) work[static_cast<size_t>(z)] += std::min(rest * perArea, 1.0e12);
