@@ -329,7 +329,10 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
                bool bReverse, int vertexCap, MetaballSweepOutput& out) {
   const int count = static_cast<int>(slabs.size());
   if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-    PlanJoin(slabs, withColor, withSkin, vertexCap, join, out);
+    if (join.failed.load(std::memory_order_acquire))
+      join.way = MetaballCellJoin::Way::kRefused;
+    else
+      PlanJoin(slabs, withColor, withSkin, vertexCap, join, out);
     join.planned.store(true, std::memory_order_release);
   } else if (join.started.load(std::memory_order_acquire) == count) {
     for (int spins = 0; !join.planned.load(std::memory_order_acquire); ++spins) MetaballWait::Pause(spins);
@@ -342,6 +345,14 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
     const size_t j = static_cast<size_t>((k + i) % count);
     if (!join.taken[j].exchange(true, std::memory_order_acq_rel))
       CopySlab(slabs[j], join.entries, withColor, withSkin, bReverse, out);
+  }
+}
+
+void AbandonSweep(MetaballCellJoin& join) {
+  join.failed.store(true, std::memory_order_release);
+  if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(join.slabCount)) {
+    join.way = MetaballCellJoin::Way::kRefused;
+    join.planned.store(true, std::memory_order_release);
   }
 }
 
@@ -386,6 +397,7 @@ void MetaballCellJoin::Reset(size_t slabs) {
   started.store(0, std::memory_order_relaxed);
   swept.store(0, std::memory_order_relaxed);
   planned.store(false, std::memory_order_relaxed);
+  failed.store(false, std::memory_order_relaxed);
   way = Way::kRefused;
   entries = 0;
   invalidWeights = 0;

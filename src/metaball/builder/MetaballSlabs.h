@@ -64,6 +64,7 @@ struct MetaballCellJoin {
   int invalidWeights = 0;   ///< bone weights of the slabs' vertices that could not be made
   std::atomic<int> started{0}, swept{0};  ///< slabs whose sweep has started, has ended
   std::atomic<bool> planned{false};       ///< way and the slabs' places are known
+  std::atomic<bool> failed{false};        ///< a slab's sweep threw
   std::unique_ptr<std::atomic<bool>[]> sweeping;  ///< per slab: a thread sweeps it
   std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part
   size_t slabCount = 0;
@@ -114,6 +115,9 @@ void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slic
 /// still running copy its part.
 void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
                bool bReverse, int vertexCap, MetaballSweepOutput& out);
+/// A slab's sweep threw: counts it as swept, so that no thread waits for it, and leaves the
+/// join undone (the exception reaches the caller).
+void AbandonSweep(MetaballCellJoin& join);
 /// Finishes a cell build's join on the calling thread once the loop is done; false, leaving out
 /// empty, when the vertices reach vertexCap or a slab numbered vertices that the next one did
 /// not make (a refused edge): a single sweep then has to run.
@@ -180,23 +184,28 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
     join.started.fetch_add(1, std::memory_order_acq_rel);
     MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
     const int k = worker.lastSlab = join.TakeSlab(worker.lastSlab);
-    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
-    begin(worker.field);
-    // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
-    // worker's buffers, then handed back: each list keeps the size its slab needs.
-    worker.sweep.triangles.swap(slab.sweep.triangles);
-    worker.sweep.crossings.swap(slab.sweep.crossings);
-    MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
-                                                      withSkin, 0x7fffffff, slab.out.positions.capacity());
-    surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
-    worker.sweep.triangles.swap(slab.sweep.triangles);
-    worker.sweep.crossings.swap(slab.sweep.crossings);
-    slab.owned = surface.ownedVertexCount();
-    slab.firstSlice = surface.firstSliceVertexCount();
-    slab.numbered = surface.vertexCount() - slab.owned;
-    slab.invalidWeights = surface.invalidWeightCount();
-    slab.triangleEntries = surface.triangleEntryCount();
-    slab.swept = true;
+    try {
+      MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+      begin(worker.field);
+      // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
+      // worker's buffers, then handed back: each list keeps the size its slab needs.
+      worker.sweep.triangles.swap(slab.sweep.triangles);
+      worker.sweep.crossings.swap(slab.sweep.crossings);
+      MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
+                                                        withSkin, 0x7fffffff, slab.out.positions.capacity());
+      surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
+      worker.sweep.triangles.swap(slab.sweep.triangles);
+      worker.sweep.crossings.swap(slab.sweep.crossings);
+      slab.owned = surface.ownedVertexCount();
+      slab.firstSlice = surface.firstSliceVertexCount();
+      slab.numbered = surface.vertexCount() - slab.owned;
+      slab.invalidWeights = surface.invalidWeightCount();
+      slab.triangleEntries = surface.triangleEntryCount();
+      slab.swept = true;
+    } catch (...) {
+      AbandonSweep(join);
+      throw;
+    }
     JoinSwept(slabs, k, join, params.withColor, withSkin, params.bReverse, vertexCap, out);
   });
   return FinishJoin(slabs, join, threads, params.withColor, withSkin, params.bReverse, vertexCap, out);
