@@ -411,8 +411,7 @@ void MetaballFieldSlices::ProduceOnce(int z) {
   for (int spins = 0;; ++spins) {
     std::uint8_t seen = state.load(std::memory_order_acquire);
     if (seen == kSliceSummed) return;
-    if (seen == kSliceNotSummed &&
-        state.compare_exchange_strong(seen, kSliceBeingSummed, std::memory_order_acquire)) {
+    if (seen == kSliceNotSummed && state.compare_exchange_strong(seen, kSliceBeingSummed, std::memory_order_acquire)) {
       try {
         Produce(z);
       } catch (...) {
