@@ -68,21 +68,18 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   if (slabCount > 1) {
     MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
     MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
-    // The slices at the slabs' ends are summed once, all at the same time; the slabs read them.
+    // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
     MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
     scratch.shared.BeginShared(grid, points, powerThreshold, withColor, withSkin, scratch.sharedSlices);
-    MetaballSlabs::ForEach(threads, static_cast<int>(scratch.sharedSlices.size()),
-                           [&](int i) { scratch.shared.Produce(scratch.sharedSlices[static_cast<size_t>(i)]); });
-    MetaballSlabs::SweepCells(
-        scratch.slabs, scratch.workers, threads,
+    built = MetaballSlabs::SweepAndPlaceCells(
+        scratch.slabs, scratch.workers, scratch.cellJoin, threads,
         [&](MetaballFieldSlices& field) {
           field.useVectorKernel = scratch.field.useVectorKernel;
           field.Begin(grid, points, powerThreshold, withColor, withSkin);
           field.Share(&scratch.shared);
         },
-        grid.n[0], grid.n[1], grid.n[2], params, withSkin);
-    built = MetaballSlabs::Place(scratch.slabs, threads, withColor, withSkin, bReverse, _maxVertexCount - 1, out);
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin, _maxVertexCount - 1, out);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);

@@ -7,6 +7,7 @@
 
 #include "metaball/builder/MetaballBitRows.h"
 #include "metaball/builder/MetaballCpu.h"
+#include "metaball/builder/MetaballWait.h"
 
 #include <algorithm>
 #include <bit>
@@ -270,6 +271,9 @@ __attribute__((target("avx2"))) int NudgeRowAvx2(float* row, std::uint64_t* word
 }
 #endif
 
+// States of a shared field's slice (see ProduceOnce).
+constexpr std::uint8_t kSliceNotSummed = 0, kSliceBeingSummed = 1, kSliceSummed = 2;
+
 // Integer part of a float, kept in a range where the box arithmetic cannot overflow; NaN
 // maps far below the grid, so that a point with a NaN box touches no sample.
 int ClampedToInt(float v) {
@@ -348,6 +352,11 @@ void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
   _bits.resize(_bitsStride * slots);
   _staleRows.resize(Rows() * slots);
   KeepFields(slots);
+  if (_sliceStateCount != slots) {
+    _sliceStates = std::make_unique<std::atomic<std::uint8_t>[]>(slots);
+    _sliceStateCount = slots;
+  }
+  for (size_t i = 0; i < slots; ++i) _sliceStates[i].store(kSliceNotSummed, std::memory_order_relaxed);
 }
 
 void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
@@ -479,7 +488,28 @@ void MetaballFieldSlices::Produce(int z) {
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
 
+void MetaballFieldSlices::ProduceOnce(int z) {
+  std::atomic<std::uint8_t>& state = _sliceStates[PowerSlot(z)];
+  for (int spins = 0;; ++spins) {
+    std::uint8_t seen = state.load(std::memory_order_acquire);
+    if (seen == kSliceSummed) return;
+    if (seen == kSliceNotSummed && state.compare_exchange_strong(seen, kSliceBeingSummed, std::memory_order_acquire)) {
+      try {
+        Produce(z);
+      } catch (...) {
+        // Another reader sums it then (or fails the same way) rather than waiting for ever.
+        state.store(kSliceNotSummed, std::memory_order_release);
+        throw;
+      }
+      state.store(kSliceSummed, std::memory_order_release);
+      return;
+    }
+    MetaballWait::Pause(spins);
+  }
+}
+
 void MetaballFieldSlices::BorrowShared(int z) {
+  _shared->ProduceOnce(z);
   // The slot itself is left as it was (its ranges still describe it).
   const size_t slot = Slot(z, kPowerSlots), from = _shared->PowerSlot(z);
   _ringPower[slot] = _shared->Power(z);
@@ -647,7 +677,8 @@ std::size_t MetaballFieldSlices::ByteCount() const {
                  (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
                  _spanSlices.capacity() * sizeof(SliceRange) +
                  (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
-  bytes += _slotOf.capacity() * sizeof(std::int32_t) + _visitCount.capacity() * sizeof(size_t);
+  bytes += _slotOf.capacity() * sizeof(std::int32_t) + _visitCount.capacity() * sizeof(size_t) +
+           _sliceStateCount * sizeof(std::atomic<std::uint8_t>);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
   for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
   for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);

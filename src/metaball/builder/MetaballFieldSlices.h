@@ -8,14 +8,16 @@
 // threshold, so once the next slice's inside bits are known they are summed there alone, from
 // the kept values.
 //
-// A build split over slabs sums the slices at the slabs' ends once, all at the same time, into
-// a shared field (BeginShared), and each slab's own field copies them from there instead of
-// summing them again: it reads them there, with the field values kept for their attributes.
+// A build split over slabs sums the slices at the slabs' ends once into a shared field
+// (BeginShared): the first slab to need one sums it there, and every slab's own field reads it
+// from there instead of summing it again, with the field values kept for its attributes.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -54,14 +56,15 @@ class MetaballFieldSlices {
   /// Prepares the slices of a build; keeps the memory of earlier builds.
   void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
              float powerThreshold, bool withColor, bool withSkin);
-  /// Prepares a field that holds only the listed slices of a build, so that Produce may run for
-  /// different ones at once. Keeps the memory (and the samples known to be 0) of an earlier
-  /// shared field of as many slices.
+  /// Prepares a field that holds only the listed slices of a build, none summed yet, so that
+  /// Produce may run for different ones at once. Keeps the memory (and the samples known to be
+  /// 0) of an earlier shared field of as many slices.
   void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
                    float powerThreshold, bool withColor, bool withSkin, std::span<const int> slices);
   /// From now on Produce takes the slices that shared holds (a shared field of the same build,
-  /// already produced and kept while this one reads them) instead of summing them. Begin clears it.
-  void Share(const MetaballFieldSlices* shared) { _shared = shared; }
+  /// kept while this one reads them) instead of summing them in this field: the first of the
+  /// fields sharing it to need a slice sums it there. Begin clears it.
+  void Share(MetaballFieldSlices* shared) { _shared = shared; }
   /// A shared field holds slice z.
   bool Holds(int z) const {
     return z >= 0 && static_cast<size_t>(z) < _slotOf.size() && _slotOf[static_cast<size_t>(z)] >= 0;
@@ -137,6 +140,9 @@ class MetaballFieldSlices {
   std::span<const RowVisit> Visits(size_t k) const { return {_visits[k].data(), _visitCount[k]}; }
   /// Reads slice z from the shared field instead of summing it.
   void BorrowShared(int z);
+  /// Sums slice z of a shared field unless that has been done: the first caller sums it, one
+  /// that finds another summing it waits for that thread, which is running and waits for none.
+  void ProduceOnce(int z);
   /// Readies the kept visits and field values of slots slices.
   void KeepFields(size_t slots);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
@@ -163,7 +169,10 @@ class MetaballFieldSlices {
   /// Where the slice in each power slot lies: the slot, or a shared field's slice.
   const float* _ringPower[kPowerSlots] = {};
   const std::uint64_t* _ringBits[kPowerSlots] = {};
-  const MetaballFieldSlices* _shared = nullptr;
+  MetaballFieldSlices* _shared = nullptr;
+  /// Per slot of a shared field: not summed, being summed or summed (see ProduceOnce).
+  std::unique_ptr<std::atomic<std::uint8_t>[]> _sliceStates;
+  size_t _sliceStateCount = 0;
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
   /// Slices a span reaches: first to first + count (unsigned, so that one compare tells).

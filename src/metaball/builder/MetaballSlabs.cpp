@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
+#include "metaball/builder/MetaballWait.h"
 
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
@@ -88,6 +89,62 @@ void Unjoin(std::vector<MetaballSlab>& slabs) {
   }
 }
 
+// Lays out the joined lists of a cell build's swept slabs and decides how they join (see
+// MetaballCellJoin::Way); for a copy in the loop, sizes out's lists (they shrink or keep
+// their size: a growing list is left to Splice).
+void PlanJoin(std::vector<MetaballSlab>& slabs, bool withColor, bool withSkin, int vertexCap, MetaballCellJoin& join,
+              MetaballSweepOutput& out) {
+  size_t vertices = 0, allEntries = 0;
+  int invalid = 0;
+  for (size_t k = 0; k < slabs.size(); ++k) {
+    MetaballSlab& slab = slabs[k];
+    // The vertices a slab numbered past its own are the next slab's first slice, all made.
+    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
+      Unjoin(slabs);
+      ClearLists(out);
+      join.way = MetaballCellJoin::Way::kRefused;
+      return;
+    }
+    slab.firstVertex = vertices;
+    slab.firstEntry = allEntries;
+    vertices += static_cast<size_t>(slab.owned);
+    allEntries += slab.triangleEntries;
+    invalid += slab.invalidWeights;
+  }
+  // A single sweep keeps no triangles for fewer than four vertices.
+  const size_t entries = vertices < 4 ? 0 : allEntries;
+  // Lists that have to grow touch new pages, which costs about as much as filling them: Splice
+  // then grows the lists side by side, one task each.
+  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
+                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
+  if (grows || vertices >= static_cast<size_t>(vertexCap)) {
+    join.way = MetaballCellJoin::Way::kSplice;
+    return;
+  }
+  Unjoin(slabs);
+  out.positions.resize(vertices);
+  out.uvs.resize(vertices);
+  out.normals.resize(vertices);
+  out.colors.resize(withColor ? vertices : 0);
+  out.weights.resize(withSkin ? vertices : 0);
+  out.triangles.resize(entries);
+  join.entries = entries;
+  join.invalidWeights = invalid;
+  join.way = MetaballCellJoin::Way::kCopied;
+}
+
+// A slab's part of the joined lists laid out by PlanJoin.
+void CopySlab(const MetaballSlab& slab, size_t entries, bool withColor, bool withSkin, bool bReverse,
+              MetaballSweepOutput& out) {
+  const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
+  CopyPart(slab.out.positions, count, out.positions, at);
+  CopyPart(slab.out.uvs, count, out.uvs, at);
+  CopyPart(slab.out.normals, count, out.normals, at);
+  if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
+  if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
+  if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
+}
+
 }  // namespace
 
 int ThreadsFor(int threadCount) {
@@ -125,7 +182,12 @@ void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilde
     const double r = p.radius;
     if (!(r > 0.0) || !std::isfinite(r) || !std::isfinite(p.center.z) || !(s > 0.0)) continue;
     const double perArea = 3.14159265 / (s * s);
-    for (int z = 0; z < nz; ++z) {
+    // Only the slices near the point's sphere (a slice more at each end for rounding).
+    const double below = (p.center.z - r - grid.center.z) / s + grid.h[2], above = below + 2.0 * r / s + 2.0;
+    if (std::isnan(below) || std::isnan(above)) continue;  // no slice's rest is positive then either
+    const int zLo = static_cast<int>(std::clamp(std::floor(below), 0.0, static_cast<double>(nz)));
+    const int zHi = static_cast<int>(std::clamp(std::ceil(above), 0.0, static_cast<double>(nz)));
+    for (int z = zLo; z < zHi; ++z) {
       const double dz = grid.Coordinate(2, z) - p.center.z;
       const double rest = r * r - dz * dz;
       if (rest > 0.0) work[static_cast<size_t>(z)] += std::min(rest * perArea, 1.0e12);
@@ -263,52 +325,49 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
   return true;
 }
 
-bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-           int vertexCap, MetaballSweepOutput& out) {
-  size_t vertices = 0, allEntries = 0;
-  int invalid = 0;
-  for (size_t k = 0; k < slabs.size(); ++k) {
-    MetaballSlab& slab = slabs[k];
-    // The vertices a slab numbered past its own are the next slab's first slice, all made.
-    if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
-      Unjoin(slabs);
-      ClearLists(out);
-      return false;
-    }
-    slab.firstVertex = vertices;
-    slab.firstEntry = allEntries;
-    vertices += static_cast<size_t>(slab.owned);
-    allEntries += slab.triangleEntries;
-    invalid += slab.invalidWeights;
+void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
+               bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+  const int count = static_cast<int>(slabs.size());
+  if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+    if (join.failed.load(std::memory_order_acquire))
+      join.way = MetaballCellJoin::Way::kRefused;
+    else
+      PlanJoin(slabs, withColor, withSkin, vertexCap, join, out);
+    join.planned.store(true, std::memory_order_release);
+  } else if (join.started.load(std::memory_order_acquire) == count) {
+    for (int spins = 0; !join.planned.load(std::memory_order_acquire); ++spins) MetaballWait::Pause(spins);
+  } else {
+    return;
   }
-  // A single sweep keeps no triangles for fewer than four vertices.
-  const size_t entries = vertices < 4 ? 0 : allEntries;
-  // Lists that have to grow touch new pages, which costs about as much as filling them: then the
-  // lists grow side by side, one task each.
-  const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
-                     (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
-  if (grows || vertices >= static_cast<size_t>(vertexCap))
-    return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
-  Unjoin(slabs);
+  if (join.way != MetaballCellJoin::Way::kCopied) return;
+  // The slab's own part first (its lists are still in this core's cache), then any other.
+  for (int i = 0; i < count; ++i) {
+    const size_t j = static_cast<size_t>((k + i) % count);
+    if (!join.taken[j].exchange(true, std::memory_order_acq_rel))
+      CopySlab(slabs[j], join.entries, withColor, withSkin, bReverse, out);
+  }
+}
+
+void AbandonSweep(MetaballCellJoin& join) {
+  join.failed.store(true, std::memory_order_release);
+  if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(join.slabCount)) {
+    join.way = MetaballCellJoin::Way::kRefused;
+    join.planned.store(true, std::memory_order_release);
+  }
+}
+
+bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads, bool withColor,
+                bool withSkin, bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+  switch (join.way) {
+    case MetaballCellJoin::Way::kRefused:
+      return false;
+    case MetaballCellJoin::Way::kSplice:
+      return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
+    case MetaballCellJoin::Way::kCopied:
+      break;
+  }
   // Logged here, on the calling thread, as often as a single sweep logs it.
-  for (int i = 0; i < invalid; ++i) Debug::LogError("invalid boneweight");
-  out.positions.resize(vertices);
-  out.uvs.resize(vertices);
-  out.normals.resize(vertices);
-  out.colors.resize(withColor ? vertices : 0);
-  out.weights.resize(withSkin ? vertices : 0);
-  out.triangles.resize(entries);
-  // Otherwise each slab copies its own part.
-  ForEach(vertices < kMinParallelJoinVertices ? 1 : threads, static_cast<int>(slabs.size()), [&](int k) {
-    const MetaballSlab& slab = slabs[static_cast<size_t>(k)];
-    const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
-    CopyPart(slab.out.positions, count, out.positions, at);
-    CopyPart(slab.out.uvs, count, out.uvs, at);
-    CopyPart(slab.out.normals, count, out.normals, at);
-    if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
-    if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
-    if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
-  });
+  for (int i = 0; i < join.invalidWeights; ++i) Debug::LogError("invalid boneweight");
   return true;
 }
 
@@ -322,3 +381,35 @@ void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& 
 }
 
 }  // namespace sg::MetaballSlabs
+
+namespace sg {
+
+void MetaballCellJoin::Reset(size_t slabs) {
+  if (slabCount != slabs) {
+    sweeping = std::make_unique<std::atomic<bool>[]>(slabs);
+    taken = std::make_unique<std::atomic<bool>[]>(slabs);
+    slabCount = slabs;
+  }
+  for (size_t k = 0; k < slabs; ++k) {
+    sweeping[k].store(false, std::memory_order_relaxed);
+    taken[k].store(false, std::memory_order_relaxed);
+  }
+  started.store(0, std::memory_order_relaxed);
+  swept.store(0, std::memory_order_relaxed);
+  planned.store(false, std::memory_order_relaxed);
+  failed.store(false, std::memory_order_relaxed);
+  way = Way::kRefused;
+  entries = 0;
+  invalidWeights = 0;
+}
+
+int MetaballCellJoin::TakeSlab(int preferred) {
+  if (preferred >= 0 && static_cast<size_t>(preferred) < slabCount &&
+      !sweeping[static_cast<size_t>(preferred)].exchange(true, std::memory_order_relaxed))
+    return preferred;
+  for (size_t k = 0; k < slabCount; ++k)
+    if (!sweeping[k].exchange(true, std::memory_order_relaxed)) return static_cast<int>(k);
+  return 0;  // not reached: as many tasks as slabs
+}
+
+}  // namespace sg

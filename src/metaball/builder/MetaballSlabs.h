@@ -8,16 +8,19 @@
 // A cell build lays its slabs by an estimate of each slice's work (the samples its points reach,
 // the vertices the last build made there), so that thick slabs cover the empty ends and thin
 // ones the surface. The slices next to a slab's ends, which its neighbours read too, are summed
-// once beforehand, all at the same time, and copied by the slabs that read them; each slab only
-// numbers the vertices of the slice after its own (the next slab makes them), and the slabs copy
-// their parts into the mesh side by side.
+// once, by the first slab to need one, and read by both; each slab only numbers the vertices of
+// the slice after its own (the next slab makes them). Sweeps and copies run in one parallel
+// loop, so that the workers are woken once per build: the slab that finishes its sweep last
+// lays out the joined lists, and the slabs still running then copy the parts.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -50,11 +53,37 @@ struct MetaballSlab {
   }
 };
 
+/// What the slabs of a cell build share while they sweep and join in one parallel loop (see
+/// SweepAndPlaceCells); kept between builds.
+struct MetaballCellJoin {
+  /// How the slabs' parts join: copied in the loop, joined by Splice after it (the lists grow
+  /// or the vertices reach the budget), or not at all (a refused edge: a single sweep runs).
+  enum class Way { kCopied, kSplice, kRefused };
+  Way way = Way::kRefused;                        ///< decided by the slab that finishes its sweep last
+  size_t entries = 0;                             ///< triangle list entries of the joined lists
+  int invalidWeights = 0;                         ///< bone weights of the slabs' vertices that could not be made
+  std::atomic<int> started{0}, swept{0};          ///< slabs whose sweep has started, has ended
+  std::atomic<bool> planned{false};               ///< way and the slabs' places are known
+  std::atomic<bool> failed{false};                ///< a slab's sweep threw
+  std::unique_ptr<std::atomic<bool>[]> sweeping;  ///< per slab: a thread sweeps it
+  std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part
+  size_t slabCount = 0;
+
+  /// Readies it for a build of slabs slabs.
+  void Reset(size_t slabs);
+  /// Takes a slab to sweep: preferred when no other thread has taken it, else the first one
+  /// not taken. There are as many tasks as slabs, so each task finds one.
+  int TakeSlab(int preferred);
+};
+
 /// The field and buffers a worker thread sweeps a cell build's slabs on, one slab after the
 /// other; kept between builds, so that they stay in the thread's cache.
 struct MetaballSlabWorker {
   MetaballFieldSlices field;
   MetaballSweepBuffers sweep;
+  /// The slab the worker swept last: it takes the same one next time when it can, so that the
+  /// slab's lists (written again at the same place) are still in its core's cache.
+  int lastSlab = -1;
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const { return field.ByteCount() + sweep.ByteCount(); }
@@ -79,11 +108,21 @@ void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vecto
 /// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
 /// but the lowest, the last of every slab but the top one), in increasing order.
 void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
-/// Joins the slabs of a cell build (swept by SweepCells) into out, each slab copying its part on
-/// its own thread; false, leaving out empty, when the vertices reach vertexCap or a slab numbered
-/// vertices that the next one did not make (a refused edge): a single sweep then has to run.
-bool Place(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-           int vertexCap, MetaballSweepOutput& out);
+/// Slab k's part of a cell build's join, run on its thread once its sweep is done: the last
+/// slab to finish lays out the joined lists; then, when they can be filled in place, the slab
+/// copies its part and any part not yet taken. It waits for the last only when every slab's
+/// sweep has started (so that each ends without waiting on this one); otherwise the slabs
+/// still running copy its part.
+void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
+               bool bReverse, int vertexCap, MetaballSweepOutput& out);
+/// A slab's sweep threw: counts it as swept, so that no thread waits for it, and leaves the
+/// join undone (the exception reaches the caller).
+void AbandonSweep(MetaballCellJoin& join);
+/// Finishes a cell build's join on the calling thread once the loop is done; false, leaving out
+/// empty, when the vertices reach vertexCap or a slab numbered vertices that the next one did
+/// not make (a refused edge): a single sweep then has to run.
+bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads, bool withColor,
+                bool withSkin, bool bReverse, int vertexCap, MetaballSweepOutput& out);
 /// The index, below threads, of the worker thread running a ForEach job (0 on the calling thread).
 int WorkerIndex(int threads);
 /// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
@@ -123,11 +162,14 @@ void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf
 }
 
 /// Runs the passes of a cell build's slabs, each only numbering the vertices of the slice after
-/// its own, on the field and buffers of the worker that takes it (workers has one per thread);
-/// begin(field) readies a worker's field for the build.
+/// its own, on the field and buffers of the worker that takes it (workers has one per thread),
+/// and joins them into out; begin(field) readies a worker's field for the build. Returns false
+/// like FinishJoin.
 template <class Begin>
-void SweepCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers, int threads,
-                const Begin& begin, int nx, int ny, int nz, const MetaballVertexBatch::Params& params, bool withSkin) {
+bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers,
+                        MetaballCellJoin& join, int threads, const Begin& begin, int nx, int ny, int nz,
+                        const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap,
+                        MetaballSweepOutput& out) {
   if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
   // Every worker's buffers are readied for the grid here, whichever threads take slabs this
   // time, so that a build like the last one allocates nothing.
@@ -137,26 +179,36 @@ void SweepCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker
     begin(worker.field);
     worker.sweep.edges.resize(edgeRecords);
   }
-  ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
-    MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+  join.Reset(slabs.size());
+  ForEach(threads, static_cast<int>(slabs.size()), [&](int) {
+    join.started.fetch_add(1, std::memory_order_acq_rel);
     MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
-    begin(worker.field);
-    // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
-    // worker's buffers, then handed back: each list keeps the size its slab needs.
-    worker.sweep.triangles.swap(slab.sweep.triangles);
-    worker.sweep.crossings.swap(slab.sweep.crossings);
-    MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
-                                                      withSkin, 0x7fffffff, slab.out.positions.capacity());
-    surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
-    worker.sweep.triangles.swap(slab.sweep.triangles);
-    worker.sweep.crossings.swap(slab.sweep.crossings);
-    slab.owned = surface.ownedVertexCount();
-    slab.firstSlice = surface.firstSliceVertexCount();
-    slab.numbered = surface.vertexCount() - slab.owned;
-    slab.invalidWeights = surface.invalidWeightCount();
-    slab.triangleEntries = surface.triangleEntryCount();
-    slab.swept = true;
+    const int k = worker.lastSlab = join.TakeSlab(worker.lastSlab);
+    try {
+      MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+      begin(worker.field);
+      // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
+      // worker's buffers, then handed back: each list keeps the size its slab needs.
+      worker.sweep.triangles.swap(slab.sweep.triangles);
+      worker.sweep.crossings.swap(slab.sweep.crossings);
+      MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
+                                                        withSkin, 0x7fffffff, slab.out.positions.capacity());
+      surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
+      worker.sweep.triangles.swap(slab.sweep.triangles);
+      worker.sweep.crossings.swap(slab.sweep.crossings);
+      slab.owned = surface.ownedVertexCount();
+      slab.firstSlice = surface.firstSliceVertexCount();
+      slab.numbered = surface.vertexCount() - slab.owned;
+      slab.invalidWeights = surface.invalidWeightCount();
+      slab.triangleEntries = surface.triangleEntryCount();
+      slab.swept = true;
+    } catch (...) {
+      AbandonSweep(join);
+      throw;
+    }
+    JoinSwept(slabs, k, join, params.withColor, withSkin, params.bReverse, vertexCap, out);
   });
+  return FinishJoin(slabs, join, threads, params.withColor, withSkin, params.bReverse, vertexCap, out);
 }
 
 }  // namespace MetaballSlabs

@@ -45,10 +45,13 @@ Point MakePoint(Vector3 c, float r, float density = 1.0f, Vector3 color = Vector
 
 class MetaballMeshTest : public ::testing::Test {
  protected:
-  Mesh Build(const std::vector<Point>& points, const BuildArgs& a) {
-    Mesh mesh;
+  void BuildInto(Mesh& mesh, const std::vector<Point>& points, const BuildArgs& a) {
     builder.BuildMetaballMesh(mesh, a.center, a.extent, a.cellSize, points, a.threshold, a.bReverse, a.uDir, a.vDir,
                               a.uvOffset, a.withSkin, a.withColor);
+  }
+  Mesh Build(const std::vector<Point>& points, const BuildArgs& a) {
+    Mesh mesh;
+    BuildInto(mesh, points, a);
     return mesh;
   }
   static Mesh Reference(const std::vector<Point>& points, const BuildArgs& a) {
@@ -533,12 +536,21 @@ TEST_F(MetaballMeshTest, ThreadCountsGiveTheSerialBuffers) {
     builder.threadCount(1);
     const Mesh serial = Build(*c.points, c.args);
     ASSERT_GT(serial.vertexCount(), 1000);
-    for (int threads : {2, 3, 0}) {
+    std::vector<Point> grown = *c.points;
+    for (Point& p : grown) p.radius *= 1.2f;
+    // At 64 threads there are more slabs than most machines have cores: some start only once
+    // others are done.
+    for (int threads : {2, 3, 0, 64}) {
       SCOPED_TRACE(threads);
       builder.threadCount(threads);
-      // Twice: the second build lays its slabs by the first one's vertices.
+      // Twice into a new mesh: the second build lays its slabs by the first one's vertices.
       ExpectSameBuffers(Build(*c.points, c.args), serial);
       ExpectSameBuffers(Build(*c.points, c.args), serial);
+      // Into a kept mesh of a larger blob, whose lists the slabs then fill side by side.
+      Mesh kept = Build(grown, c.args);
+      ASSERT_GT(kept.vertexCount(), serial.vertexCount());
+      BuildInto(kept, *c.points, c.args);
+      ExpectSameBuffers(kept, serial);
     }
   }
 }
