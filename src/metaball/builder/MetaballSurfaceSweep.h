@@ -349,16 +349,9 @@ void MetaballSurfaceSweep<Field>::Flush() {
   sweep::Grow(_out.positions, first + n);
   sweep::Grow(_out.uvs, first + n);
   sweep::Grow(_out.normals, first + n);
-  for (size_t l = 0; l < n; ++l) {
-    _out.positions[first + l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
-    _out.uvs[first + l] = Vector2(b.uv[0][l], b.uv[1][l]);
-    _out.normals[first + l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
-  }
-  if (_params.withColor) {
-    sweep::Grow(_out.colors, first + n);
-    for (size_t l = 0; l < n; ++l)
-      _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
-  }
+  if (_params.withColor) sweep::Grow(_out.colors, first + n);
+  b.Store(_out.positions.data() + first, _out.uvs.data() + first, _out.normals.data() + first,
+          _params.withColor ? _out.colors.data() + first : nullptr);
   if (_withSkin) {
     sweep::Grow(_out.weights, first + n);
     for (size_t l = 0; l < n; ++l) {
