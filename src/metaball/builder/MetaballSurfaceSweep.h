@@ -245,8 +245,8 @@ class MetaballSurfaceSweep {
   /// Makes the edge records of slice z from its vertex starts unless the sweep wrote them (it
   /// does once a vertex was refused; before, the starts name every vertex).
   void ReadyRecords(int z);
-  void Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const;
-  void AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot);
+  /// Vertices of crossings[0] to crossings[n - 1] (their vertex numbers, -1 where refused).
+  void AddVertices(const SliceView& view, MetaballSweepBuffers::EdgeCrossing* crossings, size_t n);
   void Flush();
 
   Field& _field;
@@ -271,72 +271,76 @@ class MetaballSurfaceSweep {
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
-// Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
-// spacing; the outer layer of samples has none.
 template <class Field>
-[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y,
-                                                                            int dz, size_t i, float* out,
-                                                                            int lane) const {
-  const int z = view.z + dz;
-  float* gx = out;
-  float* gy = out + MetaballVertexBatch::kCapacity;
-  float* gz = out + 2 * MetaballVertexBatch::kCapacity;
-  if (x < 1 || y < 1 || z < 1 || x > _nx - 2 || y > _ny - 2 || z > _nz - 2) {
-    gx[lane] = gy[lane] = gz[lane] = 0.0f;
-    return;
-  }
-  const size_t nx = static_cast<size_t>(_nx);
-  const float* p = view.power[1 + dz];
-  gx[lane] = p[i + 1] - p[i - 1];
-  gy[lane] = p[i + nx] - p[i - nx];
-  gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
-}
-
-template <class Field>
-[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int x,
-                                                                          int y, std::int32_t& slot) {
-  if (_count >= _cap) {
-    slot = -1;
-    _readRecords = true;
-    return;
-  }
-  const size_t nx = static_cast<size_t>(_nx);
-  const size_t i = static_cast<size_t>(y) * nx + static_cast<size_t>(x);
-  const int dx = axis == 0, dy = axis == 1, dz = axis == 2;
-  const size_t j = i + static_cast<size_t>(dx) + static_cast<size_t>(dy) * nx;
-  const float t0 = _params.threshold;
-  const float pi = view.power[1][i];
-  const float pj = view.power[1 + dz][j];
-  if (!((pi - t0) * (pj - t0) < 0.0f)) {
-    slot = -1;
-    _readRecords = true;
-    return;
-  }
+void MetaballSurfaceSweep<Field>::AddVertices(const SliceView& view, MetaballSweepBuffers::EdgeCrossing* crossings,
+                                              size_t n) {
   MetaballVertexBatch& b = _buf.batch;
-  const int l = b.count++;
-  b.pi[l] = pi;
-  b.pj[l] = pj;
-  const Vector3 si = _field.SamplePosition(x, y, view.z);
-  const Vector3 sj = _field.SamplePosition(x + dx, y + dy, view.z + dz);
-  for (int a = 0; a < 3; ++a) {
-    b.si[a][l] = si[a];
-    b.sj[a][l] = sj[a];
-  }
-  Differences(view, x, y, 0, i, b.gi[0], l);
-  Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
-  if constexpr (Field::kAttributes) {
-    // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
-    if (_params.withColor) {
-      std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
-      std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
+  const size_t nx = static_cast<size_t>(_nx);
+  const float t0 = _params.threshold;
+  const float* const power[4] = {view.power[0], view.power[1], view.power[2], view.power[3]};
+  // Central differences of the nudged powers (not divided by the spacing) exist off the
+  // outer layer of samples: x and y from 1 to n - 2, and the slices z and z + 1 there or not.
+  const unsigned xSpan = static_cast<unsigned>(_nx - 2), ySpan = static_cast<unsigned>(_ny - 2);
+  const bool sliceInside[2] = {view.z >= 1 && view.z <= _nz - 2, view.z + 1 >= 1 && view.z + 1 <= _nz - 2};
+  const auto differences = [&](int x, int y, int dz, size_t i, float* g, int l) __attribute__((always_inline)) {
+    if (!sliceInside[dz] || static_cast<unsigned>(x - 1) >= xSpan || static_cast<unsigned>(y - 1) >= ySpan) {
+      g[l] = g[l + MetaballVertexBatch::kCapacity] = g[l + 2 * MetaballVertexBatch::kCapacity] = 0.0f;
+      return;
     }
-    if (_withSkin) {
-      // The bone weights of the sample with the greater power.
-      _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
+    const float* p = power[1 + dz];
+    g[l] = p[i + 1] - p[i - 1];
+    g[l + MetaballVertexBatch::kCapacity] = p[i + nx] - p[i - nx];
+    g[l + 2 * MetaballVertexBatch::kCapacity] = power[2 + dz][i] - power[dz][i];
+  };
+  size_t k = 0;
+  while (k < n) {
+    // Vertices until the batch is full or the budget spent, with no call in between.
+    const size_t budget = _count < _cap ? static_cast<size_t>(_cap - _count) : 0;
+    const size_t end = std::min(n, k + std::min(static_cast<size_t>(MetaballVertexBatch::kCapacity - b.count), budget));
+    int l = b.count;
+    std::int32_t vertex = _count;
+    for (; k < end; ++k) {
+      MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
+      const size_t i = static_cast<size_t>(c.y) * nx + static_cast<size_t>(c.x);
+      const int dx = c.axis == 0, dy = c.axis == 1, dz = c.axis == 2;
+      const size_t j = i + static_cast<size_t>(dx) + static_cast<size_t>(dy) * nx;
+      const float pi = power[1][i];
+      const float pj = power[1 + dz][j];
+      // An edge whose product is not negative (both differences rounding to 0) is refused below.
+      if (!((pi - t0) * (pj - t0) < 0.0f)) break;
+      b.pi[l] = pi;
+      b.pj[l] = pj;
+      const Vector3 si = _field.SamplePosition(c.x, c.y, view.z);
+      const Vector3 sj = _field.SamplePosition(c.x + dx, c.y + dy, view.z + dz);
+      for (int a = 0; a < 3; ++a) {
+        b.si[a][l] = si[a];
+        b.sj[a][l] = sj[a];
+      }
+      differences(c.x, c.y, 0, i, b.gi[0], l);
+      differences(c.x + dx, c.y + dy, dz, j, b.gj[0], l);
+      if constexpr (Field::kAttributes) {
+        // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
+        if (_params.withColor) {
+          std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
+          std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
+        }
+        if (_withSkin) {
+          // The bone weights of the sample with the greater power.
+          _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
+        }
+      }
+      c.vertex = vertex++;
+      ++l;
+    }
+    b.count = l;
+    _count = vertex;
+    if (b.count == MetaballVertexBatch::kCapacity) Flush();
+    if (k < n && (k < end || _count >= _cap)) {
+      // Refused: by its product, or the budget is spent.
+      crossings[k++].vertex = -1;
+      _readRecords = true;
     }
   }
-  slot = _count++;
-  if (b.count == MetaballVertexBatch::kCapacity) Flush();
 }
 
 template <class Field>
@@ -441,10 +445,7 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
     _batchFirst = _count;
     return;
   }
-  for (size_t k = 0; k < n; ++k) {
-    MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
-    AddVertex(view, c.axis, c.x, c.y, c.vertex);
-  }
+  AddVertices(view, crossings.data(), n);
   Flush();
   if (_readRecords) {
     std::int32_t* records = EdgeRecords(z);
