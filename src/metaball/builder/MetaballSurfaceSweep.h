@@ -410,32 +410,39 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   // First the slice's crossing edges in sweep order (y, x, axis), then their vertices: the
   // vertex loop then runs without the bit scan's branches in between.
   std::vector<MetaballSweepBuffers::EdgeCrossing>& crossings = _buf.crossings;
+  MetaballSweepBuffers::EdgeCrossing* list = crossings.data();
   size_t n = 0;
+  const std::uint32_t first = static_cast<std::uint32_t>(_count);
+  const int words = _words, nx = _nx;
   const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
   for (int y = _rowFirst; y < rowEnd; ++y) {
-    const std::uint64_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(_words);
-    const std::uint64_t* rowY = y + 1 < _ny ? row + _words : nullptr;
-    const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * static_cast<size_t>(_words) : nullptr;
-    for (int w = 0; w < _words; ++w) {
+    const std::uint64_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(words);
+    const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
+    const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * static_cast<size_t>(words) : nullptr;
+    for (int w = 0; w < words; ++w) {
       const std::uint64_t cur = row[w];
-      const std::uint64_t crossing[3] = {
-          (cur ^ BitRows::NextSample(row, w, _words)) & BitRows::EdgeStartMask(w, _nx), rowY ? cur ^ rowY[w] : 0,
-          rowZ ? cur ^ rowZ[w] : 0};
-      std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      const std::uint64_t crossX = (cur ^ BitRows::NextSample(row, w, words)) & BitRows::EdgeStartMask(w, nx);
+      const std::uint64_t crossY = rowY ? cur ^ rowY[w] : 0, crossZ = rowZ ? cur ^ rowZ[w] : 0;
+      std::uint64_t any = crossX | crossY | crossZ;
       if (_columnEnd >= 0) any &= BitRows::Columns(w, _columnFirst, _columnEnd - 1);
       if (!any) continue;
-      if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
-      std::uint32_t* wordStarts = starts + static_cast<size_t>(y) * static_cast<size_t>(_nx) + static_cast<size_t>(w) * 64;
-      while (any) {
+      if (crossings.size() < n + 3 * 64) {
+        crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
+        list = crossings.data();
+      }
+      std::uint32_t* wordStarts = starts + static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(w) * 64;
+      for (; any; any &= any - 1) {
         const int b = std::countr_zero(any);
-        any &= any - 1;
         const int x = w * 64 + b;
-        const std::uint32_t cx = (crossing[0] >> b) & 1, cy = (crossing[1] >> b) & 1;
-        wordStarts[b] = (static_cast<std::uint32_t>(_count + static_cast<int>(n)) << 3) | (cx + cy) << 1 | cx;
-        for (int a = 0; a < 3; ++a) {
-          crossings[n] = {x, y, a, -1};
-          n += (crossing[a] >> b) & 1;
-        }
+        const std::uint32_t cx = (crossX >> b) & 1, cy = (crossY >> b) & 1, cz = (crossZ >> b) & 1;
+        wordStarts[b] = (first + static_cast<std::uint32_t>(n)) << 3 | (cx + cy) << 1 | cx;
+        // Each axis's entry lands after those of the axes before it that cross; an entry of an
+        // axis that does not cross is overwritten or lies past the count.
+        MetaballSweepBuffers::EdgeCrossing* at = list + n;
+        at[0] = {x, y, 0, -1};
+        at[cx] = {x, y, 1, -1};
+        at[cx + cy] = {x, y, 2, -1};
+        n += cx + cy + cz;
       }
     }
   }
