@@ -36,7 +36,8 @@ __attribute__((target("avx2"))) unsigned CaseNumberAvx2(__m256i low, __m256i hig
 __attribute__((target("avx2"))) void CaseNumbersAvx2(const std::uint64_t (&corner)[8], std::uint64_t mixed,
                                                      std::uint8_t* out) {
   const __m256i low = CornerWords(corner, 0), high = CornerWords(corner, 4);
-  for (; mixed; mixed &= mixed - 1) *out++ = static_cast<std::uint8_t>(CaseNumberAvx2(low, high, std::countr_zero(mixed)));
+  for (; mixed; mixed &= mixed - 1)
+    *out++ = static_cast<std::uint8_t>(CaseNumberAvx2(low, high, std::countr_zero(mixed)));
 }
 #endif
 
@@ -46,8 +47,8 @@ unsigned CaseNumberScalar(const std::uint64_t (&corner)[8], int b) {
   return caseNumber;
 }
 
-// The triangle pass over vertex starts (see MetaballStitchLayer), with Cubes giving the case
-// numbers of a word's cubes and the entries of one cube.
+// The triangle pass over vertex starts (see MetaballStitchLayer): Cubes::Corners gives the
+// case numbers of a word's cubes, Cubes::Entries the triangle list entries of one cube.
 template <class Cubes>
 inline size_t StitchStarts(const MetaballLayerStarts& layer, std::vector<std::uint32_t>& triangles, size_t count) {
   const std::array<MetaballCaseTriangles, 256>& cases = MetaballCompactCases();
@@ -90,15 +91,13 @@ struct ScalarCubes {
     explicit Corners(const std::uint64_t (&c)[8]) : corner(c) {}
     unsigned CaseNumber(int b) const { return CaseNumberScalar(corner, b); }
   };
-  static std::uint32_t* Entries(const MetaballCaseTriangles& ct, const std::uint32_t* lower,
-                                const std::uint32_t* upper, size_t nx, std::uint32_t* out) {
+  static std::uint32_t* Entries(const MetaballCaseTriangles& ct, const std::uint32_t* lower, const std::uint32_t* upper,
+                                size_t nx, std::uint32_t* out) {
     const std::uint32_t vertex[12] = {
-        MetaballStartVertex(lower[0], 0),      MetaballStartVertex(lower[nx], 0),
-        MetaballStartVertex(upper[0], 0),      MetaballStartVertex(upper[nx], 0),
-        MetaballStartVertex(lower[0], 1),      MetaballStartVertex(upper[0], 1),
-        MetaballStartVertex(lower[1], 1),      MetaballStartVertex(upper[1], 1),
-        MetaballStartVertex(lower[0], 2),      MetaballStartVertex(lower[1], 2),
-        MetaballStartVertex(lower[nx], 2),     MetaballStartVertex(lower[nx + 1], 2)};
+        MetaballStartVertex(lower[0], 0),  MetaballStartVertex(lower[nx], 0), MetaballStartVertex(upper[0], 0),
+        MetaballStartVertex(upper[nx], 0), MetaballStartVertex(lower[0], 1),  MetaballStartVertex(upper[0], 1),
+        MetaballStartVertex(lower[1], 1),  MetaballStartVertex(upper[1], 1),  MetaballStartVertex(lower[0], 2),
+        MetaballStartVertex(lower[1], 2),  MetaballStartVertex(lower[nx], 2), MetaballStartVertex(lower[nx + 1], 2)};
     // Fixed copies rather than a loop of varying length: six entries (most surface cubes
     // have one or two triangles), then the other nine when the case has more. Entries past
     // the count name segment 0.
@@ -120,25 +119,22 @@ struct VectorCubes {
     __attribute__((target("avx2"))) unsigned CaseNumber(int b) const { return CaseNumberAvx2(low, high, b); }
   };
   __attribute__((target("avx2"))) static std::uint32_t* Entries(const MetaballCaseTriangles& ct,
-                                                                const std::uint32_t* lower,
-                                                                const std::uint32_t* upper, size_t nx,
-                                                                std::uint32_t* out) {
+                                                                const std::uint32_t* lower, const std::uint32_t* upper,
+                                                                size_t nx, std::uint32_t* out) {
     // Starts at (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) of the lower slice, then the
     // same of the upper one (the last unused).
-    const __m128i lowerStarts =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + nx)));
-    const __m128i upperStarts =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + nx)));
+    const __m128i lowerStarts = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower)),
+                                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + nx)));
+    const __m128i upperStarts = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper)),
+                                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + nx)));
     const __m256i starts = _mm256_inserti128_si256(_mm256_castsi128_si256(lowerStarts), upperStarts, 1);
     // Segments 0 to 7: x edges (axis 0) at corners 0, 2, 4, 6, y edges (axis 1) at 0, 4, 1, 5.
     const __m256i head = _mm256_permutevar8x32_epi32(starts, _mm256_setr_epi32(0, 2, 4, 6, 0, 4, 1, 5));
-    const __m256i low = _mm256_add_epi32(_mm256_srli_epi32(head, 3),
-                                         _mm256_and_si256(head, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1)));
+    const __m256i low =
+        _mm256_add_epi32(_mm256_srli_epi32(head, 3), _mm256_and_si256(head, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1)));
     // Segments 8 to 11: z edges (axis 2) at corners 0 to 3.
-    const __m256i high =
-        _mm256_add_epi32(_mm256_srli_epi32(starts, 3), _mm256_and_si256(_mm256_srli_epi32(starts, 1), _mm256_set1_epi32(3)));
+    const __m256i high = _mm256_add_epi32(_mm256_srli_epi32(starts, 3),
+                                          _mm256_and_si256(_mm256_srli_epi32(starts, 1), _mm256_set1_epi32(3)));
     // The case's 15 segment numbers follow its count byte.
     const __m128i segments = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&ct)), 1);
     const __m256i seven = _mm256_set1_epi32(7);
@@ -176,7 +172,8 @@ void MetaballCaseNumbers(const std::uint64_t (&corner)[8], std::uint64_t mixed, 
     return;
   }
 #endif
-  for (; mixed; mixed &= mixed - 1) *out++ = static_cast<std::uint8_t>(CaseNumberScalar(corner, std::countr_zero(mixed)));
+  for (; mixed; mixed &= mixed - 1)
+    *out++ = static_cast<std::uint8_t>(CaseNumberScalar(corner, std::countr_zero(mixed)));
 }
 
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases() {

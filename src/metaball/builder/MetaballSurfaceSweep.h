@@ -61,8 +61,10 @@ inline std::uint64_t MetaballMixedCubes(const std::uint64_t* const (&rows)[4], i
   corner[5] = next(rows[2]);
   corner[6] = rows[3][w];
   corner[7] = next(rows[3]);
-  const std::uint64_t all = corner[0] & corner[1] & corner[2] & corner[3] & corner[4] & corner[5] & corner[6] & corner[7];
-  const std::uint64_t any = corner[0] | corner[1] | corner[2] | corner[3] | corner[4] | corner[5] | corner[6] | corner[7];
+  const std::uint64_t all =
+      corner[0] & corner[1] & corner[2] & corner[3] & corner[4] & corner[5] & corner[6] & corner[7];
+  const std::uint64_t any =
+      corner[0] | corner[1] | corner[2] | corner[3] | corner[4] | corner[5] | corner[6] | corner[7];
   std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, nx);
   if (columnEnd >= 0) mixed &= BitRows::Columns(w, columnFirst, columnEnd - 2);
   return mixed;
@@ -110,8 +112,8 @@ inline std::uint32_t MetaballStartVertex(std::uint32_t start, int a) {
 
 /// What the triangle pass reads of one cube layer while every crossing edge has its vertex.
 struct MetaballLayerStarts {
-  const std::uint64_t* lower = nullptr;       ///< inside bits of the layer's lower slice
-  const std::uint64_t* upper = nullptr;       ///< and of its upper one
+  const std::uint64_t* lower = nullptr;        ///< inside bits of the layer's lower slice
+  const std::uint64_t* upper = nullptr;        ///< and of its upper one
   const std::uint32_t* lowerStarts = nullptr;  ///< vertex starts of the lower slice
   const std::uint32_t* upperStarts = nullptr;
   int nx = 0, words = 0;
@@ -260,13 +262,13 @@ class MetaballSurfaceSweep {
   int _count = 0;
   int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
-  bool _readRecords = false;  ///< the triangle pass reads edge records: some vertex was refused
-  bool _deferLog = false;  ///< count invalid bone weights instead of logging them
-  int _invalid = 0;        ///< invalid bone weights counted
-  int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
-  int _firstSlice = 0;                  ///< vertices of a slab's first slice
-  int _recordsSlice[2] = {-1, -1};  ///< the slice whose edge records each slot holds, -1 for none
-  int _rowFirst = 0, _rowEnd = -1;  ///< rows swept (see Rows); -1: up to the last
+  bool _readRecords = false;              ///< the triangle pass reads edge records: some vertex was refused
+  bool _deferLog = false;                 ///< count invalid bone weights instead of logging them
+  int _invalid = 0;                       ///< invalid bone weights counted
+  int _owned = -1, _ownedInvalid = -1;    ///< counts before a slab's last slice, -1 before it
+  int _firstSlice = 0;                    ///< vertices of a slab's first slice
+  int _recordsSlice[2] = {-1, -1};        ///< the slice whose edge records each slot holds, -1 for none
+  int _rowFirst = 0, _rowEnd = -1;        ///< rows swept (see Rows); -1: up to the last
   int _columnFirst = 0, _columnEnd = -1;  ///< columns swept (see Columns); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
@@ -430,7 +432,8 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
         crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
         list = crossings.data();
       }
-      std::uint32_t* wordStarts = starts + static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(w) * 64;
+      std::uint32_t* wordStarts =
+          starts + static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(w) * 64;
       for (; any; any &= any - 1) {
         const int b = std::countr_zero(any);
         const int x = w * 64 + b;
@@ -487,17 +490,16 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
   const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
   if (!_readRecords) {
     // Every crossing edge has its vertex: the vertex starts name them all.
-    MetaballLayerStarts layer;
-    layer.lower = _field.Bits(z);
-    layer.upper = _field.Bits(z + 1);
-    layer.lowerStarts = VertexStarts(z);
-    layer.upperStarts = VertexStarts(z + 1);
-    layer.nx = _nx;
-    layer.words = _words;
-    layer.rowFirst = _rowFirst;
-    layer.rowEnd = rowEnd;
-    layer.columnFirst = _columnFirst;
-    layer.columnEnd = _columnEnd;
+    const MetaballLayerStarts layer{.lower = _field.Bits(z),
+                                    .upper = _field.Bits(z + 1),
+                                    .lowerStarts = VertexStarts(z),
+                                    .upperStarts = VertexStarts(z + 1),
+                                    .nx = _nx,
+                                    .words = _words,
+                                    .rowFirst = _rowFirst,
+                                    .rowEnd = rowEnd,
+                                    .columnFirst = _columnFirst,
+                                    .columnEnd = _columnEnd};
     _triangleCount = MetaballStitchLayer(layer, _buf.triangles, _triangleCount);
     return;
   }

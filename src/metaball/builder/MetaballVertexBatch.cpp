@@ -199,8 +199,7 @@ void StoreLane(const MetaballVertexBatch& b, int l, Vector3* positions, Vector2*
 
 }  // namespace
 
-void MetaballVertexBatch::Store(Vector3* positions, Vector2* uvs, Vector3* normals, Color* colors,
-                                bool vector) const {
+void MetaballVertexBatch::Store(Vector3* positions, Vector2* uvs, Vector3* normals, Color* colors, bool vector) const {
   int l = 0;
 #if defined(SG_VERTEX_AVX2)
   if (vector && MetaballCpu::VectorKernels()) l = StoreAvx2(*this, positions, uvs, normals, colors);
