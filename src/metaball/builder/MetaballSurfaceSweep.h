@@ -98,6 +98,13 @@ struct MetaballSweepBuffers {
   std::vector<std::uint32_t> triangles;  ///< the triangle list, grown ahead of its length
   MetaballVertexBatch batch;
 
+  /// Sizes the per-sample buffers for slices of nx x ny samples (kept when they fit already).
+  void Ready(int nx, int ny) {
+    const size_t slice = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    edges.resize(slice * 8);
+    vertexStarts.resize(slice * 2);
+  }
+
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
     return edges.capacity() * sizeof(std::int32_t) + vertexStarts.capacity() * sizeof(std::uint32_t) +
@@ -159,10 +166,7 @@ class MetaballSurfaceSweep {
         _slice(static_cast<size_t>(nx) * static_cast<size_t>(ny)),
         _withSkin(withSkin),
         _cap(vertexCap) {
-    if (nx > 0 && ny > 0 && nz > 0) {
-      _buf.edges.resize(_slice * 8);
-      _buf.vertexStarts.resize(_slice * 2);
-    }
+    if (nx > 0 && ny > 0 && nz > 0) _buf.Ready(nx, ny);
     // Vertex starts hold numbers below 2^29 (as many vertices need a grid far beyond memory).
     _readRecords = 3 * static_cast<double>(_slice) * nz >= static_cast<double>(1u << 29);
     _buf.batch.count = 0;
