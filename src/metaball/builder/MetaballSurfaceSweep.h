@@ -3,8 +3,9 @@
 // vertex on every grid edge whose ends lie on both sides of the threshold (found from packed
 // inside bits, each edge once), then every cube with mixed corners copies the triangles of its
 // case. The passes run slice by slice right behind the field: slices z - 1 to z + 2 are all a
-// vertex sweep of slice z reads, and the vertices of the edges of two slices are kept, four
-// entries per sample, so that memory grows with a slice, not the grid. Vertices, triangles and
+// vertex sweep of slice z reads, and the vertices of the edges of two slices are kept (one
+// vertex start per sample; edge records, four entries per sample, once a vertex was refused),
+// so that memory grows with a slice, not the grid. Vertices, triangles and
 // their order are those of a sweep over whole-grid arrays (z, then y, then x, then axis;
 // cubes z, y, x).
 //
@@ -167,7 +168,8 @@ class MetaballSurfaceSweep {
         _withSkin(withSkin),
         _cap(vertexCap) {
     if (nx > 0 && ny > 0 && nz > 0) _buf.Ready(nx, ny);
-    // Vertex starts hold numbers below 2^29 (as many vertices need a grid far beyond memory).
+    // Vertex starts hold vertex numbers below 2^29; a grid with room for more (far beyond
+    // memory) reads edge records.
     _readRecords = 3 * static_cast<double>(_slice) * nz >= static_cast<double>(1u << 29);
     _buf.batch.count = 0;
     // Lists keep their length (Finish sets it): vertices overwrite the last build's instead of
@@ -266,13 +268,13 @@ class MetaballSurfaceSweep {
   int _count = 0;
   int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
-  bool _readRecords = false;              ///< the triangle pass reads edge records: some vertex was refused
-  bool _deferLog = false;                 ///< count invalid bone weights instead of logging them
-  int _invalid = 0;                       ///< invalid bone weights counted
-  int _owned = -1, _ownedInvalid = -1;    ///< counts before a slab's last slice, -1 before it
-  int _firstSlice = 0;                    ///< vertices of a slab's first slice
-  int _recordsSlice[2] = {-1, -1};        ///< the slice whose edge records each slot holds, -1 for none
-  int _rowFirst = 0, _rowEnd = -1;        ///< rows swept (see Rows); -1: up to the last
+  bool _readRecords = false;            ///< the triangle pass reads edge records (a vertex was refused, or a huge grid)
+  bool _deferLog = false;               ///< count invalid bone weights instead of logging them
+  int _invalid = 0;                     ///< invalid bone weights counted
+  int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
+  int _firstSlice = 0;                  ///< vertices of a slab's first slice
+  int _recordsSlice[2] = {-1, -1};      ///< the slice whose edge records each slot holds, -1 for none
+  int _rowFirst = 0, _rowEnd = -1;      ///< rows swept (see Rows); -1: up to the last
   int _columnFirst = 0, _columnEnd = -1;  ///< columns swept (see Columns); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
