@@ -3,8 +3,9 @@
 // vertex on every grid edge whose ends lie on both sides of the threshold (found from packed
 // inside bits, each edge once), then every cube with mixed corners copies the triangles of its
 // case. The passes run slice by slice right behind the field: slices z - 1 to z + 2 are all a
-// vertex sweep of slice z reads, and the vertices of the edges of two slices are kept, four
-// entries per sample, so that memory grows with a slice, not the grid. Vertices, triangles and
+// vertex sweep of slice z reads, and the vertices of the edges of two slices are kept (one
+// vertex start per sample; edge records, four entries per sample, once a vertex was refused),
+// so that memory grows with a slice, not the grid. Vertices, triangles and
 // their order are those of a sweep over whole-grid arrays (z, then y, then x, then axis;
 // cubes z, y, x).
 //
@@ -36,6 +37,7 @@ struct MetaballCaseTriangles {
   std::uint8_t count = 0;
   std::uint8_t segment[15] = {};
 };
+static_assert(sizeof(MetaballCaseTriangles) == 16);  // the vector pass reads a case whole
 
 /// The 256 cases reduced; the case table must be built first.
 const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
@@ -43,6 +45,31 @@ const std::array<MetaballCaseTriangles, 256>& MetaballCompactCases();
 /// Case numbers of the cubes at the set bits of mixed, lowest bit first, into out: bit c of a
 /// cube's number is its bit in corner[c]. Uses the vector unit where allowed (same numbers).
 void MetaballCaseNumbers(const std::uint64_t (&corner)[8], std::uint64_t mixed, std::uint8_t* out);
+
+/// The cubes of a row whose corners are not all on one side, at the bits of word w: rows holds
+/// the corner rows (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1); corner gets per corner c its
+/// word, bit x for the cube at x. Only cubes at columnFirst to columnEnd - 2 when columnEnd >= 0.
+inline std::uint64_t MetaballMixedCubes(const std::uint64_t* const (&rows)[4], int w, int words, int nx,
+                                        int columnFirst, int columnEnd, std::uint64_t (&corner)[8]) {
+  // Written out: the compiler keeps loops over the corners as loops.
+  const bool last = w + 1 >= words;
+  const auto next = [&](const std::uint64_t* row) { return (row[w] >> 1) | (last ? 0 : row[w + 1] << 63); };
+  corner[0] = rows[0][w];
+  corner[1] = next(rows[0]);
+  corner[2] = rows[1][w];
+  corner[3] = next(rows[1]);
+  corner[4] = rows[2][w];
+  corner[5] = next(rows[2]);
+  corner[6] = rows[3][w];
+  corner[7] = next(rows[3]);
+  const std::uint64_t all =
+      corner[0] & corner[1] & corner[2] & corner[3] & corner[4] & corner[5] & corner[6] & corner[7];
+  const std::uint64_t any =
+      corner[0] | corner[1] | corner[2] | corner[3] | corner[4] | corner[5] | corner[6] | corner[7];
+  std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, nx);
+  if (columnEnd >= 0) mixed &= BitRows::Columns(w, columnFirst, columnEnd - 2);
+  return mixed;
+}
 
 /// The lists a build hands to its mesh.
 struct MetaballSweepOutput {
@@ -58,23 +85,54 @@ struct MetaballSweepBuffers {
   /// A grid edge whose ends lie on both sides of the threshold.
   struct EdgeCrossing {
     int x = 0, y = 0, axis = 0;
+    std::int32_t vertex = -1;  ///< its vertex, or -1 when refused
   };
 
-  std::vector<std::int32_t> edges;       ///< two slices of edge records: x, y, z edge and a pad per sample
+  /// Two slices of edge records (x, y, z edge and a pad per sample), written once a vertex was refused.
+  std::vector<std::int32_t> edges;
+  /// Two slices of vertex starts: per sample with crossing edges, the number of the first
+  /// vertex on them times 8, plus 2 for each of its x and y edges that crosses and 1 for its x
+  /// edge. The vertices of a slice are numbered row by row, sample by sample, x, y and z edge,
+  /// so that these name every edge's vertex while none was refused.
+  std::vector<std::uint32_t> vertexStarts;
   std::vector<EdgeCrossing> crossings;   ///< of the slice being swept
   std::vector<std::uint32_t> triangles;  ///< the triangle list, grown ahead of its length
-  /// Per case, its 16 entries' edge records as offsets from the cube's segment 0 record, for
-  /// a lower slice in edge slot 0 and in slot 1; made once per build.
-  std::array<std::vector<std::int32_t>, 2> caseOffsets{std::vector<std::int32_t>(256 * 16),
-                                                       std::vector<std::int32_t>(256 * 16)};
   MetaballVertexBatch batch;
+
+  /// Sizes the per-sample buffers for slices of nx x ny samples (kept when they fit already).
+  void Ready(int nx, int ny) {
+    const size_t slice = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    edges.resize(slice * 8);
+    vertexStarts.resize(slice * 2);
+  }
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
-    return (edges.capacity() + caseOffsets[0].capacity() + caseOffsets[1].capacity()) * sizeof(std::int32_t) +
+    return edges.capacity() * sizeof(std::int32_t) + vertexStarts.capacity() * sizeof(std::uint32_t) +
            crossings.capacity() * sizeof(EdgeCrossing) + triangles.capacity() * sizeof(std::uint32_t);
   }
 };
+
+/// The vertex of the edge along axis a that starts at a sample whose vertex start is start.
+inline std::uint32_t MetaballStartVertex(std::uint32_t start, int a) {
+  return (start >> 3) + (a == 0 ? 0 : a == 1 ? start & 1 : (start >> 1) & 3);
+}
+
+/// What the triangle pass reads of one cube layer while every crossing edge has its vertex.
+struct MetaballLayerStarts {
+  const std::uint64_t* lower = nullptr;        ///< inside bits of the layer's lower slice
+  const std::uint64_t* upper = nullptr;        ///< and of its upper one
+  const std::uint32_t* lowerStarts = nullptr;  ///< vertex starts of the lower slice
+  const std::uint32_t* upperStarts = nullptr;
+  int nx = 0, words = 0;
+  int rowFirst = 0, rowEnd = 0;         ///< cube rows rowFirst to rowEnd - 2
+  int columnFirst = 0, columnEnd = -1;  ///< cubes at columnFirst to columnEnd - 2; -1: all
+};
+
+/// Appends the triangles of a layer's cubes to triangles from entry count on (growing the
+/// list ahead of its length) and returns the new entry count; the vertices are named by the
+/// vertex starts. Uses the vector unit where allowed (same entries).
+size_t MetaballStitchLayer(const MetaballLayerStarts& layer, std::vector<std::uint32_t>& triangles, size_t count);
 
 namespace sweep {
 
@@ -109,7 +167,10 @@ class MetaballSurfaceSweep {
         _slice(static_cast<size_t>(nx) * static_cast<size_t>(ny)),
         _withSkin(withSkin),
         _cap(vertexCap) {
-    if (nx > 0 && ny > 0 && nz > 0) _buf.edges.resize(_slice * 8);
+    if (nx > 0 && ny > 0 && nz > 0) _buf.Ready(nx, ny);
+    // Vertex starts hold vertex numbers below 2^29; a grid with room for more (far beyond
+    // memory) reads edge records.
+    _readRecords = 3 * static_cast<double>(_slice) * nz >= static_cast<double>(1u << 29);
     _buf.batch.count = 0;
     // Lists keep their length (Finish sets it): vertices overwrite the last build's instead of
     // growing the lists anew, which would write every entry twice.
@@ -187,8 +248,13 @@ class MetaballSurfaceSweep {
   /// Vertices of the edges starting at the samples of slice z: four entries per sample, the
   /// x, y and z edge and a pad.
   std::int32_t* EdgeRecords(int z) { return _buf.edges.data() + static_cast<size_t>(z & 1) * _slice * 4; }
-  void Differences(const SliceView& view, int x, int y, int dz, size_t i, float* out, int lane) const;
-  void AddVertex(const SliceView& view, int axis, int x, int y, std::int32_t& slot);
+  /// Vertex starts of slice z.
+  std::uint32_t* VertexStarts(int z) { return _buf.vertexStarts.data() + static_cast<size_t>(z & 1) * _slice; }
+  /// Makes the edge records of slice z from its vertex starts unless the sweep wrote them (it
+  /// does once a vertex was refused; before, the starts name every vertex).
+  void ReadyRecords(int z);
+  /// Vertices of crossings[0] to crossings[n - 1] (their vertex numbers, -1 where refused).
+  void AddVertices(const SliceView& view, MetaballSweepBuffers::EdgeCrossing* crossings, size_t n);
   void Flush();
 
   Field& _field;
@@ -202,83 +268,87 @@ class MetaballSurfaceSweep {
   int _count = 0;
   int _batchFirst = 0;  ///< index of the batch's first vertex
   size_t _triangleCount = 0;
-  bool _refused = false;  ///< some edge whose ends differ got no vertex
-  bool _deferLog = false;  ///< count invalid bone weights instead of logging them
-  int _invalid = 0;        ///< invalid bone weights counted
+  bool _readRecords = false;            ///< the triangle pass reads edge records (a vertex was refused, or a huge grid)
+  bool _deferLog = false;               ///< count invalid bone weights instead of logging them
+  int _invalid = 0;                     ///< invalid bone weights counted
   int _owned = -1, _ownedInvalid = -1;  ///< counts before a slab's last slice, -1 before it
   int _firstSlice = 0;                  ///< vertices of a slab's first slice
-  bool _caseOffsetsReady[2] = {false, false};
-  int _rowFirst = 0, _rowEnd = -1;  ///< rows swept (see Rows); -1: up to the last
+  int _recordsSlice[2] = {-1, -1};      ///< the slice whose edge records each slot holds, -1 for none
+  int _rowFirst = 0, _rowEnd = -1;      ///< rows swept (see Rows); -1: up to the last
   int _columnFirst = 0, _columnEnd = -1;  ///< columns swept (see Columns); -1: up to the last
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
-// Central differences of the nudged powers at sample (x, y, z + dz), not divided by the
-// spacing; the outer layer of samples has none.
 template <class Field>
-[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::Differences(const SliceView& view, int x, int y,
-                                                                            int dz, size_t i, float* out,
-                                                                            int lane) const {
-  const int z = view.z + dz;
-  float* gx = out;
-  float* gy = out + MetaballVertexBatch::kCapacity;
-  float* gz = out + 2 * MetaballVertexBatch::kCapacity;
-  if (x < 1 || y < 1 || z < 1 || x > _nx - 2 || y > _ny - 2 || z > _nz - 2) {
-    gx[lane] = gy[lane] = gz[lane] = 0.0f;
-    return;
-  }
-  const size_t nx = static_cast<size_t>(_nx);
-  const float* p = view.power[1 + dz];
-  gx[lane] = p[i + 1] - p[i - 1];
-  gy[lane] = p[i + nx] - p[i - nx];
-  gz[lane] = view.power[2 + dz][i] - view.power[dz][i];
-}
-
-template <class Field>
-[[gnu::always_inline]] inline void MetaballSurfaceSweep<Field>::AddVertex(const SliceView& view, int axis, int x,
-                                                                          int y, std::int32_t& slot) {
-  if (_count >= _cap) {
-    slot = -1;
-    _refused = true;
-    return;
-  }
-  const size_t nx = static_cast<size_t>(_nx);
-  const size_t i = static_cast<size_t>(y) * nx + static_cast<size_t>(x);
-  const int dx = axis == 0, dy = axis == 1, dz = axis == 2;
-  const size_t j = i + static_cast<size_t>(dx) + static_cast<size_t>(dy) * nx;
-  const float t0 = _params.threshold;
-  const float pi = view.power[1][i];
-  const float pj = view.power[1 + dz][j];
-  if (!((pi - t0) * (pj - t0) < 0.0f)) {
-    slot = -1;
-    _refused = true;
-    return;
-  }
+void MetaballSurfaceSweep<Field>::AddVertices(const SliceView& view, MetaballSweepBuffers::EdgeCrossing* crossings,
+                                              size_t n) {
   MetaballVertexBatch& b = _buf.batch;
-  const int l = b.count++;
-  b.pi[l] = pi;
-  b.pj[l] = pj;
-  const Vector3 si = _field.SamplePosition(x, y, view.z);
-  const Vector3 sj = _field.SamplePosition(x + dx, y + dy, view.z + dz);
-  for (int a = 0; a < 3; ++a) {
-    b.si[a][l] = si[a];
-    b.sj[a][l] = sj[a];
-  }
-  Differences(view, x, y, 0, i, b.gi[0], l);
-  Differences(view, x + dx, y + dy, dz, j, b.gj[0], l);
-  if constexpr (Field::kAttributes) {
-    // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
-    if (_params.withColor) {
-      std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
-      std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
+  const size_t nx = static_cast<size_t>(_nx);
+  const float t0 = _params.threshold;
+  const float* const power[4] = {view.power[0], view.power[1], view.power[2], view.power[3]};
+  // Central differences of the nudged powers (not divided by the spacing) exist off the
+  // outer layer of samples: x and y from 1 to n - 2, and the slices z and z + 1 there or not.
+  const unsigned xSpan = static_cast<unsigned>(_nx - 2), ySpan = static_cast<unsigned>(_ny - 2);
+  const bool sliceInside[2] = {view.z >= 1 && view.z <= _nz - 2, view.z + 1 >= 1 && view.z + 1 <= _nz - 2};
+  const auto differences = [&](int x, int y, int dz, size_t i, float* g, int l) __attribute__((always_inline)) {
+    if (!sliceInside[dz] || static_cast<unsigned>(x - 1) >= xSpan || static_cast<unsigned>(y - 1) >= ySpan) {
+      g[l] = g[l + MetaballVertexBatch::kCapacity] = g[l + 2 * MetaballVertexBatch::kCapacity] = 0.0f;
+      return;
     }
-    if (_withSkin) {
-      // The bone weights of the sample with the greater power.
-      _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
+    const float* p = power[1 + dz];
+    g[l] = p[i + 1] - p[i - 1];
+    g[l + MetaballVertexBatch::kCapacity] = p[i + nx] - p[i - nx];
+    g[l + 2 * MetaballVertexBatch::kCapacity] = power[2 + dz][i] - power[dz][i];
+  };
+  size_t k = 0;
+  while (k < n) {
+    // Vertices until the batch is full or the budget spent, with no call in between.
+    const size_t budget = _count < _cap ? static_cast<size_t>(_cap - _count) : 0;
+    const size_t end = std::min(n, k + std::min(static_cast<size_t>(MetaballVertexBatch::kCapacity - b.count), budget));
+    int l = b.count;
+    std::int32_t vertex = _count;
+    for (; k < end; ++k) {
+      MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
+      const size_t i = static_cast<size_t>(c.y) * nx + static_cast<size_t>(c.x);
+      const int dx = c.axis == 0, dy = c.axis == 1, dz = c.axis == 2;
+      const size_t j = i + static_cast<size_t>(dx) + static_cast<size_t>(dy) * nx;
+      const float pi = power[1][i];
+      const float pj = power[1 + dz][j];
+      // An edge whose product is not negative (both differences rounding to 0) is refused below.
+      if (!((pi - t0) * (pj - t0) < 0.0f)) break;
+      b.pi[l] = pi;
+      b.pj[l] = pj;
+      const Vector3 si = _field.SamplePosition(c.x, c.y, view.z);
+      const Vector3 sj = _field.SamplePosition(c.x + dx, c.y + dy, view.z + dz);
+      for (int a = 0; a < 3; ++a) {
+        b.si[a][l] = si[a];
+        b.sj[a][l] = sj[a];
+      }
+      differences(c.x, c.y, 0, i, b.gi[0], l);
+      differences(c.x + dx, c.y + dy, dz, j, b.gj[0], l);
+      if constexpr (Field::kAttributes) {
+        // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
+        if (_params.withColor) {
+          std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
+          std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
+        }
+        if (_withSkin) {
+          // The bone weights of the sample with the greater power.
+          _bones[l] = pi > pj ? view.bones[0][i] : view.bones[dz][j];
+        }
+      }
+      c.vertex = vertex++;
+      ++l;
+    }
+    b.count = l;
+    _count = vertex;
+    if (b.count == MetaballVertexBatch::kCapacity) Flush();
+    if (k < n && (k < end || _count >= _cap)) {
+      // Refused: by its product, or the budget is spent.
+      crossings[k++].vertex = -1;
+      _readRecords = true;
     }
   }
-  slot = _count++;
-  if (b.count == MetaballVertexBatch::kCapacity) Flush();
 }
 
 template <class Field>
@@ -291,16 +361,9 @@ void MetaballSurfaceSweep<Field>::Flush() {
   sweep::Grow(_out.positions, first + n);
   sweep::Grow(_out.uvs, first + n);
   sweep::Grow(_out.normals, first + n);
-  for (size_t l = 0; l < n; ++l) {
-    _out.positions[first + l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
-    _out.uvs[first + l] = Vector2(b.uv[0][l], b.uv[1][l]);
-    _out.normals[first + l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
-  }
-  if (_params.withColor) {
-    sweep::Grow(_out.colors, first + n);
-    for (size_t l = 0; l < n; ++l)
-      _out.colors[first + l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
-  }
+  if (_params.withColor) sweep::Grow(_out.colors, first + n);
+  b.Store(_out.positions.data() + first, _out.uvs.data() + first, _out.normals.data() + first,
+          _params.withColor ? _out.colors.data() + first : nullptr);
   if (_withSkin) {
     sweep::Grow(_out.weights, first + n);
     for (size_t l = 0; l < n; ++l) {
@@ -350,65 +413,112 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   }
   const std::uint64_t* bits = _field.Bits(z);
   const std::uint64_t* above = z + 1 < _nz ? _field.Bits(z + 1) : nullptr;
-  std::int32_t* records = EdgeRecords(z);
-  const size_t words = static_cast<size_t>(_words);
+  std::uint32_t* starts = VertexStarts(z);
+  _recordsSlice[z & 1] = -1;
   // First the slice's crossing edges in sweep order (y, x, axis), then their vertices: the
   // vertex loop then runs without the bit scan's branches in between.
   std::vector<MetaballSweepBuffers::EdgeCrossing>& crossings = _buf.crossings;
+  MetaballSweepBuffers::EdgeCrossing* list = crossings.data();
   size_t n = 0;
+  const std::uint32_t first = static_cast<std::uint32_t>(_count);
+  const int words = _words, nx = _nx;
   const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
   for (int y = _rowFirst; y < rowEnd; ++y) {
-    const std::uint64_t* row = bits + static_cast<size_t>(y) * words;
+    const std::uint64_t* row = bits + static_cast<size_t>(y) * static_cast<size_t>(words);
     const std::uint64_t* rowY = y + 1 < _ny ? row + words : nullptr;
-    const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * words : nullptr;
-    for (int w = 0; w < _words; ++w) {
+    const std::uint64_t* rowZ = above ? above + static_cast<size_t>(y) * static_cast<size_t>(words) : nullptr;
+    for (int w = 0; w < words; ++w) {
       const std::uint64_t cur = row[w];
-      const std::uint64_t crossing[3] = {
-          (cur ^ BitRows::NextSample(row, w, _words)) & BitRows::EdgeStartMask(w, _nx), rowY ? cur ^ rowY[w] : 0,
-          rowZ ? cur ^ rowZ[w] : 0};
-      std::uint64_t any = crossing[0] | crossing[1] | crossing[2];
+      const std::uint64_t crossX = (cur ^ BitRows::NextSample(row, w, words)) & BitRows::EdgeStartMask(w, nx);
+      const std::uint64_t crossY = rowY ? cur ^ rowY[w] : 0, crossZ = rowZ ? cur ^ rowZ[w] : 0;
+      std::uint64_t any = crossX | crossY | crossZ;
       if (_columnEnd >= 0) any &= BitRows::Columns(w, _columnFirst, _columnEnd - 1);
       if (!any) continue;
-      if (crossings.size() < n + 3 * 64) crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
-      while (any) {
+      if (crossings.size() < n + 3 * 64) {
+        crossings.resize(std::max(n + 3 * 64, 2 * crossings.size()));
+        list = crossings.data();
+      }
+      std::uint32_t* wordStarts =
+          starts + static_cast<size_t>(y) * static_cast<size_t>(nx) + static_cast<size_t>(w) * 64;
+      for (; any; any &= any - 1) {
         const int b = std::countr_zero(any);
-        any &= any - 1;
         const int x = w * 64 + b;
-        for (int a = 0; a < 3; ++a) {
-          crossings[n] = {x, y, a};
-          n += (crossing[a] >> b) & 1;
-        }
+        const std::uint32_t cx = (crossX >> b) & 1, cy = (crossY >> b) & 1, cz = (crossZ >> b) & 1;
+        wordStarts[b] = (first + static_cast<std::uint32_t>(n)) << 3 | (cx + cy) << 1 | cx;
+        // Each axis's entry lands after those of the axes before it that cross; an entry of an
+        // axis that does not cross is overwritten or lies past the count.
+        MetaballSweepBuffers::EdgeCrossing* at = list + n;
+        at[0] = {x, y, 0, -1};
+        at[cx] = {x, y, 1, -1};
+        at[cx + cy] = {x, y, 2, -1};
+        n += cx + cy + cz;
       }
     }
   }
   if (indexOnly) {
-    for (size_t k = 0; k < n; ++k) {
-      const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
-      const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
-      records[4 * i + static_cast<size_t>(c.axis)] = _count++;
-    }
+    // Numbered in order, as the vertex starts name them.
+    _count += static_cast<int>(n);
     _batchFirst = _count;
     return;
   }
-  for (size_t k = 0; k < n; ++k) {
-    const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
-    const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
-    AddVertex(view, c.axis, c.x, c.y, records[4 * i + static_cast<size_t>(c.axis)]);
-  }
+  AddVertices(view, crossings.data(), n);
   Flush();
+  if (_readRecords) {
+    std::int32_t* records = EdgeRecords(z);
+    for (size_t k = 0; k < n; ++k) {
+      const MetaballSweepBuffers::EdgeCrossing& c = crossings[k];
+      const size_t i = static_cast<size_t>(c.y) * static_cast<size_t>(_nx) + static_cast<size_t>(c.x);
+      records[4 * i + static_cast<size_t>(c.axis)] = c.vertex;
+    }
+    _recordsSlice[z & 1] = z;
+  }
+}
+
+template <class Field>
+void MetaballSurfaceSweep<Field>::ReadyRecords(int z) {
+  if (_recordsSlice[z & 1] == z) return;
+  _recordsSlice[z & 1] = z;
+  std::int32_t* records = EdgeRecords(z);
+  const std::uint32_t* starts = VertexStarts(z);
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  const int columnEnd = _columnEnd < 0 ? _nx : _columnEnd;
+  // Every sample of the window: a start that no edge of this slice wrote is never read.
+  for (int y = _rowFirst; y < rowEnd; ++y)
+    for (int x = _columnFirst; x < columnEnd; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(_nx) + static_cast<size_t>(x);
+      for (int a = 0; a < 3; ++a)
+        records[4 * i + static_cast<size_t>(a)] = static_cast<std::int32_t>(MetaballStartVertex(starts[i], a));
+    }
 }
 
 template <class Field>
 void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
+  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
+  if (!_readRecords) {
+    // Every crossing edge has its vertex: the vertex starts name them all.
+    const MetaballLayerStarts layer{.lower = _field.Bits(z),
+                                    .upper = _field.Bits(z + 1),
+                                    .lowerStarts = VertexStarts(z),
+                                    .upperStarts = VertexStarts(z + 1),
+                                    .nx = _nx,
+                                    .words = _words,
+                                    .rowFirst = _rowFirst,
+                                    .rowEnd = rowEnd,
+                                    .columnFirst = _columnFirst,
+                                    .columnEnd = _columnEnd};
+    _triangleCount = MetaballStitchLayer(layer, _buf.triangles, _triangleCount);
+    return;
+  }
+  // Some edges may lack their vertex: read the edge records and leave out the triangles that
+  // would use such an edge.
+  ReadyRecords(z);
+  ReadyRecords(z + 1);
   const std::array<MetaballCaseTriangles, 256>& cases = MetaballCompactCases();
   const std::uint64_t* lower = _field.Bits(z);
   const std::uint64_t* upper = _field.Bits(z + 1);
   const size_t words = static_cast<size_t>(_words);
   const size_t nx = static_cast<size_t>(_nx);
   std::vector<std::uint32_t>& triangles = _buf.triangles;
-  // An edge may lack its vertex only once a vertex was refused (budget or a product that is
-  // not negative); until then every named edge has one and cubes copy their lists unchecked.
-  const bool check = _refused;
   // Segment s starts at the cube's corner offset by o1 on axis (a + 1) mod 3 and o2 on axis
   // (a + 2) mod 3; its vertices for the cube row y = 0 of this layer.
   const std::int32_t* segmentBase[12];
@@ -421,17 +531,6 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
                      4 * (static_cast<size_t>(offset[1]) * nx + static_cast<size_t>(offset[0])) +
                      static_cast<size_t>(a);
   }
-  // Each case's entries as offsets from segment 0's record; within a build they depend only
-  // on which of the two kept slices is the lower one.
-  std::int32_t* caseOffsets = _buf.caseOffsets[z & 1].data();
-  if (!_caseOffsetsReady[z & 1]) {
-    _caseOffsetsReady[z & 1] = true;
-    for (size_t c = 0; c < 256; ++c)
-      for (int l = 0; l < 16; ++l)
-        caseOffsets[16 * c + static_cast<size_t>(l)] =
-            static_cast<std::int32_t>(segmentBase[l < 15 ? cases[c].segment[l] : 0] - segmentBase[0]);
-  }
-  const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
   for (int y = _rowFirst; y + 1 < rowEnd; ++y) {
     // Corner rows: (y, z), (y + 1, z), (y, z + 1), (y + 1, z + 1).
     const std::uint64_t* rows[4] = {lower + static_cast<size_t>(y) * words, lower + static_cast<size_t>(y + 1) * words,
@@ -439,20 +538,9 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
     const size_t rowOffset = static_cast<size_t>(y) * nx;
     for (int w = 0; w < _words; ++w) {
       std::uint64_t corner[8];
-      for (int r = 0; r < 4; ++r) {
-        corner[2 * r] = rows[r][w];
-        corner[2 * r + 1] = BitRows::NextSample(rows[r], w, _words);
-      }
-      std::uint64_t all = corner[0], any = corner[0];
-      for (int c = 1; c < 8; ++c) {
-        all &= corner[c];
-        any |= corner[c];
-      }
-      std::uint64_t mixed = any & ~all & BitRows::EdgeStartMask(w, _nx);
-      if (_columnEnd >= 0) mixed &= BitRows::Columns(w, _columnFirst, _columnEnd - 2);
+      std::uint64_t mixed = MetaballMixedCubes(rows, w, _words, _nx, _columnFirst, _columnEnd, corner);
       if (!mixed) continue;
-      // Room for every mixed cube's full list of 15 (cubes copy all 15 entries).
-      const size_t need = _triangleCount + static_cast<size_t>(std::popcount(mixed)) * 15;
+      const size_t need = _triangleCount + 64 * 15;
       if (triangles.size() < need) triangles.resize(std::max(need, 2 * triangles.size()));
       std::uint32_t* out = triangles.data() + _triangleCount;
       std::uint8_t caseNumbers[64];
@@ -461,30 +549,17 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
         const int b = std::countr_zero(mixed);
         mixed &= mixed - 1;
         const size_t x = rowOffset + static_cast<size_t>(w) * 64 + static_cast<size_t>(b);
-        const unsigned caseNumber = caseNumbers[k];
-        const MetaballCaseTriangles& ct = cases[caseNumber];
-        if (check) {
-          for (int l = 0; l < ct.count; l += 3) {
-            const std::int32_t i0 = segmentBase[ct.segment[l]][4 * x];
-            const std::int32_t i1 = segmentBase[ct.segment[l + 1]][4 * x];
-            const std::int32_t i2 = segmentBase[ct.segment[l + 2]][4 * x];
-            // An edge left without a vertex drops the triangles that would use it.
-            if ((i0 | i1 | i2) < 0) continue;
-            *out++ = static_cast<std::uint32_t>(i0);
-            *out++ = static_cast<std::uint32_t>(i1);
-            *out++ = static_cast<std::uint32_t>(i2);
-          }
-          continue;
+        const MetaballCaseTriangles& ct = cases[caseNumbers[k]];
+        for (int l = 0; l < ct.count; l += 3) {
+          const std::int32_t i0 = segmentBase[ct.segment[l]][4 * x];
+          const std::int32_t i1 = segmentBase[ct.segment[l + 1]][4 * x];
+          const std::int32_t i2 = segmentBase[ct.segment[l + 2]][4 * x];
+          // An edge left without a vertex drops the triangles that would use it.
+          if ((i0 | i1 | i2) < 0) continue;
+          *out++ = static_cast<std::uint32_t>(i0);
+          *out++ = static_cast<std::uint32_t>(i1);
+          *out++ = static_cast<std::uint32_t>(i2);
         }
-        // Fixed copies rather than a loop of varying length: six entries (most surface cubes
-        // have one or two triangles), then the other nine when the case has more. Entries past
-        // the count name segment 0, whose record is at hand too.
-        const std::int32_t* base = segmentBase[0] + 4 * x;
-        const std::int32_t* offsets = caseOffsets + 16 * static_cast<size_t>(caseNumber);
-        for (int l = 0; l < 6; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
-        if (ct.count > 6)
-          for (int l = 6; l < 15; ++l) out[l] = static_cast<std::uint32_t>(base[offsets[l]]);
-        out += ct.count;
       }
       _triangleCount = static_cast<size_t>(out - triangles.data());
     }

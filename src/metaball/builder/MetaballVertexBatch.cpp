@@ -143,9 +143,70 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
   }
 }
 
+// Three components of lanes l to l + 7 as eight packed triples at out.
+__attribute__((target("avx2"))) void StoreTriples(const float (&c)[3][MetaballVertexBatch::kCapacity], int l,
+                                                  float* out) {
+  const __m256 x = _mm256_load_ps(c[0] + l), y = _mm256_load_ps(c[1] + l), z = _mm256_load_ps(c[2] + l);
+  // Within each half (lanes 0-3, 4-7): a = x0 y0 x1 y1, b = x2 y2 x3 y3, and the three
+  // quarters x0 y0 z0 x1, y1 z1 x2 y2, z2 x3 y3 z3.
+  const __m256 a = _mm256_unpacklo_ps(x, y), b = _mm256_unpackhi_ps(x, y);
+  const __m256 q0 = _mm256_shuffle_ps(a, _mm256_shuffle_ps(z, a, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0));
+  const __m256 q1 = _mm256_shuffle_ps(_mm256_shuffle_ps(a, z, _MM_SHUFFLE(1, 1, 3, 3)), b, _MM_SHUFFLE(1, 0, 2, 0));
+  const __m256 q2 = _mm256_shuffle_ps(_mm256_shuffle_ps(z, b, _MM_SHUFFLE(2, 2, 2, 2)),
+                                      _mm256_shuffle_ps(b, z, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+  _mm256_storeu_ps(out, _mm256_permute2f128_ps(q0, q1, 0x20));
+  _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(q2, q0, 0x30));
+  _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(q1, q2, 0x31));
+}
+
+__attribute__((target("avx2"))) int StoreAvx2(const MetaballVertexBatch& b, Vector3* positions, Vector2* uvs,
+                                              Vector3* normals, Color* colors) {
+  int l = 0;
+  for (; l + 8 <= b.count; l += 8) {
+    StoreTriples(b.position, l, &positions[l].x);
+    StoreTriples(b.normal, l, &normals[l].x);
+    const __m256 u = _mm256_load_ps(b.uv[0] + l), v = _mm256_load_ps(b.uv[1] + l);
+    const __m256 lo = _mm256_unpacklo_ps(u, v), hi = _mm256_unpackhi_ps(u, v);
+    _mm256_storeu_ps(&uvs[l].x, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_storeu_ps(&uvs[l + 4].x, _mm256_permute2f128_ps(lo, hi, 0x31));
+    if (!colors) continue;
+    // A 4 x 4 transpose within each half: records l to l + 3 in the low halves, l + 4 to l + 7 in the high.
+    __m256 k[4];
+    for (int c = 0; c < 4; ++c) k[c] = _mm256_load_ps(b.color[c] + l);
+    const __m256 t0 = _mm256_unpacklo_ps(k[0], k[1]), t1 = _mm256_unpacklo_ps(k[2], k[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(k[0], k[1]), t3 = _mm256_unpackhi_ps(k[2], k[3]);
+    const __m256 r0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    float* out = &colors[l].r;
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(r0, r1, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(r2, r3, 0x20));
+    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(r0, r1, 0x31));
+    _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(r2, r3, 0x31));
+  }
+  return l;
+}
+
 #endif
 
+void StoreLane(const MetaballVertexBatch& b, int l, Vector3* positions, Vector2* uvs, Vector3* normals, Color* colors) {
+  positions[l] = Vector3(b.position[0][l], b.position[1][l], b.position[2][l]);
+  uvs[l] = Vector2(b.uv[0][l], b.uv[1][l]);
+  normals[l] = Vector3(b.normal[0][l], b.normal[1][l], b.normal[2][l]);
+  if (colors) colors[l] = Color(b.color[0][l], b.color[1][l], b.color[2][l], b.color[3][l]);
+}
+
 }  // namespace
+
+void MetaballVertexBatch::Store(Vector3* positions, Vector2* uvs, Vector3* normals, Color* colors, bool vector) const {
+  int l = 0;
+#if defined(SG_VERTEX_AVX2)
+  if (vector && MetaballCpu::VectorKernels()) l = StoreAvx2(*this, positions, uvs, normals, colors);
+#endif
+  (void)vector;
+  for (; l < count; ++l) StoreLane(*this, l, positions, uvs, normals, colors);
+}
 
 void MetaballVertexBatch::Compute(const Params& params, bool vector) {
 #if defined(SG_VERTEX_AVX2)

@@ -2,6 +2,7 @@
 // Vertices of grid edges waiting for their attributes, one lane per vertex, so that their
 // divisions and square roots run several vertices at a time. Each lane computes exactly what
 // a vertex computed on its own would.
+#include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
 
 namespace sg {
@@ -41,6 +42,10 @@ struct MetaballVertexBatch {
   /// coordinates, the normal from the normalised gradients and (withColor) the colour.
   /// vector = false uses the one-lane loop, which gives the same bits.
   void Compute(const Params& params, bool vector = true);
+  /// Copies the results of lanes 0 to count - 1 into one record per vertex (colours only when
+  /// colors is not null). vector = false uses the one-lane loop, which writes the same bytes.
+  void Store(Vector3* positions, Vector2* uvs, Vector3* normals, Color* colors, bool vector = true) const;
 };
+static_assert(sizeof(Vector3) == 12 && sizeof(Vector2) == 8 && sizeof(Color) == 16);  // stored as packed floats
 
 }  // namespace sg

@@ -143,6 +143,25 @@ TEST(MetaballVertexBatch, VectorAndScalarLanesAgree) {
       for (int k = 0; k < 2; ++k) EXPECT_EQ(std::memcmp(&fast.uv[k][l], &slow.uv[k][l], 4), 0);
       for (int c = 0; c < 4; ++c) EXPECT_EQ(std::memcmp(&fast.color[c][l], &slow.color[c][l], 4), 0);
     }
+    // The records per vertex: the vector copy writes the lanes' bytes and nothing past them.
+    const int n = fast.count;
+    std::vector<Vector3> positions[2], normals[2];
+    std::vector<Vector2> uvs[2];
+    std::vector<Color> colors[2];
+    for (int k = 0; k < 2; ++k) {
+      positions[k].assign(n + 1, Vector3(7.0f));
+      normals[k].assign(n + 1, Vector3(7.0f));
+      uvs[k].assign(n + 1, Vector2(7.0f));
+      colors[k].assign(n + 1, Color(7, 7, 7, 7));
+      fast.Store(positions[k].data(), uvs[k].data(), normals[k].data(), colors[k].data(), k == 0);
+    }
+    EXPECT_EQ(std::memcmp(positions[0].data(), positions[1].data(), sizeof(Vector3) * (n + 1)), 0);
+    EXPECT_EQ(std::memcmp(normals[0].data(), normals[1].data(), sizeof(Vector3) * (n + 1)), 0);
+    EXPECT_EQ(std::memcmp(uvs[0].data(), uvs[1].data(), sizeof(Vector2) * (n + 1)), 0);
+    EXPECT_EQ(std::memcmp(colors[0].data(), colors[1].data(), sizeof(Color) * (n + 1)), 0);
+    EXPECT_EQ(positions[0][n], Vector3(7.0f));
+    EXPECT_EQ(std::memcmp(&positions[0][n - 1].x, &fast.position[0][n - 1], 4), 0);
+    EXPECT_EQ(std::memcmp(&colors[0][9].b, &fast.color[2][9], 4), 0);
   }
 }
 
