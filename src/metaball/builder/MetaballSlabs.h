@@ -173,11 +173,10 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
   if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
   // Every worker's buffers are readied for the grid here, whichever threads take slabs this
   // time, so that a build like the last one allocates nothing.
-  const size_t edgeRecords = static_cast<size_t>(nx) * static_cast<size_t>(ny) * 8;
   for (MetaballSlabWorker& worker : workers) {
-    if (worker.field.nx() == nx && worker.field.ny() == ny && worker.sweep.edges.size() == edgeRecords) continue;
+    if (worker.field.nx() == nx && worker.field.ny() == ny && worker.sweep.Fits(nx, ny)) continue;
     begin(worker.field);
-    worker.sweep.edges.resize(edgeRecords);
+    worker.sweep.Ready(nx, ny);
   }
   join.Reset(slabs.size());
   ForEach(threads, static_cast<int>(slabs.size()), [&](int) {

@@ -105,6 +105,11 @@ struct MetaballSweepBuffers {
     edges.resize(slice * 8);
     vertexStarts.resize(slice * 2);
   }
+  /// The per-sample buffers are sized for slices of nx x ny samples.
+  bool Fits(int nx, int ny) const {
+    const size_t slice = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+    return edges.size() == slice * 8 && vertexStarts.size() == slice * 2;
+  }
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const {
