@@ -5,6 +5,9 @@
 // threads. BM_Ratio_* alternates blocks of the two and reports their medians and ours / VTK
 // (counter "ratio"), so one run gives both ratios:
 //   bench_metaball_vtk --benchmark_filter=Ratio
+// malloc's thresholds are fixed for the whole run: left sliding, they move with our builds' heap
+// history, and with them how often VTK's output arrays come fresh from the kernel (by up to half
+// of VTK's time on the small grid).
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
@@ -13,6 +16,7 @@
 #include "VtkThreads.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <vtkFlyingEdges3D.h>
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
@@ -23,10 +27,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+const bool kMallocThresholdsFixed = [] {
+  return mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
+}();
 
 using sg::MetaballSampleGrid;
 using sg::Vector3;
@@ -91,7 +100,7 @@ struct FlyingEdges {
   void Count(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(extract->GetOutput()->GetNumberOfPoints());
     state.counters["triangles"] = static_cast<double>(extract->GetOutput()->GetNumberOfCells());
-    state.SetLabel(sg::bench::VtkBackend());
+    state.SetLabel(std::string(sg::bench::VtkBackend()) + (kMallocThresholdsFixed ? "" : ", malloc thresholds left sliding"));
   }
 };
 

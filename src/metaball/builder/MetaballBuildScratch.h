@@ -24,6 +24,7 @@ struct MetaballBuildScratch {
   MetaballCellJoin cellJoin;                ///< how the slabs of such a build join
   std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
   std::vector<double> sliceWork;          ///< estimated work per slice of a cell build split over cores
+  std::vector<double> sliceScale;         ///< per slice, the factor its slabs' sweep times taught
 
   /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
   struct StoredLayout {

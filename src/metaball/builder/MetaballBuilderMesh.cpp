@@ -23,7 +23,7 @@ std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
   std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->shared.ByteCount() +
                       _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount() + _scratch->sliceWork.capacity() * sizeof(double) +
+                      _scratch->sweep.ByteCount() + (_scratch->sliceWork.capacity() + _scratch->sliceScale.capacity()) * sizeof(double) +
                       _scratch->patch.ByteCount();
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   for (const MetaballSlabWorker& worker : _scratch->workers) bytes += sizeof(MetaballSlabWorker) + worker.ByteCount();
@@ -67,6 +67,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   bool built = false;
   if (slabCount > 1) {
     MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
+    MetaballSlabs::ApplyLearnedScale(scratch.sliceScale, scratch.sliceWork);
     MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
     // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
     MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
@@ -80,6 +81,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
           field.Share(&scratch.shared);
         },
         grid.n[0], grid.n[1], grid.n[2], params, withSkin, _maxVertexCount - 1, out);
+    if (built) MetaballSlabs::LearnScale(scratch.slabs, scratch.sliceWork, scratch.sliceScale);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);

@@ -32,6 +32,12 @@ constexpr int kMinCellSlabSlices = 3;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
 constexpr double kVertexWork = 64.0;
 constexpr double kSliceSampleWork = 0.35;
+// How far one build's sweep times may move a slice's work factor (before the square root that
+// halves the step), and the range of the factors.
+constexpr double kLeastLearnedStep = 0.25, kMostLearnedStep = 4.0;
+constexpr double kLeastLearnedScale = 0.1, kMostLearnedScale = 10.0;
+// Slices per slab below which sweep times teach nothing.
+constexpr size_t kMinLearningSlabSlices = 5;
 
 template <class T>
 void CopyPart(const std::vector<T>& from, size_t count, std::vector<T>& to, size_t at) {
@@ -200,6 +206,42 @@ void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilde
     const double perSlice = kVertexWork * slab.owned / (slab.z1 - slab.z0);
     for (int z = slab.z0; z < slab.z1; ++z) work[static_cast<size_t>(z)] += perSlice;
   }
+}
+
+void ApplyLearnedScale(const std::vector<double>& scale, std::vector<double>& work) {
+  if (scale.size() != work.size()) return;
+  for (size_t z = 0; z < work.size(); ++z) work[z] *= scale[z];
+}
+
+void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double>& work, std::vector<double>& scale) {
+  const size_t nz = work.size();
+  if (scale.size() != nz) scale.assign(nz, 1.0);
+  if (slabs.size() < 2 || slabs.front().z0 != 0 || slabs.back().z1 != static_cast<int>(nz)) return;
+  // Thin slabs' times are mostly what every slab costs, whatever its slices: nothing to learn.
+  if (nz < kMinLearningSlabSlices * slabs.size()) return;
+  double allWork = 0.0, allSeconds = 0.0;
+  for (const MetaballSlab& slab : slabs) {
+    if (slab.z1 <= slab.z0 || !(slab.sweepSeconds > 0.0) || !std::isfinite(slab.sweepSeconds)) return;
+    for (int z = slab.z0; z < slab.z1; ++z) allWork += work[static_cast<size_t>(z)];
+    allSeconds += slab.sweepSeconds;
+  }
+  if (!(allWork > 0.0) || !std::isfinite(allWork)) return;
+  double scaleSum = 0.0;
+  for (const MetaballSlab& slab : slabs) {
+    double slabWork = 0.0;
+    for (int z = slab.z0; z < slab.z1; ++z) slabWork += work[static_cast<size_t>(z)];
+    // The slab's share of the time over its share of the foretold work.
+    const double excess = slabWork > 0.0 ? (slab.sweepSeconds / allSeconds) / (slabWork / allWork) : 2.0;
+    const double factor = std::sqrt(std::clamp(excess, kLeastLearnedStep, kMostLearnedStep));
+    for (int z = slab.z0; z < slab.z1; ++z) {
+      double& f = scale[static_cast<size_t>(z)];
+      f = std::clamp(f * factor, kLeastLearnedScale, kMostLearnedScale);
+      scaleSum += f;
+    }
+  }
+  // Factors average 1, so that they keep their range.
+  const double mean = scaleSum / static_cast<double>(nz);
+  for (double& f : scale) f /= mean;
 }
 
 void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work) {

@@ -18,6 +18,7 @@
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ struct MetaballSlab {
   size_t firstVertex = 0, firstEntry = 0;  ///< where the slab's part starts in the joined lists
   int z0 = 0, z1 = 0;          ///< slices z0 to z1 - 1 are the slab's own
   bool swept = false;          ///< swept since the last join
+  double sweepSeconds = 0.0;   ///< how long the slab's last sweep in a cell build took
   /// Where the last join put the slab's part (none after a failed join).
   size_t joinedVertex = kNotJoined, joinedEntry = kNotJoined;
   static constexpr size_t kNotJoined = ~size_t{0};
@@ -103,6 +105,14 @@ int CellSlabCountFor(int threads, int nz);
 /// the slabs of the last build over the same slices made (none when the slabs were laid anew).
 void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
                   const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work);
+/// Scales an estimate of each slice's work by what the slabs' sweep times taught (scale has a
+/// factor per slice; none yet, or for other slices, leaves the estimate as it is).
+void ApplyLearnedScale(const std::vector<double>& scale, std::vector<double>& work);
+/// Learns from the sweep times of a cell build's slabs, laid by work: the slices of a slab that
+/// took longer than its share of the work foretold get a larger factor, by half the excess
+/// (at most twice or half as large per build), so that a slow part of the grid or a slow core
+/// gets thinner slabs next build without one noisy build swinging the layout.
+void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double>& work, std::vector<double>& scale);
 /// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
 void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
 /// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
@@ -185,6 +195,7 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
     const int k = worker.lastSlab = join.TakeSlab(worker.lastSlab);
     try {
       MetaballSlab& slab = slabs[static_cast<size_t>(k)];
+      const std::chrono::steady_clock::time_point sweepStart = std::chrono::steady_clock::now();
       begin(worker.field);
       // The slab's triangles (and crossings, whose number grows with the slab's) are made in the
       // worker's buffers, then handed back: each list keeps the size its slab needs.
@@ -201,6 +212,7 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
       slab.invalidWeights = surface.invalidWeightCount();
       slab.triangleEntries = surface.triangleEntryCount();
       slab.swept = true;
+      slab.sweepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sweepStart).count();
     } catch (...) {
       AbandonSweep(join);
       throw;
