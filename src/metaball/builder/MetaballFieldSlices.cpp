@@ -519,7 +519,7 @@ void MetaballFieldSlices::BorrowShared(int z) {
   _slotFields[fieldSlot] = _shared->_fields[from].data();
 }
 
-void MetaballFieldSlices::ProduceAttributes(int z) {
+void MetaballFieldSlices::ProduceAttributes(int z, bool onlyEdgesBelow) {
   if (!_withColor && !_withSkin) return;
   using BitRows::EdgeStartMask;
   using BitRows::NextSample;
@@ -527,7 +527,7 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
   const size_t nx = static_cast<size_t>(_nx);
   const std::uint64_t* bits = Bits(z);
   const std::uint64_t* below = z > 0 ? Bits(z - 1) : nullptr;
-  const std::uint64_t* above = z + 1 < _nz ? Bits(z + 1) : nullptr;
+  const std::uint64_t* above = z + 1 < _nz && !onlyEdgesBelow ? Bits(z + 1) : nullptr;
   const size_t slot = Slot(z, kAttributeSlots);
   float* color = _withColor ? _color.data() + slot * _sliceStride * 4 : nullptr;
   SampleBones* bones = _withSkin ? _bones.data() + slot * _sliceStride : nullptr;
@@ -541,10 +541,10 @@ void MetaballFieldSlices::ProduceAttributes(int z) {
     for (int w = 0; w < _words; ++w) {
       const std::uint64_t cur = row[w];
       const std::uint64_t alongX = (cur ^ NextSample(row, w, _words)) & EdgeStartMask(w, _nx);
-      std::uint64_t e = alongX | (alongX << 1) | carry;
+      std::uint64_t e = onlyEdgesBelow ? 0 : alongX | (alongX << 1) | carry;
       carry = alongX >> 63;
-      if (y > 0) e |= cur ^ (row - words)[w];
-      if (y + 1 < _ny) e |= cur ^ row[words + static_cast<size_t>(w)];
+      if (y > 0 && !onlyEdgesBelow) e |= cur ^ (row - words)[w];
+      if (y + 1 < _ny && !onlyEdgesBelow) e |= cur ^ row[words + static_cast<size_t>(w)];
       if (below) e |= cur ^ below[static_cast<size_t>(y) * words + static_cast<size_t>(w)];
       if (above) e |= cur ^ above[static_cast<size_t>(y) * words + static_cast<size_t>(w)];
       ends[w] = e;

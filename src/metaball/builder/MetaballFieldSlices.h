@@ -75,7 +75,9 @@ class MetaballFieldSlices {
   /// Colour sums and bone weights of slice z at every sample that ends an edge crossing the
   /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows Produce(z + 1)
   /// (or Produce(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
-  void ProduceAttributes(int z);
+  /// With onlyEdgesBelow, only at the ends of the z edges from slice z - 1 (all that a sweep of
+  /// slice z - 1 reads there), and slice z + 1 is not read.
+  void ProduceAttributes(int z, bool onlyEdgesBelow = false);
 
   int nx() const { return _nx; }
   int ny() const { return _ny; }

@@ -29,6 +29,8 @@ constexpr size_t kMinParallelJoinVertices = 32768;
 // own and sums the attributes of one), and the fewest slices per slab.
 constexpr int kCellSlabsPerThread = 1;
 constexpr int kMinCellSlabSlices = 3;
+// Grids too thin for a slab of this many slices per thread are split into more, thinner slabs.
+constexpr int kThinSlabSlices = 4, kMinThinSlabSlices = 2;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
 constexpr double kVertexWork = 64.0;
 constexpr double kSliceSampleWork = 0.35;
@@ -175,6 +177,9 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
 }
 
 int CellSlabCountFor(int threads, int nz) {
+  // Slabs of a few slices cost little to start: twice as many as threads, each thread taking the
+  // next as it comes free, make up for threads that come late or run slow.
+  if (nz < kThinSlabSlices * threads) return std::max(1, std::min(2 * threads, nz / kMinThinSlabSlices));
   return std::max(1, std::min(kCellSlabsPerThread * threads, nz / kMinCellSlabSlices));
 }
 

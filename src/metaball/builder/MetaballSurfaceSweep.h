@@ -12,8 +12,8 @@
 // A field source provides, for the slices the sweep reads:
 //   int wordsPerRow(); const float* Power(z) (nx per row); const std::uint64_t* Bits(z);
 //   Vector3 SamplePosition(x, y, z); void Produce(z) (called in increasing z before the sweep
-//   reads slice z); and kAttributes, which enables ProduceAttributes(z) (called after
-//   Produce(z + 1)), ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per
+//   reads slice z); and kAttributes, which enables ProduceAttributes(z, onlyEdgesBelow)
+//   (called after Produce(z + 1); onlyEdgesBelow for the slice a slab only numbers), ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per
 //   sample) for colours and skin weights, valid at the ends of crossing edges.
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
@@ -604,7 +604,9 @@ void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
     if (k <= lastProduce) _field.Produce(k);
     if constexpr (Field::kAttributes) {
       const int a = k - 1;
-      if ((_params.withColor || _withSkin) && a >= z0 && a <= lastAttributes) _field.ProduceAttributes(a);
+      // Of the slice only numbered, the sweep of the slice below reads the z edges' ends alone.
+      if ((_params.withColor || _withSkin) && a >= z0 && a <= lastAttributes)
+        _field.ProduceAttributes(a, indexLast && a == z1);
     }
     const int v = k - 2;
     if (v >= z0 && v <= lastSweep) {
