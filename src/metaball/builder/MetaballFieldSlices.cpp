@@ -317,8 +317,10 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
 
 void MetaballFieldSlices::KeepFields(size_t slots) {
   _fieldLimit = _keepFields ? 2 * static_cast<size_t>(_nx) * static_cast<size_t>(_ny) : 0;
-  _visits.resize(slots);
-  _fields.resize(slots);
+  // Never fewer lists than before: a shared field's slice count moves with the slabs' layout,
+  // and lists dropped now would be allocated again when it grows back.
+  if (_visits.size() < slots) _visits.resize(slots);
+  if (_fields.size() < slots) _fields.resize(slots);
   for (auto& f : _fields) f.resize(_fieldLimit + 8);
   // Room for every row of every point: a slice never visits more, so that a field that sweeps
   // slabs of changing slices allocates nothing once it has seen these points.
@@ -352,7 +354,7 @@ void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
   _bits.resize(_bitsStride * slots);
   _staleRows.resize(Rows() * slots);
   KeepFields(slots);
-  if (_sliceStateCount != slots) {
+  if (_sliceStateCount < slots) {
     _sliceStates = std::make_unique<std::atomic<std::uint8_t>[]>(slots);
     _sliceStateCount = slots;
   }

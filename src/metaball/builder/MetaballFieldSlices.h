@@ -174,7 +174,7 @@ class MetaballFieldSlices {
   MetaballFieldSlices* _shared = nullptr;
   /// Per slot of a shared field: not summed, being summed or summed (see ProduceOnce).
   std::unique_ptr<std::atomic<std::uint8_t>[]> _sliceStates;
-  size_t _sliceStateCount = 0;
+  size_t _sliceStateCount = 0;  ///< states allocated (at least the slots in use)
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
   /// Slices a span reaches: first to first + count (unsigned, so that one compare tells).
