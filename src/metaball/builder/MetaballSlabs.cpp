@@ -25,12 +25,12 @@ constexpr int kMinSlabSlices = 8;
 // Vertices below which a join copies on the calling thread: waking the workers costs more.
 constexpr size_t kMinParallelJoinVertices = 32768;
 
-// Slabs of a cell build per thread (two measured no faster: each slab reads three slices past its
-// own and sums the attributes of one), and the fewest slices per slab.
-constexpr int kCellSlabsPerThread = 1;
-constexpr int kMinCellSlabSlices = 3;
-// Grids too thin for a slab of this many slices per thread are split into more, thinner slabs.
-constexpr int kThinSlabSlices = 4, kMinThinSlabSlices = 2;
+// Slabs of a cell build per thread, and the fewest slices per slab. On grids with fewer than
+// kThinSlabSlices slices a thread, slabs cost little to start and more of them even out late or
+// slow threads; on thicker grids more slabs than threads measured slower (each slab's slices
+// and buffers come from memory again).
+constexpr int kCellSlabsPerThread = 1, kMinCellSlabSlices = 3;
+constexpr int kThinSlabSlices = 4, kThinSlabsPerThread = 2, kMinThinSlabSlices = 2;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
 constexpr double kVertexWork = 64.0;
 constexpr double kSliceSampleWork = 0.35;
@@ -177,9 +177,8 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
 }
 
 int CellSlabCountFor(int threads, int nz) {
-  // Slabs of a few slices cost little to start: twice as many as threads, each thread taking the
-  // next as it comes free, make up for threads that come late or run slow.
-  if (nz < kThinSlabSlices * threads) return std::max(1, std::min(2 * threads, nz / kMinThinSlabSlices));
+  if (nz < kThinSlabSlices * threads)
+    return std::max(1, std::min(kThinSlabsPerThread * threads, nz / kMinThinSlabSlices));
   return std::max(1, std::min(kCellSlabsPerThread * threads, nz / kMinCellSlabSlices));
 }
 

@@ -13,8 +13,9 @@
 //   int wordsPerRow(); const float* Power(z) (nx per row); const std::uint64_t* Bits(z);
 //   Vector3 SamplePosition(x, y, z); void Produce(z) (called in increasing z before the sweep
 //   reads slice z); and kAttributes, which enables ProduceAttributes(z, onlyEdgesBelow)
-//   (called after Produce(z + 1); onlyEdgesBelow for the slice a slab only numbers), ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per
-//   sample) for colours and skin weights, valid at the ends of crossing edges.
+//   (called after Produce(z + 1); onlyEdgesBelow for the slice a slab only numbers),
+//   ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per sample) for colours
+//   and skin weights, valid at the ends of crossing edges.
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBitRows.h"
