@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,6 +199,103 @@ TEST_F(MetaballCli, ThreadsKeepTheMeshAndMaxCellsRaisesTheLimit) {
                              "8000000", "--threads", "3"});
   ASSERT_EQ(big.status, 0) << big.err;
   EXPECT_GT(nlohmann::json::parse(Read(Path("big.json")))["vertices"].size(), 10000u);
+}
+
+// A build that reaches the vertex budget would have holes: the tool refuses it in one line and
+// writes nothing, unless --allow-cut (then the cut mesh with a warning); --max-vertices raises it.
+TEST_F(MetaballCli, ABuildThatReachesTheVertexBudgetFailsUnlessAllowed) {
+  const fs::path cells = Write("cells.json", kCells);
+  const std::string whole = [&] {
+    const RunResult r = Run({"build", cells.string(), "-o", Path("whole.json").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return Read(Path("whole.json"));
+  }();
+  const size_t vertices = nlohmann::json::parse(whole)["vertices"].size();
+  ASSERT_GT(vertices, 200u);
+  const std::string budget = std::to_string(vertices);  // one more than the mesh can have
+  const struct {
+    std::vector<std::string> extra;
+    int status;
+    const char* err;  // part of the one line on standard error, "" for none
+    size_t vertices;  // 0: no file
+  } cases[] = {
+      {{"--max-vertices", "200"}, 1, "raise it with --max-vertices N (or keep the cut mesh with --allow-cut)", 0},
+      {{"--max-vertices", budget}, 1, "needs more than", 0},
+      {{"--max-vertices", budget, "--skin"}, 1, "needs more than", 0},
+      {{"--max-vertices", "200", "--allow-cut"}, 0, "warning: the surface reached the vertex budget of 200", 199},
+      {{"--max-vertices", std::to_string(vertices + 2)}, 0, "", vertices},
+      {{"--max-vertices", "1"}, 1, "--max-vertices must be from 2", 0},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = Path("mesh.json");
+    std::vector<std::string> args = {"build", cells.string(), "-o", out.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult r = Run(args);
+    const std::string label = c.extra[1] + (c.extra.size() > 2 ? " " + c.extra[2] : "");
+    EXPECT_EQ(r.status, c.status) << label << ": " << r.err;
+    if (*c.err == 0) {
+      EXPECT_EQ(r.err, "") << label;
+    } else {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << label << ": " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label << ": " << r.err;
+    }
+    EXPECT_EQ(fs::exists(out), c.vertices > 0) << label;
+    if (c.vertices > 0) {
+      EXPECT_EQ(nlohmann::json::parse(Read(out))["vertices"].size(), c.vertices) << label;
+    }
+    fs::remove(out);
+  }
+}
+
+// Cells whose field never reaches the threshold give a valid empty file in every format and
+// one warning line.
+TEST_F(MetaballCli, AnEmptySurfaceWritesAValidFileAndOneWarning) {
+  const fs::path cells = Write("faint.json", R"({"cells":[{"position":[0,0,0],"radius":1,"density":0.01}]})");
+  for (const char* ext : {".obj", ".ply", ".glb", ".gltf", ".json"}) {
+    for (const bool skin : {false, true}) {
+      const fs::path out = Path(std::string("empty") + ext);
+      std::vector<std::string> args = {"build", cells.string(), "-o", out.string()};
+      if (skin) args.push_back("--skin");
+      const RunResult r = Run(args);
+      ASSERT_EQ(r.status, 0) << ext << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("metaball build: warning: the surface is empty", 0), 0u) << ext << ": " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << ext << ": " << r.err;
+      ASSERT_TRUE(fs::exists(out)) << ext;
+      std::string skip;
+      const auto result = std::string(ext).starts_with(".gl") ? test::ValidateGltf(out, skip) : std::nullopt;
+      if (result) {
+        EXPECT_EQ(result->status, 0) << ext << ": " << result->report;
+        EXPECT_NE(result->report.find("errors 0"), std::string::npos) << ext << ": " << result->report;
+      }
+    }
+  }
+  const fs::path strokes =
+      Write("nothing.json", R"({"surface":{"center":[0,0,0],"size":[2,2,2],"gridSize":0.2},"strokes":[]})");
+  const RunResult r = Run({"sculpt", strokes.string(), "-o", Path("nothing.glb").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("metaball sculpt: warning: the surface is empty", 0), 0u) << r.err;
+}
+
+// Texture coordinates are always written; the guide of the default projection changes no
+// byte, any other guide changes them.
+TEST_F(MetaballCli, TheDefaultUvGuideGivesTheSameBytesAsNone) {
+  const fs::path cells = Write("cells.json", kCells);
+  const auto build = [&](const char* name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"build", cells.string(), "-o", Path(name).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Read(Path(name));
+  };
+  for (const char* name : {"a.ply", "a.obj", "a.glb", "a.json"}) {
+    const std::string none = build(name, {});
+    ASSERT_GT(none.size(), 1000u);
+    EXPECT_EQ(build(name, {"--uv-guide", "0,0,0,0,0,0,1,1"}), none) << name;
+    EXPECT_EQ(build(name, {"--uv-guide", "-0,-0,-0,-0,-0,-0,1,1"}), none) << name;
+    EXPECT_NE(build(name, {"--uv-guide", "0,0,0,0,0,90,1,1"}), none) << name;
+    EXPECT_NE(build(name, {"--uv-guide", "0.5,0,0,0,0,0,1,1"}), none) << name;
+  }
 }
 
 TEST_F(MetaballCli, SkinnedGlbPassesTheValidatorAndRepeatReportsTiming) {

@@ -58,9 +58,12 @@ std::string RenderCommand::Run() const {
   if (probe.Get().is_object() && probe.Get().contains("cells")) {
     BuildCommand build;
     build.cells = input;
-    MeshSkeleton unused;
+    build.options.allowCut = true;  // a preview of a cut mesh still shows the cells
+    CellsMeshBuild::Output built;
     std::vector<double> timings;
-    if (std::string message = build.MakeMesh(mesh, unused, timings); !message.empty()) return message;
+    if (std::string message = build.MakeMesh(built, timings); !message.empty()) return message;
+    if (!built.warning.empty()) std::fprintf(stderr, "metaball render: %s\n", built.warning.c_str());
+    mesh = built.mesh;
   } else {
     mesh = std::make_shared<Mesh>();
     if (const Result<void> parsed = MeshJsonReader::Parse(text, input, *mesh); parsed.HasError())

@@ -7,6 +7,8 @@
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Rotation.h"
+#include "metaball/builder/MetaballBuilder.h"
+#include "metaball/io/CellsMeshBuild.h"
 #include "metaball/io/MeshFileWriter.h"
 #include "metaball/io/StrokesFile.h"
 #include "metaball/model/IncrementalModeling.h"
@@ -74,7 +76,14 @@ std::string SculptCommand::Run() const {
   const std::vector<double> timings = RunTimer::Time(repeat.value_or(1), sculpt, fresh);
   const MeshPtr mesh = model->Mesh();
   if (!mesh) return "the surface made no mesh";
+  if (MetaballBuilder::ReachedBudget(mesh->vertices().size())) {
+    return fmt::format(
+        "the surface needs more than {} vertices, the budget of a build, and would be cut short "
+        "with holes: use a coarser \"gridSize\" or a smaller \"size\"",
+        MetaballBuilder::MaxVertexCount());
+  }
   if (const Result<void> written = MeshFileWriter::Write(output, *mesh); written.HasError()) return written.GetError();
+  if (mesh->vertices().empty()) std::fprintf(stderr, "metaball sculpt: %s\n", CellsMeshBuild::EmptyWarning());
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
 }

@@ -22,6 +22,7 @@ struct MetaballBuildDef {
   bool withColor = true;                             ///< vertex colours from the cells' colours
   int threadCount = 0;                               ///< threads of the build: 0 all cores, 1 serial (same mesh)
   double maxGridCellCount = 0.0;                     ///< cell limit of this build; 0 or less: MaxGridCellCount()
+  int maxVertexCount = 0;                            ///< vertex budget of this build; 0 or less: MaxVertexCount()
 };
 
 }  // namespace sg

@@ -225,6 +225,10 @@ class MetaballBuilder {
   static constexpr int MaxGridCellCount() { return _maxGridCellCount; }
   /// Vertex budget of a build; it makes at most one vertex less.
   static constexpr int MaxVertexCount() { return _maxVertexCount; }
+  /// Whether a mesh of vertexCount vertices reached the budget (its surface was cut short).
+  static bool ReachedBudget(std::size_t vertexCount, int budget = _maxVertexCount) {
+    return vertexCount + 1 >= static_cast<std::size_t>(budget);
+  }
 
   /// Builds a plain mesh from the cells (positions in root's space) into a new mesh, which
   /// out_mesh receives also on failure. Makes one object per cell below root (a clone of
@@ -259,7 +263,8 @@ class MetaballBuilder {
   /// The core of both entry points, with no scene, world or transform: samples inside
   /// def.fixedBounds, or else cellBounds, at the spacing def gives (refusing grids of more than
   /// def.maxGridCellCount, or else MaxGridCellCount(), cells with the same message) and fills mesh, with skin weights
-  /// when withSkin (bone index = point index). Returns an empty text on success.
+  /// when withSkin (bone index = point index), stopping one vertex short of def.maxVertexCount, or else
+  /// MaxVertexCount(). Returns an empty text on success.
   std::string CreateMeshFromPoints(std::span<const MetaballPointInfo> points, const Bounds& cellBounds,
                                    const MetaballBuildDef& def, bool withSkin, Mesh& mesh);
   /// One point per cell in walking order, and the cells' box as the entry points grow it
@@ -294,6 +299,7 @@ class MetaballBuilder {
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;
+  int _vertexBudget = _maxVertexCount;  ///< of the build under way: CreateMeshFromPoints may raise it for one build
 };
 
 }  // namespace sg

@@ -214,12 +214,14 @@ std::string MetaballBuilder::CreateMeshFromPoints(std::span<const MetaballPointI
   const double cellCount = GridCellCount(size, s);
   const double limit = def.maxGridCellCount > 0.0 ? def.maxGridCellCount : MaxGridCellCount();
   if (cellCount > limit) return TooManyCellsMessage(cellCount, limit);
-  // The definition's thread count holds for this build only.
+  // The definition's thread count and vertex budget hold for this build only.
   const int threads = _threadCount;
   _threadCount = def.threadCount;
+  _vertexBudget = def.maxVertexCount > 0 ? def.maxVertexCount : MaxVertexCount();
   BuildMetaballMesh(mesh, box.center, box.extents, s, points, def.powerThreshold, def.bReverse, def.uDir, def.vDir,
                     def.uvOffset, withSkin, def.withColor);
   _threadCount = threads;
+  _vertexBudget = MaxVertexCount();
   return {};
 }
 

@@ -80,7 +80,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
           field.Begin(grid, points, powerThreshold, withColor, withSkin);
           field.Share(&scratch.shared);
         },
-        grid.n[0], grid.n[1], grid.n[2], params, withSkin, _maxVertexCount - 1, out);
+        grid.n[0], grid.n[1], grid.n[2], params, withSkin, _vertexBudget - 1, out);
     if (built) MetaballSlabs::LearnScale(scratch.slabs, scratch.sliceWork, scratch.sliceScale);
   }
   if (!built) {
@@ -88,7 +88,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     // Lists sized like the last build's (a blob rebuilt every frame changes little).
     MetaballSurfaceSweep<MetaballFieldSlices> surface(
         scratch.field, scratch.sweep, out, sampled ? grid.n[0] : 0, sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0,
-        params, withSkin, _maxVertexCount - 1, scratch.vertexHint + scratch.vertexHint / 8);
+        params, withSkin, _vertexBudget - 1, scratch.vertexHint + scratch.vertexHint / 8);
     surface.Run();
     out = surface.Finish();
   }

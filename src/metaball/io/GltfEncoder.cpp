@@ -4,6 +4,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -50,6 +51,9 @@ class BufferBuilder {
   tinygltf::Model& _model;
 };
 
+// The sRGB transfer function undone, for one channel in [0, 1].
+float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
 }  // namespace
 
 Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool binary) {
@@ -93,8 +97,14 @@ Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool 
       primitive.attributes["TEXCOORD_0"] = buffer.Add(uvs, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, kArrayBuffer);
     }
     if (!mesh.colors().empty()) {
+      // The engine's colours are display (sRGB) values; glTF's COLOR_0 is linear.
+      std::vector<Color> colors(n);
+      for (size_t i = 0; i < n; ++i) {
+        const Color& c = mesh.colors()[i];
+        colors[i] = {SrgbToLinear(c.r), SrgbToLinear(c.g), SrgbToLinear(c.b), c.a};
+      }
       primitive.attributes["COLOR_0"] =
-          buffer.Add(mesh.colors(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, kArrayBuffer);
+          buffer.Add(colors, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, kArrayBuffer);
     }
     if (skeleton != nullptr && !mesh.boneWeights().empty()) {
       std::vector<uint16_t> joints(n * 4);
@@ -164,6 +174,9 @@ Result<std::string> Encode(const Mesh& mesh, const MeshSkeleton* skeleton, bool 
     model.skins.push_back(std::move(skin));
     if (model.nodes[0].mesh >= 0) model.nodes[0].skin = 0;
   }
+
+  // An empty surface with no skin has no data: a buffer of no bytes is invalid glTF.
+  if (model.buffers[0].data.empty()) model.buffers.clear();
 
   tinygltf::TinyGLTF writer;
   std::ostringstream stream;

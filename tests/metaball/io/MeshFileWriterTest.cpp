@@ -171,6 +171,15 @@ TEST(MeshFileWriter, GlbCarriesTheConvertedSkin) {
   float uv[8];
   std::memcpy(uv, data(prim.attributes.at("TEXCOORD_0")), sizeof uv);
   EXPECT_EQ(uv[7], 0.25f);  // glTF's v runs down
+  // COLOR_0 is linear: the engine's display colours pass through the sRGB curve.
+  float colors[16];
+  std::memcpy(colors, data(prim.attributes.at("COLOR_0")), sizeof colors);
+  EXPECT_EQ(colors[0], 1.0f);
+  EXPECT_EQ(colors[1], 0.0f);
+  EXPECT_NEAR(colors[12], 0.010023f, 1e-6f);
+  EXPECT_NEAR(colors[13], 0.033105f, 1e-6f);
+  EXPECT_NEAR(colors[14], 0.073239f, 1e-6f);
+  EXPECT_EQ(colors[15], 1.0f);
   uint16_t joints[16];
   std::memcpy(joints, data(prim.attributes.at("JOINTS_0")), sizeof joints);
   EXPECT_EQ(joints[1], 0u);  // weightless: joint 0
@@ -211,6 +220,48 @@ TEST(MeshFileWriter, SkinnedGltfFilesPassTheValidator) {
     if (!result) GTEST_SKIP() << skip;
     EXPECT_EQ(result->status, 0) << result->report;
     EXPECT_NE(result->report.find("errors 0 warnings 0"), std::string::npos) << result->report;
+  }
+  fs::remove_all(folder);
+}
+
+// A surface that made nothing still gives a file every reader takes: no empty accessor or
+// buffer in glTF, zero counts in PLY and OBJ; a skeleton without a mesh keeps its bones.
+TEST(MeshFileWriter, EmptyMeshesWriteValidFilesInEveryFormat) {
+  const fs::path folder = TempFolder();
+  SkinnedTetra t;
+  Mesh skinnedEmpty;
+  skinnedEmpty.bindposes(t.mesh.bindposes());
+  const Mesh empty;
+  for (const bool skinned : {false, true}) {
+    const Mesh& mesh = skinned ? skinnedEmpty : empty;
+    const MeshSkeleton* skeleton = skinned ? &t.skeleton : nullptr;
+    for (const char* ext : {".obj", ".ply", ".glb", ".gltf", ".json"}) {
+      const fs::path path = folder / (std::string("empty") + (skinned ? "_skinned" : "") + ext);
+      ASSERT_TRUE(test::Succeeded(MeshFileWriter::Write(path, mesh, skeleton))) << path;
+      std::ifstream in(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(bytes.find("\"byteLength\":0"), std::string::npos) << path;
+      EXPECT_EQ(bytes.find("\"byteLength\": 0,"), std::string::npos) << path;
+      if (std::string(ext) == ".ply") {
+        EXPECT_NE(bytes.find("element vertex 0\n"), std::string::npos);
+        EXPECT_NE(bytes.find("element face 0\n"), std::string::npos);
+      }
+      if (std::string(ext) != ".glb" && std::string(ext) != ".gltf") continue;
+      tinygltf::TinyGLTF loader;
+      tinygltf::Model model;
+      std::string err, warn;
+      const bool loaded = std::string(ext) == ".glb" ? loader.LoadBinaryFromFile(&model, &err, &warn, path.string())
+                                                     : loader.LoadASCIIFromFile(&model, &err, &warn, path.string());
+      ASSERT_TRUE(loaded) << path << ": " << err;
+      EXPECT_EQ(model.meshes.size(), 0u);
+      EXPECT_EQ(model.buffers.size(), skinned ? 1u : 0u) << path;
+      EXPECT_EQ(model.skins.size(), skinned ? 1u : 0u) << path;
+      std::string skip;
+      const auto result = test::ValidateGltf(path, skip);
+      if (!result) continue;
+      EXPECT_EQ(result->status, 0) << path << ": " << result->report;
+      EXPECT_NE(result->report.find("errors 0"), std::string::npos) << path << ": " << result->report;
+    }
   }
   fs::remove_all(folder);
 }
