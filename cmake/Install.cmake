@@ -16,10 +16,9 @@ endforeach()
 # AssetLoader::Locate finds share/slimegate/assets beside the installed bin/.
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/slimegate/assets COMPONENT runtime)
 
-slimegate_existing(exported ${SLIMEGATE_EXPORTED})
-install(TARGETS ${exported} EXPORT slimegateTargets
+install(TARGETS ${SLIMEGATE_EXPORTED} EXPORT slimegateTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-foreach(lib IN LISTS exported)
+foreach(lib IN LISTS SLIMEGATE_EXPORTED)
   # Installed beside other libraries, the archives carry the project's name:
   # libslimegate_engine_core.a.
   set_target_properties(${lib} PROPERTIES OUTPUT_NAME slimegate_${lib})
