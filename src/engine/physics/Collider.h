@@ -25,6 +25,8 @@ struct ColliderRecord;
 
 class Collider : public Component {
  public:
+  /// Its record in the physics world (invalid while it is in none).
+  const PhysicsHandle& handle() const { return _handle; }
   void VisitFields(FieldVisitor& v) override;
   Collider();
   ~Collider() override;

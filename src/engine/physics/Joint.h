@@ -28,6 +28,8 @@ struct JointLimits {
 
 class Joint : public Component {
  public:
+  /// Its record in the physics world (invalid while it is in none).
+  const PhysicsHandle& handle() const { return _handle; }
   void VisitFields(FieldVisitor& v) override;
   Joint();
   ~Joint() override;

@@ -107,7 +107,9 @@ inline bool KeepIfNew(Vector4& kept, const Vector4& value) {
 }
 
 /// Records in stable slots: a freed slot is reused by the next record, so indices stay valid
-/// for as long as their component is in the world.
+/// for as long as their component is in the world. Each slot counts its records (its
+/// generation), so that a handle to a record that is gone can be told from one to the record
+/// that reused its slot.
 template <typename Record>
 class RecordPool {
  public:
@@ -118,6 +120,7 @@ class RecordPool {
       return index;
     }
     _records.emplace_back();
+    _generations.push_back(0);
     return static_cast<std::int32_t>(_records.size() - 1);
   }
   void Free(std::int32_t index) {
@@ -125,13 +128,23 @@ class RecordPool {
     // shapes and data they point at), then the slot starts afresh.
     Record gone = std::move(_records[static_cast<size_t>(index)]);
     _records[static_cast<size_t>(index)] = Record{};
+    ++_generations[static_cast<size_t>(index)];
     _free.push_back(index);
+  }
+  /// The generation of the record in slot index now (or of the next one, for a free slot).
+  std::uint32_t Generation(std::int32_t index) const { return _generations[static_cast<size_t>(index)]; }
+  /// Whether slot index holds the record of that generation.
+  bool Holds(std::int32_t index, std::uint32_t generation) const {
+    return index >= 0 && static_cast<size_t>(index) < _records.size() &&
+           _generations[static_cast<size_t>(index)] == generation &&
+           _records[static_cast<size_t>(index)].owner != nullptr;
   }
   Record& operator[](std::int32_t index) { return _records[static_cast<size_t>(index)]; }
   const Record& operator[](std::int32_t index) const { return _records[static_cast<size_t>(index)]; }
 
  private:
   std::vector<Record> _records;
+  std::vector<std::uint32_t> _generations;  ///< per slot
   std::vector<std::int32_t> _free;
 };
 

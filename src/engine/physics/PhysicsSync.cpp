@@ -80,7 +80,7 @@ void PhysicsWorld::Impl::ClearRetiredShapes() {
 }
 
 BodyRecord* PhysicsWorld::Impl::LiveBody(const Rigidbody* b) {
-  if (b == nullptr || b->_handle.world != owner) return nullptr;
+  if (b == nullptr || !Holds(b->_handle)) return nullptr;
   BodyRecord& record = bodyRecords[b->_handle.index];
   return record.rb ? &record : nullptr;
 }

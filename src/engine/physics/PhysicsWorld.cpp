@@ -67,7 +67,7 @@ void PhysicsWorld::Add(Collider& c) {
   const std::int32_t index = _impl->colliderRecords.Add();
   _impl->colliderRecords[index].owner = &c;
   _impl->colliders.push_back(index);
-  c._handle = PhysicsHandle{this, index};
+  c._handle = PhysicsHandle{this, index, _impl->colliderRecords.Generation(index), PhysicsRecordKind::Collider};
 }
 
 void PhysicsWorld::Add(Rigidbody& b) {
@@ -75,7 +75,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   const std::int32_t index = _impl->bodyRecords.Add();
   _impl->bodyRecords[index].owner = &b;
   _impl->bodies.push_back(index);
-  b._handle = PhysicsHandle{this, index};
+  b._handle = PhysicsHandle{this, index, _impl->bodyRecords.Generation(index), PhysicsRecordKind::Body};
 }
 
 void PhysicsWorld::Add(Joint& j) {
@@ -83,11 +83,15 @@ void PhysicsWorld::Add(Joint& j) {
   const std::int32_t index = _impl->jointRecords.Add();
   _impl->jointRecords[index].owner = &j;
   _impl->joints.push_back(index);
-  j._handle = PhysicsHandle{this, index};
+  j._handle = PhysicsHandle{this, index, _impl->jointRecords.Generation(index), PhysicsRecordKind::Joint};
 }
 
 void PhysicsWorld::Remove(Collider& c) {
   if (c._handle.world != this) return;
+  if (!Holds(c._handle)) {  // its record is gone: the slot is another record's now
+    c._handle = PhysicsHandle{};
+    return;
+  }
   Impl& impl = *_impl;
   const std::int32_t index = c._handle.index;
   ColliderRecord& record = impl.colliderRecords[index];
@@ -109,6 +113,10 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::Remove(Rigidbody& b) {
   if (b._handle.world != this) return;
+  if (!Holds(b._handle)) {  // its record is gone: the slot is another record's now
+    b._handle = PhysicsHandle{};
+    return;
+  }
   Impl& impl = *_impl;
   const std::int32_t index = b._handle.index;
   for (const std::int32_t j : impl.joints) {
@@ -127,6 +135,10 @@ void PhysicsWorld::Remove(Rigidbody& b) {
 
 void PhysicsWorld::Remove(Joint& j) {
   if (j._handle.world != this) return;
+  if (!Holds(j._handle)) {  // its record is gone: the slot is another record's now
+    j._handle = PhysicsHandle{};
+    return;
+  }
   const std::int32_t index = j._handle.index;
   JointRecord& record = _impl->jointRecords[index];
   if (record.constraint) _impl->RemoveConstraint(record);
@@ -134,6 +146,21 @@ void PhysicsWorld::Remove(Joint& j) {
   _impl->jointRecords.Free(index);
   j._handle = PhysicsHandle{};
 }
+
+bool PhysicsWorld::Impl::Holds(const PhysicsHandle& h) const {
+  if (h.world != owner) return false;
+  switch (h.kind) {
+    case PhysicsRecordKind::Collider:
+      return colliderRecords.Holds(h.index, h.generation);
+    case PhysicsRecordKind::Body:
+      return bodyRecords.Holds(h.index, h.generation);
+    case PhysicsRecordKind::Joint:
+      return jointRecords.Holds(h.index, h.generation);
+  }
+  return false;
+}
+
+bool PhysicsWorld::Holds(const PhysicsHandle& handle) const { return _impl->Holds(handle); }
 
 ColliderRecord& PhysicsWorld::Record(const Collider& c) { return _impl->Record(c); }
 BodyRecord& PhysicsWorld::Record(const Rigidbody& b) { return _impl->Record(b); }

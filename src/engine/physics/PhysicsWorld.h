@@ -18,6 +18,7 @@
 #include "engine/core/World.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/PhysicsHandle.h"
 
 #include <memory>
 #include <vector>
@@ -65,6 +66,9 @@ class PhysicsWorld final : public WorldModule {
   void Remove(Collider& collider);
   void Remove(Rigidbody& body);
   void Remove(Joint& joint);
+  /// Whether handle names a record of this world that is still there: false for a handle of
+  /// another world, and for one kept past its record's end, even once the slot holds another.
+  bool Holds(const PhysicsHandle& handle) const;
   /// The Bullet state of a component of this world (physics internals, see PhysicsRecords.h).
   ColliderRecord& Record(const Collider& collider);
   BodyRecord& Record(const Rigidbody& body);

@@ -3,6 +3,7 @@
 // the components in it and the contact tracker. Its jobs live in one file each:
 // PhysicsSync.cpp takes the scene in, PhysicsStep.cpp simulates and writes bodies back,
 // ContactTracker.cpp finds and delivers contact events, PhysicsQueries.cpp casts rays.
+#include "engine/core/Assert.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/PhysicsRecords.h"
@@ -43,9 +44,20 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(PhysicsWorld& physics);
 
-  ColliderRecord& Record(const Collider& c) { return colliderRecords[c._handle.index]; }
-  BodyRecord& Record(const Rigidbody& b) { return bodyRecords[b._handle.index]; }
-  JointRecord& Record(const Joint& j) { return jointRecords[j._handle.index]; }
+  /// Whether h names a record of this world that is still there.
+  bool Holds(const PhysicsHandle& h) const;
+  ColliderRecord& Record(const Collider& c) {
+    SG_ASSERT(Holds(c._handle), "a collider's handle names a record that is gone");
+    return colliderRecords[c._handle.index];
+  }
+  BodyRecord& Record(const Rigidbody& b) {
+    SG_ASSERT(Holds(b._handle), "a body's handle names a record that is gone");
+    return bodyRecords[b._handle.index];
+  }
+  JointRecord& Record(const Joint& j) {
+    SG_ASSERT(Holds(j._handle), "a joint's handle names a record that is gone");
+    return jointRecords[j._handle.index];
+  }
   /// The record of a body of this world that is in Bullet now, or null.
   BodyRecord* LiveBody(const Rigidbody* b);
 

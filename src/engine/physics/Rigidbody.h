@@ -24,6 +24,8 @@ enum class ForceMode {
 
 class Rigidbody : public Component {
  public:
+  /// Its record in the physics world (invalid while it is in none).
+  const PhysicsHandle& handle() const { return _handle; }
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Rigidbody"; }
   Rigidbody();

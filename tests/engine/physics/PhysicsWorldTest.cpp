@@ -2,7 +2,9 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/FixedJoint.h"
 #include "engine/physics/PhysicsTestSupport.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "support/CaseNames.h"
 #include "support/TestWorld.h"
@@ -127,6 +129,40 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ColliderDestroyedNow",
                 [](SceneObject& s) { Object::DestroyImmediate(s.GetComponent<SphereCollider>()); }, {}}),
     test::CaseName());
+
+// A handle kept past its record's end (here a copy taken before the component went) names no
+// record, even once the slot it names holds the record of a new component of the same kind.
+TEST(PhysicsHandle, AStaleHandleIsToldFromTheRecordThatReusedItsSlot) {
+  test::TestWorld t(0.02f);
+  PhysicsWorld& physics = *PhysicsWorld::Current();
+  SceneObject& first = t.Create("first");
+  auto& oldCollider = first.AddComponent<BoxCollider>();
+  auto& oldBody = first.AddComponent<Rigidbody>();
+  auto& oldJoint = first.AddComponent<FixedJoint>();
+  t.Step();
+  const PhysicsHandle stale[] = {oldCollider.handle(), oldBody.handle(), oldJoint.handle()};
+  for (const PhysicsHandle& h : stale) EXPECT_TRUE(physics.Holds(h));
+  Object::DestroyImmediate(&oldJoint);
+  Object::DestroyImmediate(&oldBody);
+  Object::DestroyImmediate(&oldCollider);
+
+  SceneObject& second = t.Create("second");
+  auto& collider = second.AddComponent<BoxCollider>();
+  auto& body = second.AddComponent<Rigidbody>();
+  auto& joint = second.AddComponent<FixedJoint>();
+  t.Step();
+  const PhysicsHandle fresh[] = {collider.handle(), body.handle(), joint.handle()};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(fresh[k].index, stale[k].index) << "kind " << k << ": the freed slot is reused";
+    EXPECT_NE(fresh[k].generation, stale[k].generation) << "kind " << k;
+    EXPECT_FALSE(physics.Holds(stale[k])) << "kind " << k;
+    EXPECT_TRUE(physics.Holds(fresh[k])) << "kind " << k;
+  }
+  EXPECT_FALSE(physics.Holds(PhysicsHandle{})) << "no world";
+
+  t.Step(3);
+  for (const PhysicsHandle& h : fresh) EXPECT_TRUE(physics.Holds(h)) << "the new records stay";
+}
 
 }  // namespace
 }  // namespace sg
