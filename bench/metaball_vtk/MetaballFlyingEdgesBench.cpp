@@ -56,7 +56,7 @@ void SampleInto(const MetaballWorkload& w, vtkImageData& image) {
   power->SetName("power");
   power->SetNumberOfTuples(grid.SampleCount());
   sg::MetaballFieldSlices field;
-  field.Begin(grid, w.points, sg::bench::kThreshold, false, false);
+  field.Begin(grid, w.points, sg::bench::kThreshold, {});
   const std::size_t slice = static_cast<std::size_t>(grid.n[0]) * static_cast<std::size_t>(grid.n[1]);
   float* to = power->GetPointer(0);
   for (int z = 0; z < grid.n[2]; ++z) {

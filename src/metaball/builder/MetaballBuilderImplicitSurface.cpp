@@ -97,12 +97,15 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   MetaballBuildScratch::StoredLayout map = layout;
   map.slabs = map.threads = 0;
   scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
-  const MetaballVertexBatch::Params params{
-      .threshold = threshold, .uDir = uDir, .vDir = vDir, .uvOffset = uvOffset, .bReverse = bReverse};
+  const MetaballVertexBatch::Params params{.threshold = threshold,
+                                           .uDir = uDir,
+                                           .vDir = vDir,
+                                           .uvOffset = uvOffset,
+                                           .mesh = {.bReverse = bReverse, .vertexCap = _maxVertexCount - 1}};
   // A small change of the map the mesh holds: the mesh is patched around it.
   if (changed && !bReverse && joinedHere && extracted == map &&
       scratch.patch.Patch(scratch.stored, scratch.sweep, params, {countX, countY, countZ}, changed->lo, changed->hi,
-                          _maxVertexCount - 1, mesh)) {
+                          mesh)) {
     mesh.MarkModified();
     scratch.extractedLayout = map;
     scratch.joinedMesh = &mesh;
@@ -128,7 +131,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
     });
   }
   MetaballSweepOutput out;
-  MetaballSlabs::SwapArrays(mesh, false, false, out);
+  MetaballSlabs::SwapArrays(mesh, params.mesh, out);
   bool built = false;
   if (slabCount > 1) {
     if (!update) MetaballSlabs::Lay(scratch.slabs, slabCount, countZ);
@@ -139,14 +142,13 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
       if (!update || (slab.z0 - 1 <= to && slab.z1 + 2 >= from)) stale.push_back(&slab);
     MetaballSlabs::Sweep<MetaballStoredField>(
         stale, threads, [&](MetaballSlab&) -> MetaballStoredField& { return scratch.stored; }, countX, countY, countZ,
-        params, false);
+        params);
     scratch.storedLayout = layout;
-    built = MetaballSlabs::Splice(scratch.slabs, threads, false, false, bReverse, _maxVertexCount - 1,
-                                  update && joinedHere, out);
+    built = MetaballSlabs::Splice(scratch.slabs, threads, params.mesh, update && joinedHere, out);
   }
   if (!built) {
     MetaballSurfaceSweep<MetaballStoredField> surface(scratch.stored, scratch.sweep, out, countX, countY, countZ,
-                                                      params, false, _maxVertexCount - 1,
+                                                      params,
                                                       scratch.surfaceVertexHint + scratch.surfaceVertexHint / 8);
     surface.Run();
     out = surface.Finish();
@@ -155,7 +157,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   // Arrays a stored-field mesh does not have stay empty, as in a new mesh.
   mesh.MutableColors().clear();
   mesh.MutableBoneWeights().clear();
-  MetaballSlabs::SwapArrays(mesh, false, false, out);
+  MetaballSlabs::SwapArrays(mesh, params.mesh, out);
   mesh.MarkModified();
   scratch.extractedLayout = map;
   scratch.joinedMesh = &mesh;

@@ -57,11 +57,11 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   params.uDir = uDir;
   params.vDir = vDir;
   params.uvOffset = uvOffset;
-  params.bReverse = bReverse;
-  params.withColor = withColor;
+  params.mesh = {.withColor = withColor, .withSkin = withSkin, .bReverse = bReverse, .vertexCap = _vertexBudget - 1};
+  const MetaballMeshOptions& options = params.mesh;
   // The mesh's own arrays are filled in place: a mesh rebuilt every step keeps its memory.
   MetaballSweepOutput out;
-  MetaballSlabs::SwapArrays(mesh, withColor, withSkin, out);
+  MetaballSlabs::SwapArrays(mesh, options, out);
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
   const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
@@ -72,29 +72,29 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
     MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
-    scratch.shared.BeginShared(grid, points, powerThreshold, withColor, withSkin, scratch.sharedSlices);
+    scratch.shared.BeginShared(grid, points, powerThreshold, options, scratch.sharedSlices);
     built = MetaballSlabs::SweepAndPlaceCells(
         scratch.slabs, scratch.workers, scratch.cellJoin, threads,
         [&](MetaballFieldSlices& field) {
           field.useVectorKernel = scratch.field.useVectorKernel;
-          field.Begin(grid, points, powerThreshold, withColor, withSkin);
+          field.Begin(grid, points, powerThreshold, options);
           field.Share(&scratch.shared);
         },
-        grid.n[0], grid.n[1], grid.n[2], params, withSkin, _vertexBudget - 1, out);
+        grid.n[0], grid.n[1], grid.n[2], params, out);
     if (built) MetaballSlabs::LearnScale(scratch.slabs, scratch.sliceWork, scratch.sliceScale);
   }
   if (!built) {
-    if (sampled) scratch.field.Begin(grid, points, powerThreshold, withColor, withSkin);
+    if (sampled) scratch.field.Begin(grid, points, powerThreshold, options);
     // Lists sized like the last build's (a blob rebuilt every frame changes little).
-    MetaballSurfaceSweep<MetaballFieldSlices> surface(
-        scratch.field, scratch.sweep, out, sampled ? grid.n[0] : 0, sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0,
-        params, withSkin, _vertexBudget - 1, scratch.vertexHint + scratch.vertexHint / 8);
+    MetaballSurfaceSweep<MetaballFieldSlices> surface(scratch.field, scratch.sweep, out, sampled ? grid.n[0] : 0,
+                                                      sampled ? grid.n[1] : 0, sampled ? grid.n[2] : 0, params,
+                                                      scratch.vertexHint + scratch.vertexHint / 8);
     surface.Run();
     out = surface.Finish();
   }
   scratch.vertexHint = out.positions.size();
 
-  MetaballSlabs::SwapArrays(mesh, withColor, withSkin, out);
+  MetaballSlabs::SwapArrays(mesh, options, out);
   mesh.MarkModified();
 }
 

@@ -287,13 +287,14 @@ int ClampedToInt(float v) {
 
 void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                bool withColor, bool withSkin) {
+                                const MetaballMeshOptions& options) {
+  const bool withColor = options.withColor, withSkin = options.withSkin;
   // Slots keep 0 outside their rows' ranges from build to build: the last build's stay while
   // the slices keep their size. Attributes are written before they are read.
   const size_t ringFloats = (static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) + 16) * kPowerSlots;
   const bool keep = _slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] && _power.size() == ringFloats &&
                     _powerRows.size() == static_cast<size_t>(grid.n[1]) * kPowerSlots;
-  Layout(grid, points, powerThreshold, withColor, withSkin);
+  Layout(grid, points, powerThreshold, options);
   _slotOf.clear();
   _shared = nullptr;
   _keepFields = withColor || withSkin;
@@ -337,11 +338,12 @@ void MetaballFieldSlices::KeepFields(size_t slots) {
 
 void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
                                       std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                      bool withColor, bool withSkin, std::span<const int> slices) {
+                                      const MetaballMeshOptions& options, std::span<const int> slices) {
+  const bool withColor = options.withColor, withSkin = options.withSkin;
   const size_t slots = slices.size();
   const bool sameLayout = !_slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] &&
                           _powerRows.size() == static_cast<size_t>(grid.n[1]) * slots;
-  Layout(grid, points, powerThreshold, withColor, withSkin);
+  Layout(grid, points, powerThreshold, options);
   _shared = nullptr;
   _keepFields = withColor || withSkin;
   _slotOf.assign(static_cast<size_t>(_nz), -1);
@@ -363,15 +365,15 @@ void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
 
 void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
                                  std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                 bool withColor, bool withSkin) {
+                                 const MetaballMeshOptions& options) {
   _grid = grid;
   _nx = grid.n[0];
   _ny = grid.n[1];
   _nz = grid.n[2];
   _words = (_nx + 63) / 64;
   _threshold = powerThreshold;
-  _withColor = withColor;
-  _withSkin = withSkin;
+  _withColor = options.withColor;
+  _withSkin = options.withSkin;
 #if defined(SG_FIELD_AVX2)
   _vector = useVectorKernel && MetaballCpu::VectorKernels();
 #endif

@@ -12,6 +12,7 @@
 // (BeginShared): the first slab to need one sums it there, and every slab's own field reads it
 // from there instead of summing it again, with the field values kept for its attributes.
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballMeshOptions.h"
 #include "metaball/builder/MetaballSampleGrid.h"
 
 #include <atomic>
@@ -53,14 +54,15 @@ class MetaballFieldSlices {
   /// Sum rows with the vector kernels where the CPU has them; the scalar loops give the same bits.
   bool useVectorKernel = true;
 
-  /// Prepares the slices of a build; keeps the memory of earlier builds.
+  /// Prepares the slices of a build (colour sums and bone weights as options ask); keeps the
+  /// memory of earlier builds.
   void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-             float powerThreshold, bool withColor, bool withSkin);
+             float powerThreshold, const MetaballMeshOptions& options);
   /// Prepares a field that holds only the listed slices of a build, none summed yet, so that
   /// Produce may run for different ones at once. Keeps the memory (and the samples known to be
   /// 0) of an earlier shared field of as many slices.
   void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-                   float powerThreshold, bool withColor, bool withSkin, std::span<const int> slices);
+                   float powerThreshold, const MetaballMeshOptions& options, std::span<const int> slices);
   /// From now on Produce takes the slices that shared holds (a shared field of the same build,
   /// kept while this one reads them) instead of summing them in this field: the first of the
   /// fields sharing it to need a slice sums it there. Begin clears it.
@@ -137,7 +139,7 @@ class MetaballFieldSlices {
   }
   size_t Rows() const { return static_cast<size_t>(_ny); }
   void Layout(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-              float powerThreshold, bool withColor, bool withSkin);
+              float powerThreshold, const MetaballMeshOptions& options);
   /// The visits listed in field slot k.
   std::span<const RowVisit> Visits(size_t k) const { return {_visits[k].data(), _visitCount[k]}; }
   /// Reads slice z from the shared field instead of summing it.

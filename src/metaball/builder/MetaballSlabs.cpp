@@ -100,8 +100,9 @@ void Unjoin(std::vector<MetaballSlab>& slabs) {
 // Lays out the joined lists of a cell build's swept slabs and decides how they join (see
 // MetaballCellJoin::Way); for a copy in the loop, sizes out's lists (they shrink or keep
 // their size: a growing list is left to Splice).
-void PlanJoin(std::vector<MetaballSlab>& slabs, bool withColor, bool withSkin, int vertexCap, MetaballCellJoin& join,
+void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& options, MetaballCellJoin& join,
               MetaballSweepOutput& out) {
+  const bool withColor = options.withColor, withSkin = options.withSkin;
   size_t vertices = 0, allEntries = 0;
   int invalid = 0;
   for (size_t k = 0; k < slabs.size(); ++k) {
@@ -125,7 +126,7 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, bool withColor, bool withSkin, i
   // then grows the lists side by side, one task each.
   const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
                      (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
-  if (grows || vertices >= static_cast<size_t>(vertexCap)) {
+  if (grows || vertices >= static_cast<size_t>(options.vertexCap)) {
     join.way = MetaballCellJoin::Way::kSplice;
     return;
   }
@@ -142,15 +143,14 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, bool withColor, bool withSkin, i
 }
 
 // A slab's part of the joined lists laid out by PlanJoin.
-void CopySlab(const MetaballSlab& slab, size_t entries, bool withColor, bool withSkin, bool bReverse,
-              MetaballSweepOutput& out) {
+void CopySlab(const MetaballSlab& slab, size_t entries, const MetaballMeshOptions& options, MetaballSweepOutput& out) {
   const size_t count = static_cast<size_t>(slab.owned), at = slab.firstVertex;
   CopyPart(slab.out.positions, count, out.positions, at);
   CopyPart(slab.out.uvs, count, out.uvs, at);
   CopyPart(slab.out.normals, count, out.normals, at);
-  if (withColor) CopyPart(slab.out.colors, count, out.colors, at);
-  if (withSkin) CopyPart(slab.out.weights, count, out.weights, at);
-  if (entries > 0) CopyTriangles(slab, entries, bReverse, out.triangles.data());
+  if (options.withColor) CopyPart(slab.out.colors, count, out.colors, at);
+  if (options.withSkin) CopyPart(slab.out.weights, count, out.weights, at);
+  if (entries > 0) CopyTriangles(slab, entries, options.bReverse, out.triangles.data());
 }
 
 }  // namespace
@@ -307,8 +307,9 @@ void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
   });
 }
 
-bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-            int vertexCap, bool bKept, MetaballSweepOutput& out) {
+bool Splice(std::vector<MetaballSlab>& slabs, int threads, const MetaballMeshOptions& options, bool bKept,
+            MetaballSweepOutput& out) {
+  const int vertexCap = options.vertexCap;
   size_t vertices = 0, allEntries = 0, copied = 0;
   int invalid = 0;
   for (MetaballSlab& slab : slabs) {
@@ -320,8 +321,8 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
     invalid += slab.invalidWeights;
   }
   if (!bKept || vertices >= static_cast<size_t>(vertexCap)) ClearLists(out);
-  if (!withColor) out.colors.clear();
-  if (!withSkin) out.weights.clear();
+  if (!options.withColor) out.colors.clear();
+  if (!options.withSkin) out.weights.clear();
   if (vertices >= static_cast<size_t>(vertexCap)) {
     Unjoin(slabs);
     return false;
@@ -353,13 +354,13 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
         join(&MetaballSweepOutput::normals, true);
         break;
       case 3:
-        join(&MetaballSweepOutput::colors, withColor);
+        join(&MetaballSweepOutput::colors, options.withColor);
         break;
       case 4:
-        join(&MetaballSweepOutput::weights, withSkin);
+        join(&MetaballSweepOutput::weights, options.withSkin);
         break;
       default:
-        JoinTriangles(slabs, entries, bReverse, bKept, out.triangles);
+        JoinTriangles(slabs, entries, options.bReverse, bKept, out.triangles);
         break;
     }
   });
@@ -371,14 +372,14 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool 
   return true;
 }
 
-void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
-               bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, const MetaballMeshOptions& options,
+               MetaballSweepOutput& out) {
   const int count = static_cast<int>(slabs.size());
   if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
     if (join.failed.load(std::memory_order_acquire))
       join.way = MetaballCellJoin::Way::kRefused;
     else
-      PlanJoin(slabs, withColor, withSkin, vertexCap, join, out);
+      PlanJoin(slabs, options, join, out);
     join.planned.store(true, std::memory_order_release);
   } else if (join.started.load(std::memory_order_acquire) == count) {
     for (int spins = 0; !join.planned.load(std::memory_order_acquire); ++spins) MetaballWait::Pause(spins);
@@ -389,8 +390,7 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
   // The slab's own part first (its lists are still in this core's cache), then any other.
   for (int i = 0; i < count; ++i) {
     const size_t j = static_cast<size_t>((k + i) % count);
-    if (!join.taken[j].exchange(true, std::memory_order_acq_rel))
-      CopySlab(slabs[j], join.entries, withColor, withSkin, bReverse, out);
+    if (!join.taken[j].exchange(true, std::memory_order_acq_rel)) CopySlab(slabs[j], join.entries, options, out);
   }
 }
 
@@ -402,13 +402,13 @@ void AbandonSweep(MetaballCellJoin& join) {
   }
 }
 
-bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads, bool withColor,
-                bool withSkin, bool bReverse, int vertexCap, MetaballSweepOutput& out) {
+bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads,
+                const MetaballMeshOptions& options, MetaballSweepOutput& out) {
   switch (join.way) {
     case MetaballCellJoin::Way::kRefused:
       return false;
     case MetaballCellJoin::Way::kSplice:
-      return Splice(slabs, threads, withColor, withSkin, bReverse, vertexCap, false, out);
+      return Splice(slabs, threads, options, false, out);
     case MetaballCellJoin::Way::kCopied:
       break;
   }
@@ -417,13 +417,13 @@ bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, 
   return true;
 }
 
-void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out) {
+void SwapArrays(Mesh& mesh, const MetaballMeshOptions& options, MetaballSweepOutput& out) {
   out.positions.swap(mesh.MutableVertices());
   out.uvs.swap(mesh.MutableUv());
-  if (withColor) out.colors.swap(mesh.MutableColors());
+  if (options.withColor) out.colors.swap(mesh.MutableColors());
   out.normals.swap(mesh.MutableNormals());
   out.triangles.swap(mesh.MutableTriangles());
-  if (withSkin) out.weights.swap(mesh.MutableBoneWeights());
+  if (options.withSkin) out.weights.swap(mesh.MutableBoneWeights());
 }
 
 }  // namespace sg::MetaballSlabs

@@ -123,16 +123,16 @@ void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slic
 /// copies its part and any part not yet taken. It waits for the last only when every slab's
 /// sweep has started (so that each ends without waiting on this one); otherwise the slabs
 /// still running copy its part.
-void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, bool withColor, bool withSkin,
-               bool bReverse, int vertexCap, MetaballSweepOutput& out);
+void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, const MetaballMeshOptions& options,
+               MetaballSweepOutput& out);
 /// A slab's sweep threw: counts it as swept, so that no thread waits for it, and leaves the
 /// join undone (the exception reaches the caller).
 void AbandonSweep(MetaballCellJoin& join);
 /// Finishes a cell build's join on the calling thread once the loop is done; false, leaving out
-/// empty, when the vertices reach vertexCap or a slab numbered vertices that the next one did
+/// empty, when the vertices reach options.vertexCap or a slab numbered vertices that the next one did
 /// not make (a refused edge): a single sweep then has to run.
-bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads, bool withColor,
-                bool withSkin, bool bReverse, int vertexCap, MetaballSweepOutput& out);
+bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads,
+                const MetaballMeshOptions& options, MetaballSweepOutput& out);
 /// The index, below threads, of the worker thread running a ForEach job (0 on the calling thread).
 int WorkerIndex(int threads);
 /// ForEach's work; job only refers to the caller's callable, so that wrapping it allocates nothing.
@@ -143,25 +143,27 @@ void ForEach(int threads, int count, const Job& job) {
   ForEachIndex(threads, count, std::cref(job));
 }
 /// Joins the slabs' lists into out, in slab order; false, leaving out empty, when the vertices
-/// reach vertexCap (the budget of a single sweep, which then has to run). When bKept, out holds
+/// reach options.vertexCap (the budget of a single sweep, which then has to run). When bKept, out holds
 /// the last join of these slabs, and the part of a slab neither swept since nor moved stays as
 /// it is; otherwise out is filled anew.
-bool Splice(std::vector<MetaballSlab>& slabs, int threads, bool withColor, bool withSkin, bool bReverse,
-            int vertexCap, bool bKept, MetaballSweepOutput& out);
+bool Splice(std::vector<MetaballSlab>& slabs, int threads, const MetaballMeshOptions& options, bool bKept,
+            MetaballSweepOutput& out);
 /// Exchanges the arrays a build writes (colours and weights only when it makes them) between
 /// the mesh and the build's output.
-void SwapArrays(Mesh& mesh, bool withColor, bool withSkin, MetaballSweepOutput& out);
+void SwapArrays(Mesh& mesh, const MetaballMeshOptions& options, MetaballSweepOutput& out);
 
 /// Runs the passes of the slabs listed over the field that fieldOf(slab) readies for it (called once
 /// per slab, on the slab's thread).
-template <class Field, class FieldOf>
+template <FieldSource Field, class FieldOf>
 void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf, int nx, int ny, int nz,
-           const MetaballVertexBatch::Params& params, bool withSkin) {
+           const MetaballVertexBatch::Params& params) {
+  // Vertex budget: a slab never stops early; the joined count decides.
+  MetaballVertexBatch::Params slabParams = params;
+  slabParams.mesh = params.mesh.Uncapped();
   ForEach(threads, static_cast<int>(slabs.size()), [&](int k) {
     MetaballSlab& slab = *slabs[static_cast<size_t>(k)];
     Field& field = fieldOf(slab);
-    // Vertex budget: a slab never stops early; the joined count decides.
-    MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, params, withSkin, 0x7fffffff,
+    MetaballSurfaceSweep<Field> surface(field, slab.sweep, slab.out, nx, ny, nz, slabParams,
                                         slab.out.positions.capacity());
     surface.RunSlab(slab.z0, slab.z1);
     slab.owned = surface.ownedVertexCount();
@@ -178,8 +180,9 @@ void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf
 template <class Begin>
 bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers,
                         MetaballCellJoin& join, int threads, const Begin& begin, int nx, int ny, int nz,
-                        const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap,
-                        MetaballSweepOutput& out) {
+                        const MetaballVertexBatch::Params& params, MetaballSweepOutput& out) {
+  MetaballVertexBatch::Params slabParams = params;
+  slabParams.mesh = params.mesh.Uncapped();
   if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
   // Every worker's buffers are readied for the grid here, whichever threads take slabs this
   // time, so that a build like the last one allocates nothing.
@@ -201,8 +204,8 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
       // worker's buffers, then handed back: each list keeps the size its slab needs.
       worker.sweep.triangles.swap(slab.sweep.triangles);
       worker.sweep.crossings.swap(slab.sweep.crossings);
-      MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, params,
-                                                        withSkin, 0x7fffffff, slab.out.positions.capacity());
+      MetaballSurfaceSweep<MetaballFieldSlices> surface(worker.field, worker.sweep, slab.out, nx, ny, nz, slabParams,
+                                                        slab.out.positions.capacity());
       surface.RunSlab(slab.z0, slab.z1, slab.z1 < nz);
       worker.sweep.triangles.swap(slab.sweep.triangles);
       worker.sweep.crossings.swap(slab.sweep.crossings);
@@ -217,9 +220,9 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
       AbandonSweep(join);
       throw;
     }
-    JoinSwept(slabs, k, join, params.withColor, withSkin, params.bReverse, vertexCap, out);
+    JoinSwept(slabs, k, join, params.mesh, out);
   });
-  return FinishJoin(slabs, join, threads, params.withColor, withSkin, params.bReverse, vertexCap, out);
+  return FinishJoin(slabs, join, threads, params.mesh, out);
 }
 
 }  // namespace MetaballSlabs

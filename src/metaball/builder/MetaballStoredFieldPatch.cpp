@@ -192,7 +192,7 @@ bool MetaballStoredFieldPatch::CountMesh(const MetaballStoredField& field, const
 
 bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBuffers& buffers,
                                      const MetaballVertexBatch::Params& params, const Grid& grid, const int lo[3],
-                                     const int hi[3], int vertexCap, Mesh& mesh) {
+                                     const int hi[3], Mesh& mesh) {
   if (lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]) return true;  // nothing changed
   if (_state == State::refused) return false;
   const int ny = grid.ny;
@@ -246,8 +246,11 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
         windowEntries += middleEntries[r];
       }
     }
-  MetaballSurfaceSweep<MetaballStoredField> surface(field, buffers, _window, grid.nx, ny, grid.nz, params, false,
-                                                    0x7fffffff, _window.positions.capacity());
+  // The window's vertices are counted against the budget once the whole mesh's are known.
+  MetaballVertexBatch::Params windowParams = params;
+  windowParams.mesh = params.mesh.Uncapped();
+  MetaballSurfaceSweep<MetaballStoredField> surface(field, buffers, _window, grid.nx, ny, grid.nz, windowParams,
+                                                    _window.positions.capacity());
   surface.Rows(y0, y1 + 1);
   surface.Columns(x0, x1 + 1);
   for (int z = z0; z <= z1; ++z) {
@@ -283,7 +286,7 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
     _newEntryStarts[rows] = entrySum;
   }
   const std::uint32_t vertices = _newVertexStarts[rows];
-  if (vertices < 4 || vertices >= static_cast<std::uint32_t>(vertexCap)) return false;
+  if (vertices < 4 || vertices >= static_cast<std::uint32_t>(params.mesh.vertexCap)) return false;
 
   // Vertices: each window row's middle, and the old parts between them (the right of one row,
   // the rows outside the window, the left of the next) moved as one run.

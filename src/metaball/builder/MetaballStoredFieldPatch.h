@@ -32,9 +32,9 @@ class MetaballStoredFieldPatch {
   /// all that changed since mesh was extracted from field (or patched), into mesh: the mesh a
   /// whole extraction gives, bit for bit (triangles not reversed). Marks the box in field first.
   /// False, leaving mesh as it was, when the window is too large to gain, a vertex would be
-  /// refused or the vertices would reach vertexCap: a whole extraction has to run.
+  /// refused or the vertices would reach params.mesh.vertexCap: a whole extraction has to run.
   bool Patch(MetaballStoredField& field, MetaballSweepBuffers& buffers, const MetaballVertexBatch::Params& params,
-             const Grid& grid, const int lo[3], const int hi[3], int vertexCap, Mesh& mesh);
+             const Grid& grid, const int lo[3], const int hi[3], Mesh& mesh);
 
   /// Bytes of scratch held.
   std::size_t ByteCount() const;

@@ -7,15 +7,7 @@
 // vertex start per sample; edge records, four entries per sample, once a vertex was refused),
 // so that memory grows with a slice, not the grid. Vertices, triangles and
 // their order are those of a sweep over whole-grid arrays (z, then y, then x, then axis;
-// cubes z, y, x).
-//
-// A field source provides, for the slices the sweep reads:
-//   int wordsPerRow(); const float* Power(z) (nx per row); const std::uint64_t* Bits(z);
-//   Vector3 SamplePosition(x, y, z); void Produce(z) (called in increasing z before the sweep
-//   reads slice z); and kAttributes, which enables ProduceAttributes(z, onlyEdgesBelow)
-//   (called after Produce(z + 1); onlyEdgesBelow for the slice a slab only numbers),
-//   ColorSums(z) (four floats per sample) and Bones(z) (SampleBones per sample) for colours
-//   and skin weights, valid at the ends of crossing edges.
+// cubes z, y, x). The field they read is a FieldSource (below).
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBitRows.h"
@@ -25,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +25,28 @@
 #include <vector>
 
 namespace sg {
+
+/// What the passes read of a field, slice by slice: the nudged powers (nx per row, row y at
+/// y * nx) and the inside bits (wordsPerRow() words per row) of slice z, once Produce(z) has
+/// run (called in increasing z, before the sweep reads slice z), and the position of every
+/// sample. A source with kAttributes also gives colour sums (four floats per sample) and the
+/// two strongest points (SampleBones per sample) of slice z, valid at the ends of crossing
+/// edges, once ProduceAttributes(z, onlyEdgesBelow) has run (after Produce(z + 1);
+/// onlyEdgesBelow for the slice a slab only numbers).
+template <class F>
+concept FieldSource = requires(F& field, const F& kept, int x, int y, int z) {
+  { F::kAttributes } -> std::convertible_to<bool>;
+  { kept.wordsPerRow() } -> std::convertible_to<int>;
+  { kept.Power(z) } -> std::convertible_to<const float*>;
+  { kept.Bits(z) } -> std::convertible_to<const std::uint64_t*>;
+  { kept.SamplePosition(x, y, z) } -> std::convertible_to<Vector3>;
+  field.Produce(z);
+}
+&&(!F::kAttributes || requires(F & field, const F& kept, int z, bool onlyEdgesBelow) {
+  field.ProduceAttributes(z, onlyEdgesBelow);
+  { kept.ColorSums(z) } -> std::convertible_to<const float*>;
+  { kept.Bones(z) } -> std::convertible_to<const MetaballFieldSlices::SampleBones*>;
+});
 
 /// The case table reduced to what the triangle pass reads: entry count and segment numbers.
 struct MetaballCaseTriangles {
@@ -153,15 +168,16 @@ void Grow(std::vector<T>& v, size_t need) {
 }  // namespace sweep
 
 /// One build's vertex and triangle passes over a field source (see the top of this file).
-template <class Field>
+template <FieldSource Field>
 class MetaballSurfaceSweep {
  public:
   using Output = MetaballSweepOutput;
 
   /// The passes over an nx x ny x nz grid into out, whose lists are reserved for vertexHint
   /// vertices (their memory is kept); their entries past the vertices made are left as they were.
+  /// params.mesh says which lists are made and the vertex budget.
   MetaballSurfaceSweep(Field& field, MetaballSweepBuffers& buffers, Output& out, int nx, int ny, int nz,
-                       const MetaballVertexBatch::Params& params, bool withSkin, int vertexCap, size_t vertexHint)
+                       const MetaballVertexBatch::Params& params, size_t vertexHint)
       : _field(field),
         _buf(buffers),
         _out(out),
@@ -171,8 +187,9 @@ class MetaballSurfaceSweep {
         _nz(nz),
         _words(field.wordsPerRow()),
         _slice(static_cast<size_t>(nx) * static_cast<size_t>(ny)),
-        _withSkin(withSkin),
-        _cap(vertexCap) {
+        _withColor(params.mesh.withColor),
+        _withSkin(params.mesh.withSkin),
+        _cap(params.mesh.vertexCap) {
     if (nx > 0 && ny > 0 && nz > 0) _buf.Ready(nx, ny);
     // Vertex starts hold vertex numbers below 2^29; a grid with room for more (far beyond
     // memory) reads edge records.
@@ -180,13 +197,13 @@ class MetaballSurfaceSweep {
     _buf.batch.count = 0;
     // Lists keep their length (Finish sets it): vertices overwrite the last build's instead of
     // growing the lists anew, which would write every entry twice.
-    if (!params.withColor) _out.colors.clear();
-    if (!withSkin) _out.weights.clear();
+    if (!_withColor) _out.colors.clear();
+    if (!_withSkin) _out.weights.clear();
     _out.positions.reserve(vertexHint);
     _out.uvs.reserve(vertexHint);
     _out.normals.reserve(vertexHint);
-    if (params.withColor) _out.colors.reserve(vertexHint);
-    if (withSkin) _out.weights.reserve(vertexHint);
+    if (_withColor) _out.colors.reserve(vertexHint);
+    if (_withSkin) _out.weights.reserve(vertexHint);
   }
 
   int vertexCount() const { return _count; }
@@ -269,7 +286,7 @@ class MetaballSurfaceSweep {
   const MetaballVertexBatch::Params _params;
   const int _nx, _ny, _nz, _words;
   const size_t _slice;
-  const bool _withSkin;
+  const bool _withColor, _withSkin;
   const int _cap;
   int _count = 0;
   int _batchFirst = 0;  ///< index of the batch's first vertex
@@ -285,7 +302,7 @@ class MetaballSurfaceSweep {
   MetaballFieldSlices::SampleBones _bones[MetaballVertexBatch::kCapacity] = {};  ///< of the batch's vertices
 };
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::AddVertices(const SliceView& view, MetaballSweepBuffers::EdgeCrossing* crossings,
                                               size_t n) {
   MetaballVertexBatch& b = _buf.batch;
@@ -334,7 +351,7 @@ void MetaballSurfaceSweep<Field>::AddVertices(const SliceView& view, MetaballSwe
       differences(c.x + dx, c.y + dy, dz, j, b.gj[0], l);
       if constexpr (Field::kAttributes) {
         // Both ends of an edge that crosses the threshold hold colour sums and bone weights.
-        if (_params.withColor) {
+        if (_withColor) {
           std::memcpy(b.ci[l], view.color[0] + 4 * i, sizeof(b.ci[l]));
           std::memcpy(b.cj[l], view.color[dz] + 4 * j, sizeof(b.cj[l]));
         }
@@ -357,7 +374,7 @@ void MetaballSurfaceSweep<Field>::AddVertices(const SliceView& view, MetaballSwe
   }
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::Flush() {
   MetaballVertexBatch& b = _buf.batch;
   if (b.count == 0) return;
@@ -367,9 +384,9 @@ void MetaballSurfaceSweep<Field>::Flush() {
   sweep::Grow(_out.positions, first + n);
   sweep::Grow(_out.uvs, first + n);
   sweep::Grow(_out.normals, first + n);
-  if (_params.withColor) sweep::Grow(_out.colors, first + n);
+  if (_withColor) sweep::Grow(_out.colors, first + n);
   b.Store(_out.positions.data() + first, _out.uvs.data() + first, _out.normals.data() + first,
-          _params.withColor ? _out.colors.data() + first : nullptr);
+          _withColor ? _out.colors.data() + first : nullptr);
   if (_withSkin) {
     sweep::Grow(_out.weights, first + n);
     for (size_t l = 0; l < n; ++l) {
@@ -401,7 +418,7 @@ void MetaballSurfaceSweep<Field>::Flush() {
   b.count = 0;
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   SliceView view;
   view.z = z;
@@ -413,7 +430,7 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
     for (int side = 0; side < 2; ++side) {
       const int sz = z + side;
       if (sz >= _nz) break;
-      if (_params.withColor) view.color[side] = _field.ColorSums(sz);
+      if (_withColor) view.color[side] = _field.ColorSums(sz);
       if (_withSkin) view.bones[side] = _field.Bones(sz);
     }
   }
@@ -480,7 +497,7 @@ void MetaballSurfaceSweep<Field>::SweepSlice(int z, bool indexOnly) {
   }
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::ReadyRecords(int z) {
   if (_recordsSlice[z & 1] == z) return;
   _recordsSlice[z & 1] = z;
@@ -497,7 +514,7 @@ void MetaballSurfaceSweep<Field>::ReadyRecords(int z) {
     }
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
   const int rowEnd = _rowEnd < 0 ? _ny : _rowEnd;
   if (!_readRecords) {
@@ -572,14 +589,14 @@ void MetaballSurfaceSweep<Field>::StitchLayer(int z) {
   }
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::Run() {
   if (_nx <= 0 || _ny <= 0 || _nz <= 0) return;
   int cappedSlice = -1;
   for (int k = 0; k < _nz + 2; ++k) {
     if (k < _nz && cappedSlice < 0) _field.Produce(k);
     if constexpr (Field::kAttributes) {
-      if ((_params.withColor || _withSkin) && k >= 1 && k <= _nz && cappedSlice < 0) _field.ProduceAttributes(k - 1);
+      if ((_withColor || _withSkin) && k >= 1 && k <= _nz && cappedSlice < 0) _field.ProduceAttributes(k - 1);
     }
     const int v = k - 2;
     if (v >= 0 && v < _nz && (cappedSlice < 0 || v == cappedSlice + 1)) SweepSlice(v);
@@ -590,7 +607,7 @@ void MetaballSurfaceSweep<Field>::Run() {
   }
 }
 
-template <class Field>
+template <FieldSource Field>
 void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
   if (_nx <= 0 || _ny <= 0 || _nz <= 0 || z0 >= z1) return;
   _deferLog = true;
@@ -606,7 +623,7 @@ void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
     if constexpr (Field::kAttributes) {
       const int a = k - 1;
       // Of the slice only numbered, the sweep of the slice below reads the z edges' ends alone.
-      if ((_params.withColor || _withSkin) && a >= z0 && a <= lastAttributes)
+      if ((_withColor || _withSkin) && a >= z0 && a <= lastAttributes)
         _field.ProduceAttributes(a, indexLast && a == z1);
     }
     const int v = k - 2;
@@ -624,18 +641,18 @@ void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
   }
 }
 
-template <class Field>
+template <FieldSource Field>
 typename MetaballSurfaceSweep<Field>::Output MetaballSurfaceSweep<Field>::Finish() {
   const size_t n = static_cast<size_t>(_count);
   _out.positions.resize(n);
   _out.uvs.resize(n);
   _out.normals.resize(n);
-  if (_params.withColor) _out.colors.resize(n);
+  if (_withColor) _out.colors.resize(n);
   if (_withSkin) _out.weights.resize(n);
   // The list leaves the kept buffer at its exact size.
   const size_t indexCount = _count < 4 ? 0 : _triangleCount;
   const std::uint32_t* first = _buf.triangles.data();
-  if (_params.bReverse) {
+  if (_params.mesh.bReverse) {
     _out.triangles.assign(std::reverse_iterator<const std::uint32_t*>(first + indexCount),
                           std::reverse_iterator<const std::uint32_t*>(first));
   } else {

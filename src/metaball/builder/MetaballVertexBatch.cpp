@@ -47,11 +47,11 @@ void ComputeLane(MetaballVertexBatch& b, const MetaballVertexBatch::Params& p, i
   for (int a = 0; a < 3; ++a) {
     float v = m > 1e-5f ? n[a] / m : 0.0f;
     // The gradient points into the shape; the surface faces out unless reversed.
-    if (!p.bReverse) v = -v;
+    if (!p.mesh.bReverse) v = -v;
     b.normal[a][l] = v;
   }
 
-  if (!p.withColor) return;
+  if (!p.mesh.withColor) return;
   float k[4];
   for (int c = 0; c < 4; ++c) k[c] = f * b.cj[l][c] + g * b.ci[l][c];
   if (k[3] <= 0.0f) {
@@ -127,11 +127,11 @@ __attribute__((target("avx2"))) void ComputeAvx2(MetaballVertexBatch& b, const M
     const __m256 keep = _mm256_cmp_ps(m, _mm256_set1_ps(1e-5f), _CMP_GT_OQ);
     for (int a = 0; a < 3; ++a) {
       __m256 v = _mm256_and_ps(_mm256_div_ps(n[a], m), keep);
-      if (!p.bReverse) v = _mm256_xor_ps(v, sign);
+      if (!p.mesh.bReverse) v = _mm256_xor_ps(v, sign);
       _mm256_store_ps(b.normal[a] + l, v);
     }
 
-    if (!p.withColor) continue;
+    if (!p.mesh.withColor) continue;
     __m256 k[4], ci[4], cj[4];
     Components(b.ci + l, ci);
     Components(b.cj + l, cj);

@@ -4,6 +4,7 @@
 // a vertex computed on its own would.
 #include "engine/math/Geometry.h"
 #include "engine/math/Vector.h"
+#include "metaball/builder/MetaballMeshOptions.h"
 
 namespace sg {
 
@@ -15,8 +16,7 @@ struct MetaballVertexBatch {
   struct Params {
     float threshold = 0.0f;
     Vector3 uDir{0.0f}, vDir{0.0f}, uvOffset{0.0f};
-    bool bReverse = false;  ///< keep the gradient direction instead of negating it
-    bool withColor = false;
+    MetaballMeshOptions mesh;  ///< the normals keep the gradient's direction when mesh.bReverse
   };
 
   int count = 0;  ///< lanes in use

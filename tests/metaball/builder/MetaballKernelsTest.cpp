@@ -71,8 +71,8 @@ TEST(MetaballFieldSlices, VectorAndScalarKernelsAgree) {
     }
     MetaballFieldSlices fast, slow;
     slow.useVectorKernel = false;
-    fast.Begin(grid, points, threshold, true, true);
-    slow.Begin(grid, points, threshold, true, true);
+    fast.Begin(grid, points, threshold, {.withColor = true, .withSkin = true});
+    slow.Begin(grid, points, threshold, {.withColor = true, .withSkin = true});
     const int nz = grid.n[2];
     const size_t slice = static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]);
     int ends = 0;
@@ -111,9 +111,9 @@ TEST(MetaballVertexBatch, VectorAndScalarLanesAgree) {
   params.uDir = Vector3(0.3f, -0.2f, 0.9f);
   params.vDir = Vector3(0.0f, 1.0f, 0.1f);
   params.uvOffset = Vector3(0.5f, -1.0f, 2.0f);
-  params.withColor = true;
+  params.mesh.withColor = true;
   for (int run = 0; run < 4; ++run) {
-    params.bReverse = run % 2 == 1;
+    params.mesh.bReverse = run % 2 == 1;
     MetaballVertexBatch fast, slow;
     fast.count = slow.count = 61;  // a partial last group of lanes
     for (int l = 0; l < fast.count; ++l) {
