@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace sg::JsonText {
@@ -11,16 +11,13 @@ namespace {
 constexpr std::size_t kExcerptLength = 40;  ///< longest excerpt, "..." included
 
 // Where the parser stands: one frame per open array or object.
+template <class JsonType>
 struct Frame {
+  JsonType* value = nullptr;  ///< the array or object being filled
   bool array = false;
   std::size_t count = 0;  ///< elements started so far (arrays)
   std::string key;        ///< the key of the member being read (objects)
-  std::set<std::string> keys;
-};
-
-// A refusal raised inside the parser's callback, carrying its reason out of the parser.
-struct Refused {
-  std::string reason;
+  std::unordered_set<std::string> keys;
 };
 
 // A key as a message shows it: escaped as in a JSON string (a line break stays "\n") and cut.
@@ -32,7 +29,8 @@ std::string KeyText(const std::string& key) {
 }
 
 // "objects[3].position" for the stack; pending names the array element not yet started.
-std::string PathOf(const std::vector<Frame>& frames, bool pending) {
+template <class Frames>
+std::string PathOf(const Frames& frames, bool pending) {
   constexpr std::size_t kShownLevels = 8;  // a deep path is cut, the message stays one short line
   std::string path;
   for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -40,7 +38,7 @@ std::string PathOf(const std::vector<Frame>& frames, bool pending) {
       path += "...";
       i = frames.size() - 1;
     }
-    const Frame& f = frames[i];
+    const auto& f = frames[i];
     const bool last = i + 1 == frames.size();
     if (f.array) {
       const std::size_t index = last && pending ? f.count : f.count - 1;
@@ -60,50 +58,102 @@ std::string_view Untagged(std::string_view what) {
   return what;
 }
 
+// Builds the document from the parser's events in one pass (each value is placed once, at the
+// end of its parent), with the checks a lenient reader leaves out.
+template <class JsonType>
+class StrictBuilder {
+ public:
+  using number_integer_t = typename JsonType::number_integer_t;
+  using number_unsigned_t = typename JsonType::number_unsigned_t;
+  using number_float_t = typename JsonType::number_float_t;
+  using string_t = typename JsonType::string_t;
+  using binary_t = typename JsonType::binary_t;
+
+  bool null() { return Place(JsonType(nullptr)) != nullptr; }
+  bool boolean(bool v) { return Place(JsonType(v)) != nullptr; }
+  bool number_integer(number_integer_t v) { return Place(JsonType(v)) != nullptr; }
+  bool number_unsigned(number_unsigned_t v) { return Place(JsonType(v)) != nullptr; }
+  bool number_float(number_float_t v, const string_t&) { return Place(JsonType(v)) != nullptr; }
+  bool string(string_t& v) { return Place(JsonType(std::move(v))) != nullptr; }
+  bool binary(binary_t& v) { return Place(JsonType::binary(std::move(v))) != nullptr; }
+  bool start_object(std::size_t) { return Open(JsonType::value_t::object, false); }
+  bool start_array(std::size_t) { return Open(JsonType::value_t::array, true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(string_t& key) {
+    Frame<JsonType>& f = _frames.back();
+    f.key = key;
+    if (!f.keys.insert(key).second)
+      return Refuse(fmt::format("duplicate key \"{}\" at {}", KeyText(f.key), PathOf(_frames, false)));
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    // A number beyond the double range is the one refusal that knows where it stands.
+    const bool overflow = e.id == 406;
+    return Refuse(overflow ? fmt::format("not valid JSON ({} at {})", Untagged(e.what()), PathOf(_frames, true))
+                           : fmt::format("not valid JSON ({})", Untagged(e.what())));
+  }
+
+  JsonType& root() { return _root; }
+  const std::string& error() const { return _error; }
+
+ private:
+  // Puts a value at the end of the open array or object (or as the document); null after a refusal.
+  JsonType* Place(JsonType&& value) {
+    if (_frames.empty()) {
+      _root = std::move(value);
+      return &_root;
+    }
+    Frame<JsonType>& f = _frames.back();
+    if (f.array) {
+      ++f.count;
+      auto& items = f.value->template get_ref<typename JsonType::array_t&>();
+      items.push_back(std::move(value));
+      return &items.back();
+    }
+    // The key is new (checked above), so it goes at the end without a search of its own.
+    auto& members = f.value->template get_ref<typename JsonType::object_t&>();
+    if constexpr (requires { members.emplace_back(f.key, std::move(value)); }) {
+      members.emplace_back(f.key, std::move(value));
+      return &members.back().second;
+    } else {
+      return &members.emplace_hint(members.end(), f.key, std::move(value))->second;
+    }
+  }
+  bool Open(typename JsonType::value_t type, bool array) {
+    if (static_cast<int>(_frames.size()) >= kMaxDepth)
+      return Refuse(fmt::format("nesting deeper than {} levels at {}", kMaxDepth, PathOf(_frames, false)));
+    JsonType* placed = Place(JsonType(type));
+    _frames.push_back(Frame<JsonType>{placed, array, 0, {}, {}});
+    return true;
+  }
+  bool Close() {
+    _frames.pop_back();
+    return true;
+  }
+  bool Refuse(std::string reason) {
+    if (_error.empty()) _error = std::move(reason);
+    return false;
+  }
+
+  JsonType _root;
+  std::vector<Frame<JsonType>> _frames;
+  std::string _error;
+};
+
 }  // namespace
 
 template <class JsonType>
 Result<JsonType> Parse(std::string_view text) {
-  using Event = typename JsonType::parse_event_t;
   // The parser reads a NUL byte as the end of the text, which would drop whatever follows.
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
     return Failure{fmt::format("not valid JSON (a NUL byte at byte {})", nul)};
-  std::vector<Frame> frames;
-  const auto step = [&frames](int, Event event, JsonType& parsed) {
-    const bool starts = event == Event::object_start || event == Event::array_start || event == Event::value;
-    if (starts && !frames.empty() && frames.back().array) ++frames.back().count;
-    switch (event) {
-      case Event::object_start:
-      case Event::array_start:
-        if (static_cast<int>(frames.size()) >= kMaxDepth)
-          throw Refused{fmt::format("nesting deeper than {} levels at {}", kMaxDepth, PathOf(frames, false))};
-        frames.push_back(Frame{event == Event::array_start, 0, {}, {}});
-        break;
-      case Event::key: {
-        Frame& f = frames.back();
-        f.key = parsed.template get<std::string>();
-        if (!f.keys.insert(f.key).second)
-          throw Refused{fmt::format("duplicate key \"{}\" at {}", KeyText(f.key), PathOf(frames, false))};
-        break;
-      }
-      case Event::object_end:
-      case Event::array_end:
-        frames.pop_back();
-        break;
-      case Event::value:
-        break;
-    }
-    return true;
-  };
-  try {
-    return JsonType::parse(text.begin(), text.end(), step);
-  } catch (const Refused& r) {
-    return Failure{r.reason};
-  } catch (const nlohmann::json::out_of_range& e) {  // a number beyond the double range
-    return Failure{fmt::format("not valid JSON ({} at {})", Untagged(e.what()), PathOf(frames, true))};
-  } catch (const nlohmann::json::exception& e) {
-    return Failure{fmt::format("not valid JSON ({})", Untagged(e.what()))};
-  }
+  StrictBuilder<JsonType> builder;
+  const bool read = JsonType::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
+  if (!read || !builder.error().empty())
+    return Failure{builder.error().empty() ? std::string("not valid JSON") : builder.error()};
+  return std::move(builder.root());
 }
 
 template <class JsonType>
