@@ -54,8 +54,8 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
       {"screenshot cut short", "slimegate", run + "--screenshot OUT", true, "File too large"},
       {"scene to a full device", "slimegate", run + "--save-scene OUT", false, "/dev/full: not a regular file"},
       {"scene cut short", "slimegate", run + "--save-scene OUT", true, "File too large"},
-      {"trace to a full device", "slimegate", settings + "--headless --frames 3 --trace OUT", false,
-       "/dev/full: cannot write the trace: No space left on device"},
+      {"trace to a device", "slimegate", settings + "--headless --frames 3 --trace OUT", false,
+       "/dev/full: cannot write the trace: is not a regular file"},
   };
   for (const auto& c : cases) {
     const fs::path out = dir / (std::string("out.") + (c.args.find("build") == 0 ? "obj" : "png"));
@@ -75,6 +75,18 @@ TEST(FailedWrites, EveryOutputReportsTheFailureAndKeepsTheOldFile) {
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
           << c.what << ": left " << entry.path().filename();
   }
+}
+
+// The trace is written line by line as the run goes (a killed run keeps its frames), so a write
+// that fails midway is reported at the end, once.
+TEST(FailedWrites, ATraceCutShortIsReportedOnceAtTheEnd) {
+  const test::TempDir dir;
+  const fs::path trace = dir / "t.jsonl";
+  const test::ProgramResult r =
+      RunLimited("slimegate", "--settings-dir '" + (dir / "settings").string() + "' --headless --frames 40 --trace '" +
+                                  trace.string() + "'");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(LinesWith(r.output, trace.string() + ": cannot write the trace: File too large"), 1) << r.output;
 }
 
 TEST(FailedWrites, ScreenshotsEveryFewFramesReportEachFailedFrame) {

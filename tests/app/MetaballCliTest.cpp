@@ -474,7 +474,7 @@ TEST_F(MetaballCli, ErrorsGiveOneClearLineAndNoOutputFile) {
       {"endless input",
        nullptr,
        {"build", "/dev/zero", "-o", "OUT.obj", "--radius", "1"},
-       "/dev/zero: is larger than 67108864 bytes"},
+       "/dev/zero: is not a regular file (a device, a pipe or a socket)"},
       {"zero cell limit", good.c_str(), {"build", "IN", "-o", "OUT.obj", "--max-cells", "0"}, "--max-cells"},
       {"negative threads", good.c_str(), {"--threads", "-2", "build", "IN", "-o", "OUT.obj"}, "--threads"},
       {"positions without radius",

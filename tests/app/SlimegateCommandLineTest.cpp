@@ -1,9 +1,14 @@
+#include "support/FileBytes.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +53,8 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
       {"negative frames", "--headless --frames -2", "frames"},
       {"missing input file", "--headless --input '" + (dir / "none.json").string() + "'", "none.json"},
       {"bad input script", "--headless --input '" + (dir / "bad.json").string() + "'", "Spcae"},
-      {"endless input file", "--headless --input /dev/zero", "/dev/zero: cannot read the input script (is larger than"},
+      {"endless input file", "--headless --input /dev/zero",
+       "/dev/zero: cannot read the input script (is not a regular file"},
       {"frame time not a number", "--headless --dt nan", "--dt: expected a frame time"},
       {"size beyond an int", "--headless --size 4294967312x100", "--size: expected WxH"},
   };
@@ -62,6 +68,82 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
       test::RunProgram("slimegate", "--headless --frames 2 --settings-dir '" + (dir / "bad.json").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("bad.json is not a folder"), std::string::npos) << r.output;
+}
+
+// Hostile files in a copy of the asset folder: each is refused with one line naming it, without
+// being opened for reading, and the game plays on (silent for that clip, with the SDKs as for
+// any unreadable key file). A run that blocked would be ended by the timeout and fail.
+TEST(SlimegateCommandLine, PipesLoopsAndWideSoundsInTheAssetsAreRefusedAndTheGamePlaysOn) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    const char* line;
+  } cases[] = {
+      {"a pipe as the key file", "sdk-keys.json", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "sdk-keys.json: is not a regular file (a device, a pipe or a socket); neither SDK is started"},
+      {"a loop of links as the key file", "sdk-keys.json",
+       [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       "sdk-keys.json: cannot open: Too many levels of symbolic links; neither SDK is started"},
+      {"a pipe as the pass sound", "sounds/pass.wav",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+       },
+       "AudioClip: sounds/pass.wav: is not a regular file"},
+      {"a pass sound of 256 channels", "sounds/pass.wav",
+       [](const fs::path& p) {
+         std::fstream wav(p, std::ios::in | std::ios::out | std::ios::binary);
+         wav.seekp(22);
+         wav.write("\0\1", 2);  // the channel count
+       },
+       "AudioClip: sounds/pass.wav: a WAV file of 256 channels (at most 8)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    fs::copy(fs::path(SLIMEGATE_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+    fs::remove(dir / "assets" / "sdk-keys.json");  // a developer's own key file stays out of the test
+    c.make(dir / "assets" / c.file);
+    // The autopilot passes level 1's first gates within these frames, so the pass sound plays.
+    const auto r =
+        test::RunShell("SLIMEGATE_ASSETS='" + (dir / "assets").string() + "' timeout 120 '" +
+                       (test::BinDir() / "slimegate").string() + "' --headless --autopilot --frames 600 " +
+                       "--settings-dir '" + (dir / "s").string() + "' --trace '" + (dir / "t.jsonl").string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    size_t count = 0;
+    for (size_t at = r.output.find(c.line); at != std::string::npos; at = r.output.find(c.line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << r.output;
+    EXPECT_NE(test::FileBytes(dir / "t.jsonl").find("\"frame\":600"), std::string::npos) << "played to the end";
+  }
+}
+
+TEST(SlimegateCommandLine, ATraceIsWrittenOnlyToARegularFile) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir / "link-to-pipe");
+  const struct {
+    const char* what;
+    fs::path target;
+    const char* reason;
+  } cases[] = {
+      {"a folder", dir / "folder", "is a folder, not a file"},
+      {"a pipe", dir / "pipe", "is not a regular file (a device, a pipe or a socket)"},
+      {"a link to a pipe", dir / "link-to-pipe", "is not a regular file (a device, a pipe or a socket)"},
+      {"a folder that is missing", dir / "none" / "t.jsonl", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::RunShell("timeout 60 '" + (test::BinDir() / "slimegate").string() +
+                                  "' --headless --frames 2 --settings-dir '" + (dir / "s").string() + "' --trace '" +
+                                  c.target.string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.output;
+    EXPECT_NE(r.output.find(c.target.string() + ": cannot write the trace: " + c.reason), std::string::npos)
+        << c.what << ": " << r.output;
+  }
+  EXPECT_EQ(fs::status(dir / "pipe").type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -17,12 +18,41 @@ namespace {
 
 nlohmann::json ToJson(const Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
+// Why a file of this type is no trace file, or null for a regular file.
+const char* NotRegular(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  return S_ISDIR(mode) ? "is a folder, not a file" : "is not a regular file (a device, a pipe or a socket)";
+}
+
 }  // namespace
 
 TraceWriter::TraceWriter(const std::string& path, std::vector<std::string> watched)
-    : _path(path),
-      _fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
-      _watched(std::move(watched)) {}
+    : _path(path), _watched(std::move(watched)) {
+  // Only a regular file, or none yet: a pipe would block the open or the writes, a device
+  // would take the lines nowhere. The type is checked before the open and again after it (the
+  // open waits for nobody), and the file is emptied only once it is known to be regular.
+  const auto refuse = [this](const std::string& reason) {
+    _error = fmt::format("{}: cannot write the trace: {}", _path, reason);
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && NotRegular(info.st_mode)) {
+    refuse(NotRegular(info.st_mode));
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    refuse(std::strerror(errno));
+    return;
+  }
+  const char* refused = ::fstat(fd, &info) != 0 ? std::strerror(errno) : NotRegular(info.st_mode);
+  if (refused == nullptr && ::ftruncate(fd, 0) != 0) refused = std::strerror(errno);
+  if (refused != nullptr) {
+    ::close(fd);
+    refuse(refused);
+    return;
+  }
+  _fd = fd;
+}
 
 TraceWriter::~TraceWriter() {
   if (_fd >= 0) ::close(_fd);

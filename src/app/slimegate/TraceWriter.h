@@ -14,12 +14,15 @@ class World;
 
 class TraceWriter {
  public:
-  /// Opens (creates or truncates) the file; check ok() (the error names the file).
+  /// Opens (creates or empties) the file; check ok(). Anything but a regular file (a folder,
+  /// a device, a pipe) is refused without being opened for writing; error() says why.
   TraceWriter(const std::string& path, std::vector<std::string> watched);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
   bool ok() const { return _fd >= 0; }
+  /// Why the file could not be opened, naming it ("t/: cannot write the trace: is a folder, not a file").
+  const std::string& error() const { return _error; }
   /// Writes the line of the frame that just ran and clears the captured log.
   void WriteFrame(World& world);
   /// Flushes the file to disk and closes it; the error names the file and the first failure.

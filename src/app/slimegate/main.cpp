@@ -74,7 +74,7 @@ int Run(const Options& options) {
   if (!options.traceFile.empty()) {
     trace = std::make_unique<TraceWriter>(options.traceFile, options.watch);
     if (!trace->ok()) {
-      Debug::LogError("cannot write the trace file " + options.traceFile);
+      Debug::LogError(trace->error());
       return 1;
     }
   }

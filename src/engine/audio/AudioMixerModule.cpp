@@ -1,6 +1,9 @@
 #include "engine/audio/AudioMixerModule.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
+
+#include <fmt/format.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,7 +36,8 @@ AudioMixerModule::AudioMixerModule(int channels) {
 AudioMixerModule::~AudioMixerModule() {
   if (open()) {
     Mix_HaltChannel(-1);
-    for (auto& c : _converted) Mix_FreeChunk(c->chunk);
+    for (auto& c : _converted)
+      if (c->chunk != nullptr) Mix_FreeChunk(c->chunk);
     Mix_CloseAudio();
   }
   if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -43,14 +47,32 @@ int AudioMixerModule::playingVoices() const { return open() ? Mix_Playing(-1) : 
 
 AudioMixerModule::Converted* AudioMixerModule::Convert(const AudioClipPtr& clip) {
   for (auto& c : _converted)
-    if (c->clip.lock() == clip) return c.get();
+    if (c->clip.lock() == clip) return c->chunk != nullptr ? c.get() : nullptr;
   Sweep();
+  // A clip the device cannot take is noted as such (no chunk), so that it is refused once.
+  const auto refuse = [&] {
+    _converted.push_back(std::make_unique<Converted>());
+    _converted.back()->clip = clip;
+    return nullptr;
+  };
+  // The device's copy is counted in double before anything is allocated: a long clip at a low
+  // rate grows many times over when resampled (and SDL takes lengths as int).
+  constexpr double kMaxDeviceBytes = 256.0 * 1024 * 1024;
+  const double deviceBytes = static_cast<double>(clip->samples()) * _frequency / clip->frequency() * _deviceChannels *
+                             SDL_AUDIO_BITSIZE(_format) / 8;
+  if (deviceBytes > kMaxDeviceBytes || static_cast<double>(clip->data().size()) * sizeof(float) > kMaxDeviceBytes) {
+    Debug::LogError(fmt::format("AudioClip {} is too long to play ({:.0f} MiB at the device's rate, at most {:.0f})",
+                                JsonText::TextExcerpt(clip->name()), deviceBytes / (1024 * 1024),
+                                kMaxDeviceBytes / (1024 * 1024)));
+    return refuse();
+  }
   // Float samples at the clip's rate and layout, resampled to the device's by SDL.
   SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(clip->channels()), clip->frequency(),
                                                _format, static_cast<Uint8>(_deviceChannels), _frequency);
   if (stream == nullptr) {
-    Debug::LogError("AudioClip '" + clip->name() + "' cannot be converted for the device: " + SDL_GetError());
-    return nullptr;
+    Debug::LogError("AudioClip " + JsonText::TextExcerpt(clip->name()) +
+                    " cannot be converted for the device: " + SDL_GetError());
+    return refuse();
   }
   auto out = std::make_unique<Converted>();
   out->clip = clip;
@@ -60,10 +82,10 @@ AudioMixerModule::Converted* AudioMixerModule::Convert(const AudioClipPtr& clip)
   out->bytes.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)));
   if (!out->bytes.empty()) SDL_AudioStreamGet(stream, out->bytes.data(), static_cast<int>(out->bytes.size()));
   SDL_FreeAudioStream(stream);
-  if (out->bytes.empty()) return nullptr;
+  if (out->bytes.empty()) return refuse();
   // The chunk borrows the bytes; freeing it leaves them to us.
   out->chunk = Mix_QuickLoad_RAW(out->bytes.data(), static_cast<Uint32>(out->bytes.size()));
-  if (out->chunk == nullptr) return nullptr;
+  if (out->chunk == nullptr) return refuse();
   _converted.push_back(std::move(out));
   return _converted.back().get();
 }
@@ -72,6 +94,7 @@ void AudioMixerModule::Sweep() {
   // Clips that no longer exist: stop what still plays their bytes, then let them go.
   std::erase_if(_converted, [this](const std::unique_ptr<Converted>& c) {
     if (!c->clip.expired()) return false;
+    if (c->chunk == nullptr) return true;
     for (int ch = 0; ch < static_cast<int>(_channelVoice.size()); ++ch)
       if (Mix_Playing(ch) && Mix_GetChunk(ch) == c->chunk) Mix_HaltChannel(ch);
     Mix_FreeChunk(c->chunk);

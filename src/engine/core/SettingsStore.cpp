@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,26 +71,23 @@ Result<Values> ParseValues(const std::string& text) {
   return values;
 }
 
-// Moves a damaged file out of the way under a name not in use yet; the new name, or the
-// reason when it could not be moved.
+// Moves a damaged file out of the way under a name not in use yet (".damaged", then
+// ".damaged-2", ...); the new name, or the reason when it could not be moved. Neither call used
+// replaces an existing name, so a copy kept earlier (or made meanwhile) is never lost.
 Result<fs::path> KeepAside(const fs::path& file) {
-  constexpr int maxCopies = 100;
-  for (int n = 1; n <= maxCopies; ++n) {
+  for (long n = 1;; ++n) {
     fs::path aside = file;
     aside += n == 1 ? std::string(".damaged") : fmt::format(".damaged-{}", n);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(aside, ec))) continue;
-    // link() refuses to replace an existing name, so a copy made meanwhile is never lost;
-    // file systems without hard links fall back to a plain rename.
     if (::link(file.c_str(), aside.c_str()) == 0) {
       ::unlink(file.c_str());
       return aside;
     }
     if (errno == EEXIST) continue;
-    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    // File systems without hard links: a rename that refuses to replace.
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
     return Failure{ErrnoText(errno)};
   }
-  return Failure{"too many damaged copies already"};
 }
 
 }  // namespace
@@ -134,34 +132,29 @@ void SettingsStore::DeleteAll() { _values.clear(); }
 
 void SettingsStore::Load() {
   _values.clear();
+  _noSave.reset();
+  _lastSaveError.clear();
   if (_directory.empty()) return;
   const fs::path file = filePath();
+  // Whatever cannot be read is left where it is, and nothing is saved over it: the player's
+  // progress may still be in it (a file made readable again, a link whose target comes back).
+  const auto playOnWithoutSaving = [this](std::string what) {
+    Debug::LogError(fmt::format("Settings: {}; the game plays on without saving", what));
+    _noSave = std::move(what);
+  };
   std::error_code ec;
   const fs::file_status folder = fs::status(_directory, ec);
-  if (folder.type() != fs::file_type::not_found && folder.type() != fs::file_type::directory) {
-    Debug::LogError(fmt::format("Settings: {} is not a folder; starting with empty settings", _directory.string()));
-    return;
-  }
+  if (folder.type() != fs::file_type::not_found && folder.type() != fs::file_type::directory)
+    return playOnWithoutSaving(fmt::format("{} is not a folder", _directory.string()));
   AtomicFile::SweepStaleTemporaries(file);
+  const fs::file_status link = fs::symlink_status(file, ec);
+  if (link.type() == fs::file_type::not_found) return;  // a fresh install: nothing stored yet
   const fs::file_status status = fs::status(file, ec);
-  if (status.type() == fs::file_type::not_found && fs::is_symlink(fs::symlink_status(file, ec))) {
-    Debug::LogError(
-        fmt::format("Settings: {} is a link to a missing file; starting with empty settings", file.string()));
-    return;
-  }
-  if (status.type() == fs::file_type::not_found) return;  // a fresh install: nothing stored yet
-  if (ec || status.type() != fs::file_type::regular) {
-    Debug::LogError(fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(),
-                                ec ? ec.message() : std::string("not a regular file")));
-    return;
-  }
+  if (status.type() == fs::file_type::not_found && link.type() == fs::file_type::symlink)
+    return playOnWithoutSaving(fmt::format("{} is a link to a missing file", file.string()));
 
-  const Result<std::string> text = FileText::Read(file);
-  if (text.HasError()) {
-    Debug::LogError(
-        fmt::format("Settings: cannot read {} ({}); starting with empty settings", file.string(), text.GetError()));
-    return;
-  }
+  const Result<std::string> text = FileText::Read(file, kMaxFileBytes);
+  if (text.HasError()) return playOnWithoutSaving(fmt::format("cannot read {} ({})", file.string(), text.GetError()));
   Result<Values> loaded = ParseValues(text.Get());
   if (loaded.IsValid()) {
     _values = std::move(loaded).Get();
@@ -173,14 +166,18 @@ void SettingsStore::Load() {
     Debug::LogError(fmt::format("Settings: {} is damaged ({}); kept as {}, starting with empty settings",
                                 file.string(), reason, aside.Get().filename().string()));
   else
-    Debug::LogError(fmt::format("Settings: {} is damaged ({}) and could not be kept aside ({}); starting with "
-                                "empty settings",
-                                file.string(), reason, aside.GetError()));
+    playOnWithoutSaving(
+        fmt::format("{} is damaged ({}) and could not be kept aside ({})", file.string(), reason, aside.GetError()));
 }
 
 Result<void> SettingsStore::Save() {
+  if (_noSave) return Failure{*_noSave};  // said once, when the store was loaded
+  // A save that fails again for the same reason (every level end in a read-only folder) says
+  // nothing new.
   const auto fail = [this](std::string reason) {
-    Debug::LogError(fmt::format("Settings: could not save {}: {}", filePath().string(), reason));
+    std::string line = fmt::format("Settings: could not save {}: {}", filePath().string(), reason);
+    if (line != _lastSaveError) Debug::LogError(line);
+    _lastSaveError = std::move(line);
     return Failure{std::move(reason)};
   };
   if (_directory.empty()) return fail("no settings folder (no home folder is known)");
@@ -197,9 +194,12 @@ Result<void> SettingsStore::Save() {
   // A key that is not valid UTF-8 is written with replacement characters rather than failing.
   const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   if (const Result<void> written = AtomicFile::Write(filePath(), text); written.HasError()) {
-    Debug::LogError("Settings: could not save " + written.GetError());
+    std::string line = "Settings: could not save " + written.GetError();
+    if (line != _lastSaveError) Debug::LogError(line);
+    _lastSaveError = std::move(line);
     return Failure{written.GetError()};
   }
+  _lastSaveError.clear();
   return {};
 }
 

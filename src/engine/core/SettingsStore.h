@@ -2,14 +2,18 @@
 // Stored settings: a persistent key to integer store bound to one folder, kept in a small
 // JSON object file ("settings.json", e.g. {"level": 2}).
 //
-// Loading never fails: a missing file reads as empty; an unreadable or damaged one (not
-// JSON, not an object, a value that is not an integer in int range) reads as empty with
-// one error line, and a damaged one is renamed to "settings.json.damaged" (or
-// ".damaged-2", ...) so that nothing is lost. Save is atomic: the values go to a temporary
-// file in the same folder, which is flushed to disk and renamed over the old file, so that
-// a crash at any moment leaves either the old or the new file, never a broken one.
+// Loading never fails: a missing file reads as empty. A damaged one (not JSON, not an object,
+// a value that is not an integer in int range) reads as empty with one error line and is
+// renamed to "settings.json.damaged" (or ".damaged-2", ...; no copy ever replaces another).
+// One that cannot be read at all (no permission, larger than 1 MiB, not a regular file, a
+// link to nothing) or cannot be kept aside is left in place: the store reads as empty, says
+// once that the game plays on without saving, and never saves over it. Save is atomic: the
+// values go to a temporary file in the same folder, which is flushed to disk and renamed over
+// the old file, so that a crash at any moment leaves either the old or the new file, never a
+// broken one.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +25,8 @@ class SettingsStore {
  public:
   /// Name of the file inside the settings folder.
   static constexpr std::string_view FileName = "settings.json";
+  /// Largest settings file read, in bytes.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
   /// Environment variable that overrides the default folder.
   static constexpr std::string_view DirectoryVariable = "SLIMEGATE_SETTINGS_DIR";
 
@@ -40,7 +46,8 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  /// Writes every value to disk atomically. On failure logs one error line, keeps the
+  /// Writes every value to disk atomically. On failure logs one error line (none when the
+  /// same failure was the last one logged, or when loading said saves are off), keeps the
   /// values in memory and the old file on disk, and returns the reason.
   Result<void> Save();
 
@@ -67,6 +74,8 @@ class SettingsStore {
 
   std::filesystem::path _directory;
   std::map<std::string, int, std::less<>> _values;
+  std::optional<std::string> _noSave;  ///< why saves are off: the file on disk could not be read
+  std::string _lastSaveError;          ///< the last failed save's line, not logged twice in a row
 };
 
 }  // namespace sg

@@ -48,6 +48,13 @@ mode_t CreationMask() {
   return 022;
 }
 
+// The start of the temporary names of writers of a file named name: ".NAME.tmp.", the name cut
+// so that the whole temporary name stays within the longest name a folder takes (255 bytes).
+std::string TemporaryPrefix(const std::string& name) {
+  constexpr std::size_t kMaxStem = 255 - std::string_view(".").size() - std::string_view(".tmp.XXXXXX").size();
+  return "." + name.substr(0, kMaxStem) + ".tmp.";
+}
+
 }  // namespace
 
 void SweepStaleTemporaries(const fs::path& path) {
@@ -55,7 +62,7 @@ void SweepStaleTemporaries(const fs::path& path) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   // Ours, and the names earlier versions gave ("settings.json.tmp.XXXXXX").
   const std::string name = path.filename().string();
-  const std::string prefixes[] = {"." + name + ".tmp.", name + ".tmp."};
+  const std::string prefixes[] = {TemporaryPrefix(name), name + ".tmp."};
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -93,14 +100,17 @@ Result<void> Write(const fs::path& path, std::string_view bytes) {
   // 1. A unique hidden sibling of the target: same folder, so the rename cannot cross file
   //    systems, and two writers of one file never share a temporary.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / fmt::format(".{}.tmp.XXXXXX", target.filename().string())).string();
+  std::string temp = (folder / (TemporaryPrefix(target.filename().string()) + "XXXXXX")).string();
   const auto fail = [&](const char* what, int err) {
     ::unlink(temp.c_str());
     return Failure{fmt::format("{}: {}: {}", path.string(), what, std::strerror(err))};
   };
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Failure{fmt::format("{}: cannot create the output file: {}", path.string(), std::strerror(errno))};
-  ::fchmod(fd, 0666 & ~CreationMask());  // as a plain create would: mkostemp makes 0600
+  // A file replaced keeps its permissions; a new one gets what a plain create would give
+  // (mkostemp makes 0600).
+  struct stat old {};
+  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : (0666 & ~CreationMask()));
   ::flock(fd, LOCK_EX);  // held until close: a sweep never removes the file of a live writer
 
   // 2. Every byte on disk before it replaces anything: write, fsync and close all checked.

@@ -12,7 +12,8 @@ namespace sg::AtomicFile {
 
 /// Writes bytes to path; an error names the path. A symbolic link is written through to the
 /// file it points at; an existing target that is not a regular file (a device, a folder) is
-/// refused. On failure the target is untouched and no temporary file remains. A folder that
+/// refused. A file replaced keeps its permission bits; a new one follows the creation mask.
+/// On failure the target is untouched and no temporary file remains. A folder that
 /// cannot be flushed after the rename is logged as a warning: the new file is in place.
 Result<void> Write(const std::filesystem::path& path, std::string_view bytes);
 

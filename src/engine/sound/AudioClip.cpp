@@ -57,6 +57,9 @@ Result<Pcm> DecodeWav(std::string_view bytes) {
     return Failure{"unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) +
                    " bits)"};
   if (channels <= 0 || frequency <= 0) return Failure{"a WAV file with no channels or no sample rate"};
+  if (channels > AudioClip::kMaxChannels)
+    return Failure{"a WAV file of " + std::to_string(channels) + " channels (at most " +
+                   std::to_string(AudioClip::kMaxChannels) + ")"};
   const size_t width = static_cast<size_t>(bits / 8);
   const size_t count = dataSize / width / static_cast<size_t>(channels) * static_cast<size_t>(channels);
   out.resize(count);
@@ -88,6 +91,11 @@ Result<Pcm> DecodeOgg(std::string_view bytes) {
   const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<int>(bytes.size()), &out.channels, &out.frequency, &decoded);
   if (frames < 0 || decoded == nullptr) return Failure{"an OGG file that does not decode as Vorbis"};
+  if (out.channels > AudioClip::kMaxChannels) {
+    std::free(decoded);
+    return Failure{"an OGG file of " + std::to_string(out.channels) + " channels (at most " +
+                   std::to_string(AudioClip::kMaxChannels) + ")"};
+  }
   out.samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(out.channels));
   for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = static_cast<float>(decoded[i]) / 32768.0f;
   std::free(decoded);
@@ -97,7 +105,8 @@ Result<Pcm> DecodeOgg(std::string_view bytes) {
 }  // namespace
 
 AudioClipPtr AudioClip::Create(std::string name, int channels, int frequency, std::vector<float> samples) {
-  if (channels <= 0 || frequency <= 0 || samples.size() % static_cast<size_t>(channels) != 0) {
+  if (channels <= 0 || channels > kMaxChannels || frequency <= 0 ||
+      samples.size() % static_cast<size_t>(channels) != 0) {
     Debug::LogError("AudioClip '" + name + "': " + std::to_string(samples.size()) + " samples do not make frames of " +
                     std::to_string(channels) + " channels at " + std::to_string(frequency) + " Hz");
     return nullptr;

@@ -16,12 +16,16 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
 class AudioClip {
  public:
+  /// Most channels a clip may have (7.1 sound): what the device's converter takes.
+  static constexpr int kMaxChannels = 8;
+
   /// A clip of samples (channels interleaved, frames = samples.size() / channels); null with
-  /// an error line when the layout is impossible (no channels, a zero rate, a cut frame).
+  /// an error line when the layout is impossible (no channels or more than kMaxChannels, a zero
+  /// rate, a cut frame).
   static AudioClipPtr Create(std::string name, int channels, int frequency, std::vector<float> samples);
   /// Decodes a WAV file (PCM of 8, 16, 24 or 32 bits, or 32-bit float) or an OGG Vorbis
   /// file, told apart by their first bytes (never null); an error naming the clip when it
-  /// cannot.
+  /// cannot (more than kMaxChannels channels among the reasons).
   static Result<AudioClipPtr> Decode(std::string name, std::string_view bytes);
   /// The clip as a 16-bit PCM WAV file.
   std::string EncodeWav() const;

@@ -5,12 +5,13 @@
 #include "engine/io/FileText.h"
 #include "engine/io/JsonText.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <system_error>
 
 namespace sg {
 
@@ -29,7 +30,42 @@ std::optional<std::string> Variable(const char* name) {
   return std::string(value);
 }
 
-/// One value from the first source that has it; the error names the source, never the value.
+// What the key file gives: nothing when it is absent, or the reason it cannot be used.
+struct FileValues {
+  std::optional<std::string> adSdkKey;
+  std::optional<std::string> attributionToken;
+  std::optional<std::string> broken;
+};
+
+// A key file is a few hundred bytes; anything much larger is not one.
+constexpr std::size_t kMaxKeyFileBytes = 64 * 1024;
+
+FileValues ReadFile(const std::filesystem::path& file) {
+  FileValues values;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return values;
+  const Result<std::string> text = FileText::Read(file, kMaxKeyFileBytes);
+  if (text.HasError()) {
+    values.broken = text.GetError();
+    return values;
+  }
+  const Result<nlohmann::json> parsed = JsonText::Parse<nlohmann::json>(text.Get());
+  if (parsed.HasError()) {
+    values.broken = parsed.GetError();
+  } else if (!parsed.Get().is_object()) {
+    values.broken = "is not a JSON object";
+  } else {
+    // Present but not text counts as a value of the wrong shape.
+    const nlohmann::json& doc = parsed.Get();
+    if (auto it = doc.find("adSdkKey"); it != doc.end())
+      values.adSdkKey = it->is_string() ? it->get<std::string>() : "";
+    if (auto it = doc.find("attributionToken"); it != doc.end())
+      values.attributionToken = it->is_string() ? it->get<std::string>() : "";
+  }
+  return values;
+}
+
+// One value from the first source that has it; the error names the source, never the value.
 std::optional<std::string> Choose(const std::optional<std::string>& variable, const char* variableName,
                                   const std::optional<std::string>& fromFile, const std::string& fileName,
                                   const char* fallback, bool (*valid)(std::string_view), const char* what) {
@@ -56,32 +92,29 @@ bool SdkKeys::IsAttributionToken(std::string_view token) {
 }
 
 SdkKeys SdkKeys::Read(const Sources& sources) {
-  std::optional<std::string> fileAdKey;
-  std::optional<std::string> fileToken;
+  // The file is read only for a value no variable gives, so a broken file never overrides a
+  // variable; the value it would have given is then missing, and that SDK is not started.
+  const bool adFromFile = !sources.adSdkKeyVariable, tokenFromFile = !sources.attributionTokenVariable;
+  FileValues file;
   std::string fileName;
-  bool fileBroken = false;
-  if (sources.configFile && std::filesystem::exists(*sources.configFile)) {
+  if (sources.configFile && (adFromFile || tokenFromFile)) {
     fileName = sources.configFile->filename().string();
-    const Result<std::string> text = FileText::Read(*sources.configFile);
-    const Result<nlohmann::json> parsed =
-        text.IsValid() ? JsonText::Parse<nlohmann::json>(text.Get()) : Result<nlohmann::json>(Failure{text.GetError()});
-    const nlohmann::json doc = parsed.IsValid() ? parsed.Get() : nlohmann::json();
-    if (!doc.is_object()) {
-      Debug::LogError(fileName + " is not a JSON object; neither SDK is started");
-      fileBroken = true;
-    } else {
-      // Present but not text counts as a value of the wrong shape.
-      if (auto it = doc.find("adSdkKey"); it != doc.end()) fileAdKey = it->is_string() ? it->get<std::string>() : "";
-      if (auto it = doc.find("attributionToken"); it != doc.end())
-        fileToken = it->is_string() ? it->get<std::string>() : "";
-    }
+    file = ReadFile(*sources.configFile);
   }
   SdkKeys keys;
-  if (fileBroken) return keys;
-  keys.adSdkKey = Choose(sources.adSdkKeyVariable, kAdSdkKeyVariable, fileAdKey, fileName, kDevelopmentAdSdkKey,
-                         &IsAdSdkKey, "The ad SDK key");
-  keys.attributionToken = Choose(sources.attributionTokenVariable, kAttributionTokenVariable, fileToken, fileName,
-                                 kDevelopmentAttributionToken, &IsAttributionToken, "The attribution app token");
+  if (file.broken) {
+    const char* dropped = adFromFile && tokenFromFile ? "neither SDK is started"
+                          : adFromFile                ? "the ad SDK is not started"
+                                                      : "the attribution SDK is not started";
+    Debug::LogError(fmt::format("{}: {}; {}", fileName, *file.broken, dropped));
+  }
+  if (!file.broken || !adFromFile)
+    keys.adSdkKey = Choose(sources.adSdkKeyVariable, kAdSdkKeyVariable, file.adSdkKey, fileName, kDevelopmentAdSdkKey,
+                           &IsAdSdkKey, "The ad SDK key");
+  if (!file.broken || !tokenFromFile)
+    keys.attributionToken =
+        Choose(sources.attributionTokenVariable, kAttributionTokenVariable, file.attributionToken, fileName,
+               kDevelopmentAttributionToken, &IsAttributionToken, "The attribution app token");
   return keys;
 }
 

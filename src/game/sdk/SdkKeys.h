@@ -3,7 +3,10 @@
 // SLIMEGATE_AD_SDK_KEY and SLIMEGATE_ATTRIBUTION_TOKEN, else the file sdk-keys.json in the
 // asset folder ({"adSdkKey": "...", "attributionToken": "..."}), else development values of
 // the right shape that are plainly fake. A value of the wrong shape gives one error line
-// (never the value itself) and leaves that SDK unstarted.
+// (never the value itself) and leaves that SDK unstarted. The file is read only for a value
+// no variable gives; a file that cannot be used (not a regular file, unreadable, too large,
+// not strict JSON, not an object) gives one line with the reason, and the SDKs that needed
+// it are not started.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,7 +22,7 @@ struct SdkKeys {
   struct Sources {
     std::optional<std::string> adSdkKeyVariable;
     std::optional<std::string> attributionTokenVariable;
-    std::optional<std::filesystem::path> configFile;  ///< read when it exists
+    std::optional<std::filesystem::path> configFile;  ///< read when it exists and a variable is missing
   };
 
   /// From the process environment and the asset folder's sdk-keys.json.

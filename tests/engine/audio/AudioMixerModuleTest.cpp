@@ -63,6 +63,24 @@ TEST(AudioMixerModule, SourcesPlayAndStopOnTheDevice) {
   EXPECT_EQ(mixer.playingVoices(), 0);
 }
 
+// A clip whose device copy would be huge (a long clip at a very low rate) is refused before
+// anything is allocated, once however often it is played; other clips play on.
+TEST(AudioMixerModule, AClipTooLongForTheDeviceIsRefusedOnce) {
+  test::TestWorld t;
+  auto& mixer = t.world.GetOrAddModule<AudioMixerModule>(4);
+  ASSERT_TRUE(mixer.started().IsValid()) << mixer.started().GetError();
+  LogCapture log;
+  auto& source = t.Create("Speaker").AddComponent<AudioSource>();
+  const AudioClipPtr slow = AudioClip::Create("sounds/slow.wav", 1, 1, std::vector<float>(2'000'000, 0.25f));
+  for (int i = 0; i < 3; ++i) source.PlayOneShot(slow);
+  EXPECT_EQ(mixer.playingVoices(), 0);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].text.find("AudioClip \"sounds/slow.wav\" is too long to play"), std::string::npos)
+      << log.lines()[0].text;
+  source.PlayOneShot(Tone(1.0f));
+  EXPECT_EQ(mixer.playingVoices(), 1);
+}
+
 TEST(AudioMixerModule, ADeviceThatCannotOpenLeavesTheGameSilent) {
   test::TestWorld t;
   LogCapture log;

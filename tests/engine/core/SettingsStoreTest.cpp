@@ -1,11 +1,13 @@
 #include "engine/core/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "support/AsPlainUser.h"
 #include "support/ResultChecks.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,17 +101,58 @@ TEST_F(SettingsStoreTest, MissingFileReadsEmptyWithoutError) {
   EXPECT_FALSE(fs::exists(dir));  // loading creates nothing
 }
 
-TEST_F(SettingsStoreTest, ADanglingLinkSaysSoOnceAndASaveWritesThroughIt) {
-  fs::create_directories(dir);
-  fs::create_symlink("elsewhere.json", file());
-  LogCapture log;
-  SettingsStore store(dir);
-  EXPECT_EQ(log.Count(LogLevel::Error, "is a link to a missing file"), 1);
-  EXPECT_EQ(log.lines().size(), 1u);
-  store.SetInt("level", 2);
-  ASSERT_TRUE(store.Save().IsValid());
-  EXPECT_TRUE(fs::is_symlink(file()));
-  EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
+// A settings file that cannot be read may still hold the player's progress: it is left in place,
+// the store says once that the game plays on without saving, and no save ever replaces it.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;
+  } cases[] = {
+      {"a link to a missing file", [](const fs::path& f) { fs::create_symlink("elsewhere.json", f); },
+       "is a link to a missing file"},
+      {"a loop of links", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+       "Too many levels of symbolic links"},
+      {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "is not a regular file"},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "is a folder, not a file"},
+      {"over the size limit",
+       [](const fs::path& f) { WriteText(f, "{\"level\": 2}" + std::string(SettingsStore::kMaxFileBytes, ' ')); },
+       "is larger than 1048576 bytes"},
+      {"no permission to read",  // as a plain user: root reads any file
+       [](const fs::path& f) {
+         WriteText(f, "{\"level\": 2}");
+         fs::permissions(f, fs::perms::none);
+       },
+       "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(dir);
+    c.make(file());
+    // The unprivileged user may write the folder, so only the rule keeps the file.
+    fs::permissions(_root, fs::perms::all);
+    fs::permissions(dir, fs::perms::all);
+    const auto before = fs::symlink_status(file()).type();
+    test::AsPlainUser([&] {
+      LogCapture log;
+      SettingsStore store(dir);
+      EXPECT_TRUE(store.values().empty());
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].text.find(c.reason), std::string::npos) << log.lines()[0].text;
+      EXPECT_NE(log.lines()[0].text.find("the game plays on without saving"), std::string::npos);
+      for (int level : {2, 1}) {
+        store.SetInt("level", level);
+        EXPECT_TRUE(store.Save().HasError());
+        EXPECT_EQ(store.GetInt("level"), level);
+      }
+      EXPECT_EQ(log.lines().size(), 1u) << "said once, at the start";
+    });
+    EXPECT_EQ(fs::symlink_status(file()).type(), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1) << "nothing kept aside, no target made for the link";
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(SettingsStoreTest, StaleTemporariesAreSweptAtStartUnlessFreshOrLocked) {
@@ -186,49 +229,27 @@ TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsKeptAside) {
 TEST_F(SettingsStoreTest, EarlierDamagedCopiesAreNotOverwritten) {
   fs::create_directories(dir);
   LogCapture log;
-  for (const char* text : {"first", "second", "third"}) {
+  for (int n = 4; n <= 100; ++n) WriteText(dir / fmt::format("settings.json.damaged-{}", n), "older");
+  for (const char* text : {"first", "second", "third", "fourth"}) {
     WriteText(file(), text);
     SettingsStore store(dir);
   }
   EXPECT_EQ(ReadText(dir / "settings.json.damaged"), "first");
   EXPECT_EQ(ReadText(dir / "settings.json.damaged-2"), "second");
   EXPECT_EQ(ReadText(dir / "settings.json.damaged-3"), "third");
-  EXPECT_EQ(log.Count(LogLevel::Error, "damaged"), 3);
+  EXPECT_EQ(ReadText(dir / "settings.json.damaged-100"), "older");
+  EXPECT_EQ(ReadText(dir / "settings.json.damaged-101"), "fourth") << "no cap on the copies kept";
+  EXPECT_EQ(log.Count(LogLevel::Error, "damaged"), 4);
 }
 
-// Runs body where a folder's permissions hold: in a child process that gives up root first when
-// the tests run as root (as in a CI container), where it runs directly otherwise.
-void AsPlainUser(const std::function<void()>& body) {
-  if (::geteuid() != 0) {
-    body();
-    return;
-  }
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      std::fprintf(stderr, "cannot give up root to check a read-only folder\n");
-      ::_exit(2);
-    }
-    body();
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged child failed (status " << status
-                                                              << "); its messages are above";
-}
-
-TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
+TEST_F(SettingsStoreTest, FailedSaveLogsOncePerCauseAndKeepsValues) {
   struct Case {
     const char* name;
     void (*prepare)(const fs::path& dir);
     int loadErrors;  ///< error lines expected from loading
+    int saveErrors;  ///< error lines expected from the saves that follow
   } cases[] = {
-      {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1},
-      {"the settings file is a folder",
-       [](const fs::path& d) { fs::create_directories(d / SettingsStore::FileName / "inside"); }, 1},
+      {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1, 0},
       {"a read-only folder holding the stored level",
        [](const fs::path& d) {
          fs::create_directories(d);
@@ -239,27 +260,26 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
          fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
        },
-       0},
+       0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare(dir);
-    AsPlainUser([&] {
+    test::AsPlainUser([&] {
       LogCapture log;
       SettingsStore store(dir);
       EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
       log.Clear();
-      // Plays on: every save fails with one line, the values stay in memory.
-      for (int level : {2, 1}) {
+      // Plays on: every save fails, the values stay in memory; the same cause is said once.
+      for (int level : {2, 1, 2}) {
         store.SetInt("level", level);
         const Result<void> saved = store.Save();
         ASSERT_TRUE(saved.HasError());
         EXPECT_FALSE(saved.GetError().empty());
-        EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), 1);
-        EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(store.GetInt("level"), level);
-        log.Clear();
       }
+      EXPECT_EQ(static_cast<int>(log.lines().size()), c.saveErrors);
+      EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), c.saveErrors);
     });
     if (fs::is_directory(dir)) {  // no temporary file left behind, the stored file as it was
       int entries = 0;
@@ -272,6 +292,28 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOnceAndKeepsValues) {
     if (fs::is_directory(dir)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir);
   }
+}
+
+// A damaged file that cannot be moved aside (a folder the player may not change) stays, and no
+// save replaces it.
+TEST_F(SettingsStoreTest, ADamagedFileThatCannotBeKeptAsideIsNotReplaced) {
+  fs::create_directories(dir);
+  WriteText(file(), "{\"level\": 2");
+  fs::permissions(file(), fs::perms::all);
+  fs::permissions(_root, fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  test::AsPlainUser([&] {
+    LogCapture log;
+    SettingsStore store(dir);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("could not be kept aside (Permission denied); the game plays on without saving"),
+              std::string::npos)
+        << log.lines()[0].text;
+    store.SetInt("level", 1);
+    EXPECT_TRUE(store.Save().HasError());
+    EXPECT_EQ(log.lines().size(), 1u);
+  });
+  EXPECT_EQ(ReadText(file()), "{\"level\": 2");
 }
 
 // Sets or unsets environment variables for one scope.

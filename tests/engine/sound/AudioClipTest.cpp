@@ -87,6 +87,9 @@ TEST(AudioClip, RefusesWhatItCannotDecode) {
        "without a format or a data chunk"},
       {"compressed WAV", Wav(2, 4, 1, 8000, "ab"), "unsupported WAV encoding (format 2, 4 bits)"},
       {"no channels", Wav(1, 16, 0, 8000, "ab"), "no channels"},
+      {"more channels than a device takes", Wav(1, 16, 9, 8000, std::string(18, '\0')),
+       "a WAV file of 9 channels (at most 8)"},
+      {"a channel count beyond 8 bits", Wav(1, 16, 256, 8000, "ab"), "a WAV file of 256 channels (at most 8)"},
       {"a float sample that is not a number", Wav(3, 32, 1, 8000, Bytes({0, 0, 0, 0, 0, 0, 0xC0, 0x7F})),
        "a sample that is not a number"},
       {"broken OGG", "OggS and nothing of Vorbis", "does not decode as Vorbis"},
@@ -100,6 +103,7 @@ TEST(AudioClip, RefusesWhatItCannotDecode) {
   }
   EXPECT_EQ(AudioClip::Create("odd", 2, 8000, {0.0f, 0.0f, 0.0f}), nullptr) << "three samples make no stereo frames";
   EXPECT_EQ(AudioClip::Create("rate", 1, 0, {0.0f}), nullptr);
+  EXPECT_EQ(AudioClip::Create("wide", 9, 8000, std::vector<float>(9)), nullptr);
 }
 
 TEST(AudioClip, WavRoundTripAndShippedClips) {

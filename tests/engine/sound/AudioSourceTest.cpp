@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -112,6 +114,11 @@ TEST_F(AudioSourceTest, ClipsComeFromTheLibraryByAssetPath) {
   test::TempAssets assets;
   assets.Write("sounds/quarter.wav", QuarterSecond()->EncodeWav());
   assets.Write("sounds/broken.wav", "RIFF....WAVE");
+  std::string wide = AudioClip::Create("wide", 8, 1000, std::vector<float>(512))->EncodeWav();
+  wide[22] = 0;  // the channel count: 256, more than any device takes
+  wide[23] = 1;
+  assets.Write("sounds/wide.wav", wide);
+  ASSERT_EQ(::mkfifo((assets.root / "sounds" / "pipe.wav").c_str(), 0600), 0);  // read, it would block
   LogCapture log;
   source.clip = AudioClipAsset("sounds/quarter.wav");
   source.Play();
@@ -122,12 +129,15 @@ TEST_F(AudioSourceTest, ClipsComeFromTheLibraryByAssetPath) {
   source.clip = AudioClipAsset("sounds/quarter.wav");
   source.Play();
   EXPECT_EQ(FramesUntilSilent(100), 16);
-  for (const char* path : {"sounds/missing.wav", "sounds/broken.wav", "../outside.wav"}) {
+  for (const char* path :
+       {"sounds/missing.wav", "sounds/broken.wav", "sounds/wide.wav", "sounds/pipe.wav", "../outside.wav"}) {
     source.clip.path = path;
     for (int i = 0; i < 3; ++i) source.Play();
     EXPECT_FALSE(source.isPlaying()) << path;
   }
-  EXPECT_EQ(log.Count(LogLevel::Error, "AudioClip: "), 4) << "one line per clip that fails, however often it is played";
+  EXPECT_EQ(log.Count(LogLevel::Error, "AudioClip: "), 6) << "one line per clip that fails, however often it is played";
+  EXPECT_EQ(log.Count(LogLevel::Error, "sounds/wide.wav: a WAV file of 256 channels (at most 8)"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "sounds/pipe.wav: is not a regular file"), 1);
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeAndDisabling) {

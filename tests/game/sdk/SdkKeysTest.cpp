@@ -1,12 +1,16 @@
 #include "game/sdk/SdkKeys.h"
 
 #include "engine/core/Log.h"
+#include "support/AsPlainUser.h"
 #include "support/TempPath.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 #include <string>
 
 namespace sg {
@@ -91,6 +95,79 @@ TEST_F(SdkKeysFile, BadFileValuesAreReportedWithoutTheValue) {
     EXPECT_EQ(keys.adSdkKey.has_value(), c.adKey);
     EXPECT_EQ(keys.attributionToken.has_value(), c.token);
   }
+}
+
+// A key file that cannot be used gives one line with its reason; a variable still wins over
+// it, and an SDK whose value it was to give is not started (it never falls to the default).
+TEST_F(SdkKeysFile, UnusableFilesGiveOneAccurateLineAndLeaveTheVariables) {
+  const fs::path file = dir / SdkKeys::kConfigFileName;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(file); }, "is a folder, not a file"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a loop of links", [&] { fs::create_symlink(file.filename(), file); }, "Too many levels of symbolic links"},
+      {"a link to nothing", [&] { fs::create_symlink("gone.json", file); }, "No such file or directory"},
+      {"too large", [&] { Write(R"({"adSdkKey": ")" + std::string(100000, 'a') + "\"}"); },
+       "is larger than 65536 bytes"},
+      {"a key twice", [&] { Write(R"({"attributionToken": "a", "attributionToken": "b"})"); },
+       "duplicate key \"attributionToken\""},
+      {"not JSON", [&] { Write("[1, 2"); }, "not valid JSON"},
+      {"not an object", [&] { Write("[1, 2]"); }, "is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.make();
+    SdkKeys::Sources sources;
+    sources.configFile = file;
+    {
+      LogCapture log;
+      const SdkKeys keys = SdkKeys::Read(sources);
+      EXPECT_FALSE(keys.adSdkKey);
+      EXPECT_FALSE(keys.attributionToken);
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0].text.rfind("sdk-keys.json: ", 0), 0u) << log.lines()[0].text;
+      EXPECT_NE(log.lines()[0].text.find(c.reason), std::string::npos) << log.lines()[0].text;
+      EXPECT_NE(log.lines()[0].text.find("neither SDK is started"), std::string::npos) << log.lines()[0].text;
+    }
+    {
+      LogCapture log;
+      sources.adSdkKeyVariable = kGoodKey;
+      const SdkKeys keys = SdkKeys::Read(sources);
+      EXPECT_EQ(keys.adSdkKey, kGoodKey) << "the variable comes before the file";
+      EXPECT_FALSE(keys.attributionToken);
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_NE(log.lines()[0].text.find("the attribution SDK is not started"), std::string::npos);
+    }
+    {
+      LogCapture log;
+      sources.attributionTokenVariable = kGoodToken;
+      const SdkKeys keys = SdkKeys::Read(sources);
+      EXPECT_EQ(keys.adSdkKey, kGoodKey);
+      EXPECT_EQ(keys.attributionToken, kGoodToken);
+      EXPECT_TRUE(log.lines().empty()) << "a file no value needs is not read";
+    }
+  }
+}
+
+// Unreadable for want of permission (root reads any file, so checked as a plain user).
+TEST_F(SdkKeysFile, AFileWithoutPermissionGivesOneLine) {
+  const fs::path file = Write(R"({"adSdkKey": "x"})");
+  fs::permissions(file, fs::perms::none);
+  fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  test::AsPlainUser([&] {
+    LogCapture log;
+    SdkKeys::Sources sources;
+    sources.configFile = file;
+    const SdkKeys keys = SdkKeys::Read(sources);
+    EXPECT_FALSE(keys.adSdkKey);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("cannot open: Permission denied"), std::string::npos) << log.lines()[0].text;
+  });
 }
 
 }  // namespace
