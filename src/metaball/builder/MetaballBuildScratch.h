@@ -2,6 +2,7 @@
 // Buffers a builder keeps between builds, so that a mesh rebuilt every frame allocates
 // nothing per sample once the buffers have grown.
 #include "metaball/builder/MetaballFieldSlices.h"
+#include "metaball/builder/MetaballSlabLayout.h"
 #include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballStoredField.h"
 #include "metaball/builder/MetaballStoredFieldPatch.h"
@@ -23,8 +24,7 @@ struct MetaballBuildScratch {
   std::vector<MetaballSlabWorker> workers;  ///< one per thread of a cell build split over cores
   MetaballCellJoin cellJoin;                ///< how the slabs of such a build join
   std::vector<MetaballSlab*> staleSlabs;  ///< the slabs a build sweeps (again)
-  std::vector<double> sliceWork;          ///< estimated work per slice of a cell build split over cores
-  std::vector<double> sliceScale;         ///< per slice, the factor its slabs' sweep times taught
+  MetaballCellLayout cellLayout;          ///< where a cell build's slabs lie, and what their times taught
 
   /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
   struct StoredLayout {

@@ -7,6 +7,7 @@
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
+#include "metaball/builder/MetaballSlabLayout.h"
 #include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
@@ -81,8 +82,8 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
 
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
   // An update keeps its slabs thin, whatever the thread count, so that a stroke re-meshes little.
-  const int slabCount =
-      changed ? std::max(1, countZ / kUpdateSlabSlices) : MetaballSlabs::SlabCountFor(threads, countX, countY, countZ);
+  const int slabCount = changed ? std::max(1, countZ / kUpdateSlabSlices)
+                                : MetaballSlabLayout::SlabCountFor(threads, countX, countY, countZ);
   const MetaballBuildScratch::StoredLayout layout{{countX, countY, countZ},
                                                   positionMap.data(),
                                                   powerMap.data(),
@@ -134,7 +135,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   MetaballSlabs::SwapArrays(mesh, params.mesh, out);
   bool built = false;
   if (slabCount > 1) {
-    if (!update) MetaballSlabs::Lay(scratch.slabs, slabCount, countZ);
+    if (!update) MetaballSlabLayout::Lay(scratch.slabs, slabCount, countZ);
     // A slab reads the powers of slices z0 - 1 to z1 + 2.
     std::vector<MetaballSlab*>& stale = scratch.staleSlabs;
     stale.clear();

@@ -7,6 +7,7 @@
 #include "metaball/builder/MetaballBuildScratch.h"
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballSampleGrid.h"
+#include "metaball/builder/MetaballSlabLayout.h"
 #include "metaball/builder/MetaballSlabs.h"
 #include "metaball/builder/MetaballSurfaceSweep.h"
 
@@ -23,8 +24,7 @@ std::size_t MetaballBuilder::ScratchByteCount() const {
   if (!_scratch) return 0;
   std::size_t bytes = sizeof(MetaballBuildScratch) + _scratch->field.ByteCount() + _scratch->shared.ByteCount() +
                       _scratch->sharedSlices.capacity() * sizeof(int) + _scratch->stored.ByteCount() +
-                      _scratch->sweep.ByteCount() + (_scratch->sliceWork.capacity() + _scratch->sliceScale.capacity()) * sizeof(double) +
-                      _scratch->patch.ByteCount();
+                      _scratch->sweep.ByteCount() + _scratch->cellLayout.ByteCount() + _scratch->patch.ByteCount();
   for (const MetaballSlab& slab : _scratch->slabs) bytes += sizeof(MetaballSlab) + slab.ByteCount();
   for (const MetaballSlabWorker& worker : _scratch->workers) bytes += sizeof(MetaballSlabWorker) + worker.ByteCount();
   return bytes;
@@ -63,14 +63,12 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   MetaballSweepOutput out;
   MetaballSlabs::SwapArrays(mesh, options, out);
   const int threads = MetaballSlabs::ThreadsFor(_threadCount);
-  const int slabCount = sampled ? MetaballSlabs::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
+  const int slabCount = sampled ? MetaballSlabLayout::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
   if (slabCount > 1) {
-    MetaballSlabs::EstimateWork(grid, points, scratch.slabs, scratch.sliceWork);
-    MetaballSlabs::ApplyLearnedScale(scratch.sliceScale, scratch.sliceWork);
-    MetaballSlabs::LayByWork(scratch.slabs, MetaballSlabs::CellSlabCountFor(threads, grid.n[2]), scratch.sliceWork);
+    scratch.cellLayout.Lay(grid, points, threads, scratch.slabs);
     // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
-    MetaballSlabs::SharedSlices(scratch.slabs, scratch.sharedSlices);
+    MetaballSlabLayout::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
     scratch.shared.BeginShared(grid, points, powerThreshold, options, scratch.sharedSlices);
     built = MetaballSlabs::SweepAndPlaceCells(
@@ -81,7 +79,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
           field.Share(&scratch.shared);
         },
         grid.n[0], grid.n[1], grid.n[2], params, out);
-    if (built) MetaballSlabs::LearnScale(scratch.slabs, scratch.sliceWork, scratch.sliceScale);
+    if (built) scratch.cellLayout.Learn(scratch.slabs);
   }
   if (!built) {
     if (sampled) scratch.field.Begin(grid, points, powerThreshold, options);

@@ -5,13 +5,12 @@
 // its part of the output, its indices offset by the vertices below it. The mesh is the one a
 // single sweep makes, bit for bit, whatever the number of slabs or threads.
 //
-// A cell build lays its slabs by an estimate of each slice's work (the samples its points reach,
-// the vertices the last build made there), so that thick slabs cover the empty ends and thin
-// ones the surface. The slices next to a slab's ends, which its neighbours read too, are summed
-// once, by the first slab to need one, and read by both; each slab only numbers the vertices of
-// the slice after its own (the next slab makes them). Sweeps and copies run in one parallel
-// loop, so that the workers are woken once per build: the slab that finishes its sweep last
-// lays out the joined lists, and the slabs still running then copy the parts.
+// Where the slabs lie is MetaballSlabLayout's business. The slices next to a cell build's
+// slabs' ends, which its neighbours read too, are summed once, by the first slab to need one,
+// and read by both; each slab only numbers the vertices of the slice after its own (the next
+// slab makes them). Sweeps and copies run in one parallel loop, so that the workers are woken
+// once per build: the slab that finishes its sweep last lays out the joined lists, and the
+// slabs still running then copy the parts.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -95,29 +94,6 @@ namespace MetaballSlabs {
 
 /// Worker threads a thread count asks for: all cores for 0 or less.
 int ThreadsFor(int threadCount);
-/// Slabs for a grid at a thread count: 1 (serial) for one thread or a grid too small to gain.
-int SlabCountFor(int threadCount, int nx, int ny, int nz);
-/// Lays slabCount slabs of about equal thickness over nz slices.
-void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
-/// Slabs for a cell build split over threads threads.
-int CellSlabCountFor(int threads, int nz);
-/// Estimated work per slice of a cell build: the samples the points reach, and the vertices
-/// the slabs of the last build over the same slices made (none when the slabs were laid anew).
-void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-                  const std::vector<MetaballSlab>& lastSlabs, std::vector<double>& work);
-/// Scales an estimate of each slice's work by what the slabs' sweep times taught (scale has a
-/// factor per slice; none yet, or for other slices, leaves the estimate as it is).
-void ApplyLearnedScale(const std::vector<double>& scale, std::vector<double>& work);
-/// Learns from the sweep times of a cell build's slabs, laid by work: the slices of a slab that
-/// took longer than its share of the work foretold get a larger factor, by half the excess
-/// (at most twice or half as large per build), so that a slow part of the grid or a slow core
-/// gets thinner slabs next build without one noisy build swinging the layout.
-void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double>& work, std::vector<double>& scale);
-/// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
-void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
-/// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
-/// but the lowest, the last of every slab but the top one), in increasing order.
-void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
 /// Slab k's part of a cell build's join, run on its thread once its sweep is done: the last
 /// slab to finish lays out the joined lists; then, when they can be filled in place, the slab
 /// copies its part and any part not yet taken. It waits for the last only when every slab's

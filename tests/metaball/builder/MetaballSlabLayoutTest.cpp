@@ -1,7 +1,7 @@
 // How a cell build split over cores lays its slabs from the sweep times of the last build: a
 // slab that took longer than its share of the work foretold gets thinner, the factors stay in
 // range, and times that say nothing (thin slabs, a missing time) leave the layout alone.
-#include "metaball/builder/MetaballSlabs.h"
+#include "metaball/builder/MetaballSlabLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -16,36 +16,36 @@ namespace {
 std::vector<MetaballSlab> LaidSlabs(int nz, const std::vector<double>& seconds, std::vector<double>& work) {
   work.assign(static_cast<size_t>(nz), 1.0);
   std::vector<MetaballSlab> slabs;
-  MetaballSlabs::LayByWork(slabs, static_cast<int>(seconds.size()), work);
+  MetaballSlabLayout::LayByWork(slabs, static_cast<int>(seconds.size()), work);
   for (size_t k = 0; k < slabs.size(); ++k) slabs[k].sweepSeconds = seconds[k];
   return slabs;
 }
 
 int Slices(const MetaballSlab& slab) { return slab.z1 - slab.z0; }
 
-TEST(MetaballSlabs, ASlowSlabGetsThinnerNextBuild) {
+TEST(MetaballSlabLayout, ASlowSlabGetsThinnerNextBuild) {
   std::vector<double> work, scale;
   std::vector<MetaballSlab> slabs = LaidSlabs(40, {3e-3, 1e-3, 1e-3, 1e-3}, work);
   ASSERT_EQ(Slices(slabs[0]), 10);
-  MetaballSlabs::LearnScale(slabs, work, scale);
+  MetaballSlabLayout::LearnScale(slabs, work, scale);
   ASSERT_EQ(scale.size(), 40u);
   EXPECT_NEAR(std::accumulate(scale.begin(), scale.end(), 0.0) / 40.0, 1.0, 1e-12);
   EXPECT_GT(scale[0], 1.0);
   EXPECT_LT(scale[39], 1.0);
 
-  MetaballSlabs::ApplyLearnedScale(scale, work);
-  MetaballSlabs::LayByWork(slabs, 4, work);
+  MetaballSlabLayout::ApplyLearnedScale(scale, work);
+  MetaballSlabLayout::LayByWork(slabs, 4, work);
   EXPECT_LT(Slices(slabs[0]), 10);
   EXPECT_GT(Slices(slabs[3]), 10);
   EXPECT_EQ(slabs.back().z1, 40);
 }
 
-TEST(MetaballSlabs, RepeatedSlowTimesStayInRange) {
+TEST(MetaballSlabLayout, RepeatedSlowTimesStayInRange) {
   std::vector<double> work, scale;
   for (int build = 0; build < 50; ++build) {
     std::vector<double> estimate;
     std::vector<MetaballSlab> slabs = LaidSlabs(40, {1.0, 1e-9, 1e-9, 1e-9}, estimate);
-    MetaballSlabs::LearnScale(slabs, estimate, scale);
+    MetaballSlabLayout::LearnScale(slabs, estimate, scale);
   }
   for (double f : scale) {
     EXPECT_TRUE(std::isfinite(f));
@@ -54,7 +54,7 @@ TEST(MetaballSlabs, RepeatedSlowTimesStayInRange) {
   }
 }
 
-TEST(MetaballSlabs, TimesThatTellNothingLeaveTheScaleAlone) {
+TEST(MetaballSlabLayout, TimesThatTellNothingLeaveTheScaleAlone) {
   struct Case {
     const char* name;
     int nz;
@@ -69,7 +69,7 @@ TEST(MetaballSlabs, TimesThatTellNothingLeaveTheScaleAlone) {
   for (const Case& c : cases) {
     std::vector<double> work, scale;
     std::vector<MetaballSlab> slabs = LaidSlabs(c.nz, c.seconds, work);
-    MetaballSlabs::LearnScale(slabs, work, scale);
+    MetaballSlabLayout::LearnScale(slabs, work, scale);
     EXPECT_EQ(scale, std::vector<double>(static_cast<size_t>(c.nz), 1.0)) << c.name;
   }
 }
