@@ -16,7 +16,7 @@ namespace sg {
 
 struct MetaballBuildScratch {
   MetaballFieldSlices field;   ///< summed field slices of a cell build
-  MetaballFieldSlices shared;  ///< the slices at the slabs' ends, of a cell build split over cores
+  MetaballSharedSlices shared;    ///< the slices at the slabs' ends, of a cell build split over cores
   std::vector<int> sharedSlices;  ///< which those are
   MetaballStoredField stored;  ///< inside bits of a stored-field build
   MetaballSweepBuffers sweep;  ///< edge records, crossings and triangles of either kind of build

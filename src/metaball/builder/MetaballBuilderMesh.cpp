@@ -70,7 +70,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
     MetaballSlabLayout::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
-    scratch.shared.BeginShared(grid, points, powerThreshold, options, scratch.sharedSlices);
+    scratch.shared.Begin(grid, points, powerThreshold, options, scratch.sharedSlices);
     built = MetaballSlabs::SweepAndPlaceCells(
         scratch.slabs, scratch.workers, scratch.cellJoin, threads,
         [&](MetaballFieldSlices& field) {

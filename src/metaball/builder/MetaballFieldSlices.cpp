@@ -292,10 +292,9 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   // Slots keep 0 outside their rows' ranges from build to build: the last build's stay while
   // the slices keep their size. Attributes are written before they are read.
   const size_t ringFloats = (static_cast<size_t>(grid.n[0]) * static_cast<size_t>(grid.n[1]) + 16) * kPowerSlots;
-  const bool keep = _slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] && _power.size() == ringFloats &&
+  const bool keep = _nx == grid.n[0] && _ny == grid.n[1] && _power.size() == ringFloats &&
                     _powerRows.size() == static_cast<size_t>(grid.n[1]) * kPowerSlots;
   Layout(grid, points, powerThreshold, options);
-  _slotOf.clear();
   _shared = nullptr;
   _keepFields = withColor || withSkin;
   if (!keep) {
@@ -314,9 +313,13 @@ void MetaballFieldSlices::Begin(const MetaballSampleGrid& grid,
   // Field values kept per slice: two per sample, enough for points that overlap twice over;
   // rows beyond that are computed again when their attributes are summed.
   KeepFields(kFieldSlots);
+  for (int k = 0; k < kFieldSlots; ++k) {
+    _slotVisits[k] = {};
+    _slotFields[k] = nullptr;
+  }
 }
 
-void MetaballFieldSlices::KeepFields(size_t slots) {
+void MetaballFieldSums::KeepFields(size_t slots) {
   _fieldLimit = _keepFields ? 2 * static_cast<size_t>(_nx) * static_cast<size_t>(_ny) : 0;
   // Never fewer lists than before: a shared field's slice count moves with the slabs' layout,
   // and lists dropped now would be allocated again when it grows back.
@@ -330,21 +333,16 @@ void MetaballFieldSlices::KeepFields(size_t slots) {
     for (const PointSpan& span : _spans) rows += static_cast<size_t>(span.hi[1] - span.lo[1] + 1);
   for (auto& v : _visits) v.resize(rows);
   _visitCount.assign(slots, 0);
-  for (int k = 0; k < kFieldSlots; ++k) {
-    _slotVisits[k] = {};
-    _slotFields[k] = nullptr;
-  }
 }
 
-void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
-                                      std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                      const MetaballMeshOptions& options, std::span<const int> slices) {
+void MetaballSharedSlices::Begin(const MetaballSampleGrid& grid,
+                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                                 const MetaballMeshOptions& options, std::span<const int> slices) {
   const bool withColor = options.withColor, withSkin = options.withSkin;
   const size_t slots = slices.size();
   const bool sameLayout = !_slotOf.empty() && _nx == grid.n[0] && _ny == grid.n[1] &&
                           _powerRows.size() == static_cast<size_t>(grid.n[1]) * slots;
   Layout(grid, points, powerThreshold, options);
-  _shared = nullptr;
   _keepFields = withColor || withSkin;
   _slotOf.assign(static_cast<size_t>(_nz), -1);
   for (size_t i = 0; i < slots; ++i) _slotOf[static_cast<size_t>(slices[i])] = static_cast<std::int32_t>(i);
@@ -363,9 +361,9 @@ void MetaballFieldSlices::BeginShared(const MetaballSampleGrid& grid,
   for (size_t i = 0; i < slots; ++i) _sliceStates[i].store(kSliceNotSummed, std::memory_order_relaxed);
 }
 
-void MetaballFieldSlices::Layout(const MetaballSampleGrid& grid,
-                                 std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
-                                 const MetaballMeshOptions& options) {
+void MetaballFieldSums::Layout(const MetaballSampleGrid& grid,
+                               std::span<const MetaballBuilder::MetaballPointInfo> points, float powerThreshold,
+                               const MetaballMeshOptions& options) {
   _grid = grid;
   _nx = grid.n[0];
   _ny = grid.n[1];
@@ -428,12 +426,16 @@ void MetaballFieldSlices::Produce(int z) {
     BorrowShared(z);
     return;
   }
-  const size_t slot = PowerSlot(z);
+  const size_t slot = Slot(z, kPowerSlots), fieldSlot = Slot(z, kFieldSlots);
+  _ringPower[slot] = _power.data() + slot * _sliceStride;
+  _ringBits[slot] = _bits.data() + slot * _bitsStride;
+  _slotFields[fieldSlot] = _fields[fieldSlot].data();
+  SumSlice(z, slot, fieldSlot);
+  _slotVisits[fieldSlot] = Visits(fieldSlot);
+}
+
+void MetaballFieldSums::SumSlice(int z, size_t slot, size_t fieldSlot) {
   float* power = _power.data() + slot * _sliceStride;
-  if (_slotOf.empty()) {
-    _ringPower[slot] = power;
-    _ringBits[slot] = _bits.data() + slot * _bitsStride;
-  }
   RowRange* rows = _powerRows.data() + slot * Rows();
   RowRange* stale = _staleRows.data() + slot * Rows();
   // The slot still holds an earlier slice on these ranges; samples summed now overwrite them,
@@ -442,9 +444,6 @@ void MetaballFieldSlices::Produce(int z) {
     stale[y] = rows[y];
     rows[y] = RowRange{};
   }
-  // A shared field keeps the visits of each of its slices (summed on several threads at once).
-  const size_t fieldSlot = _slotOf.empty() ? Slot(z, kFieldSlots) : slot;
-  if (_slotOf.empty()) _slotFields[fieldSlot] = _fields[fieldSlot].data();
   DiscJob job;
   job.X = _coord[0].data();
   job.Y = _coord[1].data();
@@ -488,18 +487,19 @@ void MetaballFieldSlices::Produce(int z) {
     }
   }
   _visitCount[fieldSlot] = job.visitCount;
-  if (_slotOf.empty()) _slotVisits[fieldSlot] = Visits(fieldSlot);
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
 
-void MetaballFieldSlices::ProduceOnce(int z) {
-  std::atomic<std::uint8_t>& state = _sliceStates[PowerSlot(z)];
+void MetaballSharedSlices::ProduceOnce(int z) {
+  // Each slice has its visits' own slot (slices are summed on several threads at once).
+  const size_t slot = Slot(z);
+  std::atomic<std::uint8_t>& state = _sliceStates[slot];
   for (int spins = 0;; ++spins) {
     std::uint8_t seen = state.load(std::memory_order_acquire);
     if (seen == kSliceSummed) return;
     if (seen == kSliceNotSummed && state.compare_exchange_strong(seen, kSliceBeingSummed, std::memory_order_acquire)) {
       try {
-        Produce(z);
+        SumSlice(z, slot, slot);
       } catch (...) {
         // Another reader sums it then (or fails the same way) rather than waiting for ever.
         state.store(kSliceNotSummed, std::memory_order_release);
@@ -515,12 +515,12 @@ void MetaballFieldSlices::ProduceOnce(int z) {
 void MetaballFieldSlices::BorrowShared(int z) {
   _shared->ProduceOnce(z);
   // The slot itself is left as it was (its ranges still describe it).
-  const size_t slot = Slot(z, kPowerSlots), from = _shared->PowerSlot(z);
+  const size_t slot = Slot(z, kPowerSlots);
   _ringPower[slot] = _shared->Power(z);
   _ringBits[slot] = _shared->Bits(z);
   const size_t fieldSlot = Slot(z, kFieldSlots);
-  _slotVisits[fieldSlot] = _shared->Visits(from);
-  _slotFields[fieldSlot] = _shared->_fields[from].data();
+  _slotVisits[fieldSlot] = _shared->SliceVisits(z);
+  _slotFields[fieldSlot] = _shared->SliceFields(z);
 }
 
 void MetaballFieldSlices::ProduceAttributes(int z, bool onlyEdgesBelow) {
@@ -641,7 +641,7 @@ void MetaballFieldSlices::AddAtEnds(std::span<const RowVisit> visits, const floa
   }
 }
 
-void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const {
+void MetaballFieldSums::NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const {
   const float t0 = _threshold;
   const float raised = t0 + 0.001f;
   std::memset(bits, 0, _bitsStride * sizeof(std::uint64_t));
@@ -676,17 +676,25 @@ void MetaballFieldSlices::NudgeAndMark(float* power, std::uint64_t* bits, RowRan
   }
 }
 
-std::size_t MetaballFieldSlices::ByteCount() const {
-  size_t bytes = (_power.capacity() + _color.capacity()) * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
-                 (_bits.capacity() + _ends.capacity()) * sizeof(std::uint64_t) + _spans.capacity() * sizeof(PointSpan) +
-                 _spanSlices.capacity() * sizeof(SliceRange) +
-                 (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange);
-  bytes += _slotOf.capacity() * sizeof(std::int32_t) + _visitCount.capacity() * sizeof(size_t) +
-           _sliceStateCount * sizeof(std::atomic<std::uint8_t>);
+std::size_t MetaballFieldSums::SumsByteCount() const {
+  size_t bytes = _power.capacity() * sizeof(float) + _bits.capacity() * sizeof(std::uint64_t) +
+                 _spans.capacity() * sizeof(PointSpan) + _spanSlices.capacity() * sizeof(SliceRange) +
+                 (_powerRows.capacity() + _staleRows.capacity()) * sizeof(RowRange) +
+                 _visitCount.capacity() * sizeof(size_t);
   for (const auto& c : _coord) bytes += c.capacity() * sizeof(float);
   for (const auto& v : _visits) bytes += v.capacity() * sizeof(RowVisit);
   for (const auto& f : _fields) bytes += f.capacity() * sizeof(float);
   return bytes;
+}
+
+std::size_t MetaballFieldSlices::ByteCount() const {
+  return SumsByteCount() + _color.capacity() * sizeof(float) + _bones.capacity() * sizeof(SampleBones) +
+         _ends.capacity() * sizeof(std::uint64_t);
+}
+
+std::size_t MetaballSharedSlices::ByteCount() const {
+  return SumsByteCount() + _slotOf.capacity() * sizeof(std::int32_t) +
+         _sliceStateCount * sizeof(std::atomic<std::uint8_t>);
 }
 
 }  // namespace sg

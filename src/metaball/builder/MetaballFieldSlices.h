@@ -8,9 +8,11 @@
 // threshold, so once the next slice's inside bits are known they are summed there alone, from
 // the kept values.
 //
-// A build split over slabs sums the slices at the slabs' ends once into a shared field
-// (BeginShared): the first slab to need one sums it there, and every slab's own field reads it
-// from there instead of summing it again, with the field values kept for its attributes.
+// Two kinds of field share the summing (MetaballFieldSums): the ring a sweep reads
+// (MetaballFieldSlices), and, for a build split over slabs, the slices at the slabs' ends summed
+// once (MetaballSharedSlices): the first slab to need one sums it there, and every slab's ring
+// reads it from there instead of summing it again, with the field values kept for its
+// attributes.
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballMeshOptions.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -24,18 +26,11 @@
 
 namespace sg {
 
-/// Field slices of one build: nudged powers, inside bits, colour sums and sample bone weights.
-class MetaballFieldSlices {
+/// What both kinds of field slices share: the build's grid and points, and the summing of one
+/// slice into a slot (powers, inside bits and the visits whose field values the attributes
+/// read).
+class MetaballFieldSums {
  public:
-  /// Slices of power and inside bits kept at once: z - 1 to z + 2 around a vertex sweep of z.
-  static constexpr int kPowerSlots = 4;
-  /// Slices of colour sums and bone weights kept at once: those of a vertex sweep, z and z + 1.
-  static constexpr int kAttributeSlots = 2;
-  /// Slices whose single-point field values are kept: the one summed and the one before.
-  static constexpr int kFieldSlots = 2;
-  /// Colour sums and bone weights are kept (see the shared sweep).
-  static constexpr bool kAttributes = true;
-
   /// Samples of one row that hold data, [lo, hi]; empty when lo > hi.
   struct RowRange {
     int lo = 1;
@@ -50,64 +45,6 @@ class MetaballFieldSlices {
     std::int32_t bone0 = 0, bone1 = 0;
   };
   static_assert(sizeof(SampleBones) == 16);
-
-  /// Sum rows with the vector kernels where the CPU has them; the scalar loops give the same bits.
-  bool useVectorKernel = true;
-
-  /// Prepares the slices of a build (colour sums and bone weights as options ask); keeps the
-  /// memory of earlier builds.
-  void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-             float powerThreshold, const MetaballMeshOptions& options);
-  /// Prepares a field that holds only the listed slices of a build, none summed yet, so that
-  /// Produce may run for different ones at once. Keeps the memory (and the samples known to be
-  /// 0) of an earlier shared field of as many slices.
-  void BeginShared(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-                   float powerThreshold, const MetaballMeshOptions& options, std::span<const int> slices);
-  /// From now on Produce takes the slices that shared holds (a shared field of the same build,
-  /// kept while this one reads them) instead of summing them in this field: the first of the
-  /// fields sharing it to need a slice sums it there. Begin clears it.
-  void Share(MetaballFieldSlices* shared) { _shared = shared; }
-  /// A shared field holds slice z.
-  bool Holds(int z) const {
-    return z >= 0 && static_cast<size_t>(z) < _slotOf.size() && _slotOf[static_cast<size_t>(z)] >= 0;
-  }
-  /// Sums every point into the powers of slice z, then marks and nudges its inside samples.
-  /// Slices are produced in increasing z; slice z overwrites slice z - kPowerSlots.
-  void Produce(int z);
-  /// Colour sums and bone weights of slice z at every sample that ends an edge crossing the
-  /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows Produce(z + 1)
-  /// (or Produce(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
-  /// With onlyEdgesBelow, only at the ends of the z edges from slice z - 1 (all that a sweep of
-  /// slice z - 1 reads there), and slice z + 1 is not read.
-  void ProduceAttributes(int z, bool onlyEdgesBelow = false);
-
-  int nx() const { return _nx; }
-  int ny() const { return _ny; }
-  /// Sample coordinates along axis a.
-  const float* Coordinates(int a) const { return _coord[a].data(); }
-  /// Position of sample (x, y, z).
-  Vector3 SamplePosition(int x, int y, int z) const {
-    return Vector3(_coord[0][static_cast<size_t>(x)], _coord[1][static_cast<size_t>(y)],
-                   _coord[2][static_cast<size_t>(z)]);
-  }
-  /// 64-bit words of inside bits per row.
-  int wordsPerRow() const { return _words; }
-  /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
-  const float* Power(int z) const {
-    return _slotOf.empty() ? _ringPower[Slot(z, kPowerSlots)] : _power.data() + PowerSlot(z) * _sliceStride;
-  }
-  /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
-  const std::uint64_t* Bits(int z) const {
-    return _slotOf.empty() ? _ringBits[Slot(z, kPowerSlots)] : _bits.data() + PowerSlot(z) * _bitsStride;
-  }
-  /// Colour sums of slice z, one (red, green, blue, summed power) record per sample, valid
-  /// at the ends of crossing edges.
-  const float* ColorSums(int z) const { return _color.data() + Slot(z, kAttributeSlots) * _sliceStride * 4; }
-  /// The two strongest points of each sample of slice z, valid like ColorSums.
-  const SampleBones* Bones(int z) const { return _bones.data() + Slot(z, kAttributeSlots) * _sliceStride; }
-
-  /// Bytes of heap scratch held (the object itself aside).
-  std::size_t ByteCount() const;
 
   /// A point's box of influence and what its rows need.
   struct PointSpan {
@@ -132,29 +69,35 @@ class MetaballFieldSlices {
     std::int32_t field = -1;  ///< where the samples' field values start, or -1 when not kept
   };
 
- private:
-  static size_t Slot(int z, int slots) { return static_cast<size_t>(z % slots); }
-  size_t PowerSlot(int z) const {
-    return _slotOf.empty() ? Slot(z, kPowerSlots) : static_cast<size_t>(_slotOf[static_cast<size_t>(z)]);
+  /// Sum rows with the vector kernels where the CPU has them; the scalar loops give the same bits.
+  bool useVectorKernel = true;
+
+  int nx() const { return _nx; }
+  int ny() const { return _ny; }
+  /// Sample coordinates along axis a.
+  const float* Coordinates(int a) const { return _coord[a].data(); }
+  /// Position of sample (x, y, z).
+  Vector3 SamplePosition(int x, int y, int z) const {
+    return Vector3(_coord[0][static_cast<size_t>(x)], _coord[1][static_cast<size_t>(y)],
+                   _coord[2][static_cast<size_t>(z)]);
   }
+  /// 64-bit words of inside bits per row.
+  int wordsPerRow() const { return _words; }
+
+ protected:
   size_t Rows() const { return static_cast<size_t>(_ny); }
   void Layout(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
               float powerThreshold, const MetaballMeshOptions& options);
-  /// The visits listed in field slot k.
-  std::span<const RowVisit> Visits(size_t k) const { return {_visits[k].data(), _visitCount[k]}; }
-  /// Reads slice z from the shared field instead of summing it.
-  void BorrowShared(int z);
-  /// Sums slice z of a shared field unless that has been done: the first caller sums it, one
-  /// that finds another summing it waits for that thread, which is running and waits for none.
-  void ProduceOnce(int z);
   /// Readies the kept visits and field values of slots slices.
   void KeepFields(size_t slots);
+  /// The visits listed in field slot k.
+  std::span<const RowVisit> Visits(size_t k) const { return {_visits[k].data(), _visitCount[k]}; }
+  /// Sums every point into the powers of slice z in power slot slot (listing its visits and
+  /// field values in field slot fieldSlot), then marks and nudges its inside samples.
+  void SumSlice(int z, size_t slot, size_t fieldSlot);
   void NudgeAndMark(float* power, std::uint64_t* bits, RowRange* rows, const RowRange* stale) const;
-  /// Adds the positive fields of the visits at the crossing ends of their rows (values from
-  /// fields, or computed again where a visit's are not kept).
-  template <bool kColor, bool kBones>
-  void AddAtEnds(std::span<const RowVisit> visits, const float* fields, float zc, float* color,
-                 SampleBones* bones) const;
+  /// Bytes of heap scratch held by this part (the object itself aside).
+  std::size_t SumsByteCount() const;
 
   MetaballSampleGrid _grid;
   int _nx = 0, _ny = 0, _nz = 0, _words = 0;
@@ -164,19 +107,7 @@ class MetaballFieldSlices {
   float _threshold = 0.0f;
   bool _withColor = false, _withSkin = false;
   bool _vector = false;
-  bool _keepFields = false;  ///< field values are kept for the attributes
-  /// Per field slot, the visits and field values its slice's attributes read: this field's own,
-  /// or a shared field's for a copied slice.
-  std::span<const RowVisit> _slotVisits[kFieldSlots] = {};
-  const float* _slotFields[kFieldSlots] = {};
-  std::vector<std::int32_t> _slotOf;       ///< a shared field's power slot per slice, -1 for none
-  /// Where the slice in each power slot lies: the slot, or a shared field's slice.
-  const float* _ringPower[kPowerSlots] = {};
-  const std::uint64_t* _ringBits[kPowerSlots] = {};
-  MetaballFieldSlices* _shared = nullptr;
-  /// Per slot of a shared field: not summed, being summed or summed (see ProduceOnce).
-  std::unique_ptr<std::atomic<std::uint8_t>[]> _sliceStates;
-  size_t _sliceStateCount = 0;  ///< states allocated (at least the slots in use)
+  bool _keepFields = false;      ///< field values are kept for the attributes
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;
   /// Slices a span reaches: first to first + count (unsigned, so that one compare tells).
@@ -184,16 +115,114 @@ class MetaballFieldSlices {
     std::uint32_t first = 0, count = 0;
   };
   std::vector<SliceRange> _spanSlices;  ///< per span
-  std::vector<float> _power;
-  std::vector<std::uint64_t> _bits;
+  std::vector<float> _power;            ///< per power slot
+  std::vector<std::uint64_t> _bits;     ///< per power slot
+  std::vector<std::vector<RowVisit>> _visits;  ///< per field slot
+  std::vector<size_t> _visitCount;             ///< visits listed in each of them
+  std::vector<std::vector<float>> _fields;     ///< single-point field values of the visits, likewise
+  std::vector<RowRange> _powerRows;            ///< valid power samples, per power slot and row
+  std::vector<RowRange> _staleRows;            ///< the slot's previous ranges while a slice is summed, per slot
+};
+
+/// The slices at the slabs' ends of a build split over slabs, each summed once by the first
+/// slab to need it, while other slabs may sum others at the same time.
+class MetaballSharedSlices : public MetaballFieldSums {
+ public:
+  /// Prepares the listed slices of a build, none summed yet. Keeps the memory (and the samples
+  /// known to be 0) of an earlier build of as many slices.
+  void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+             float powerThreshold, const MetaballMeshOptions& options, std::span<const int> slices);
+  /// Holds slice z.
+  bool Holds(int z) const {
+    return z >= 0 && static_cast<size_t>(z) < _slotOf.size() && _slotOf[static_cast<size_t>(z)] >= 0;
+  }
+  /// Sums slice z unless that has been done: the first caller sums it, one that finds another
+  /// summing it waits for that thread, which is running and waits for none.
+  void ProduceOnce(int z);
+  /// Nudged powers and inside bits of slice z (summed), laid out as in MetaballFieldSlices.
+  const float* Power(int z) const { return _power.data() + Slot(z) * _sliceStride; }
+  const std::uint64_t* Bits(int z) const { return _bits.data() + Slot(z) * _bitsStride; }
+  /// The visits of slice z and their kept field values.
+  std::span<const RowVisit> SliceVisits(int z) const { return Visits(Slot(z)); }
+  const float* SliceFields(int z) const { return _fields[Slot(z)].data(); }
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const;
+
+ private:
+  size_t Slot(int z) const { return static_cast<size_t>(_slotOf[static_cast<size_t>(z)]); }
+
+  std::vector<std::int32_t> _slotOf;  ///< the slot of each slice, -1 for none
+  /// Per slot: not summed, being summed or summed (see ProduceOnce).
+  std::unique_ptr<std::atomic<std::uint8_t>[]> _sliceStates;
+  size_t _sliceStateCount = 0;  ///< states allocated (at least the slots in use)
+};
+
+/// The field slices a sweep reads: nudged powers, inside bits, colour sums and sample bone
+/// weights of the few slices around it, in a ring.
+class MetaballFieldSlices : public MetaballFieldSums {
+ public:
+  /// Slices of power and inside bits kept at once: z - 1 to z + 2 around a vertex sweep of z.
+  static constexpr int kPowerSlots = 4;
+  /// Slices of colour sums and bone weights kept at once: those of a vertex sweep, z and z + 1.
+  static constexpr int kAttributeSlots = 2;
+  /// Slices whose single-point field values are kept: the one summed and the one before.
+  static constexpr int kFieldSlots = 2;
+  /// Colour sums and bone weights are kept (see the shared sweep).
+  static constexpr bool kAttributes = true;
+
+  /// Prepares the slices of a build (colour sums and bone weights as options ask); keeps the
+  /// memory of earlier builds.
+  void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+             float powerThreshold, const MetaballMeshOptions& options);
+  /// From now on Produce takes the slices that shared holds (of the same build, kept while
+  /// this field reads them) instead of summing them here: the first of the fields sharing it
+  /// to need a slice sums it there. Begin clears it.
+  void Share(MetaballSharedSlices* shared) { _shared = shared; }
+  /// Sums every point into the powers of slice z, then marks and nudges its inside samples.
+  /// Slices are produced in increasing z; slice z overwrites slice z - kPowerSlots.
+  void Produce(int z);
+  /// Colour sums and bone weights of slice z at every sample that ends an edge crossing the
+  /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows Produce(z + 1)
+  /// (or Produce(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
+  /// With onlyEdgesBelow, only at the ends of the z edges from slice z - 1 (all that a sweep of
+  /// slice z - 1 reads there), and slice z + 1 is not read.
+  void ProduceAttributes(int z, bool onlyEdgesBelow = false);
+
+  /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
+  const float* Power(int z) const { return _ringPower[Slot(z, kPowerSlots)]; }
+  /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
+  const std::uint64_t* Bits(int z) const { return _ringBits[Slot(z, kPowerSlots)]; }
+  /// Colour sums of slice z, one (red, green, blue, summed power) record per sample, valid
+  /// at the ends of crossing edges.
+  const float* ColorSums(int z) const { return _color.data() + Slot(z, kAttributeSlots) * _sliceStride * 4; }
+  /// The two strongest points of each sample of slice z, valid like ColorSums.
+  const SampleBones* Bones(int z) const { return _bones.data() + Slot(z, kAttributeSlots) * _sliceStride; }
+
+  /// Bytes of heap scratch held (the object itself aside).
+  std::size_t ByteCount() const;
+
+ private:
+  static size_t Slot(int z, int slots) { return static_cast<size_t>(z % slots); }
+  /// Reads slice z from the shared field instead of summing it.
+  void BorrowShared(int z);
+  /// Adds the positive fields of the visits at the crossing ends of their rows (values from
+  /// fields, or computed again where a visit's are not kept).
+  template <bool kColor, bool kBones>
+  void AddAtEnds(std::span<const RowVisit> visits, const float* fields, float zc, float* color,
+                 SampleBones* bones) const;
+
+  /// Per field slot, the visits and field values its slice's attributes read: this field's own,
+  /// or a shared field's for a borrowed slice.
+  std::span<const RowVisit> _slotVisits[kFieldSlots] = {};
+  const float* _slotFields[kFieldSlots] = {};
+  /// Where the slice in each power slot lies: the slot, or a shared field's slice.
+  const float* _ringPower[kPowerSlots] = {};
+  const std::uint64_t* _ringBits[kPowerSlots] = {};
+  MetaballSharedSlices* _shared = nullptr;
   std::vector<std::uint64_t> _ends;  ///< samples of one slice that end a crossing edge
   std::vector<float> _color;         ///< four floats per sample
   std::vector<SampleBones> _bones;
-  std::vector<std::vector<RowVisit>> _visits;  ///< per field slot (per slot of a shared field)
-  std::vector<size_t> _visitCount;             ///< visits listed in each of them
-  std::vector<std::vector<float>> _fields;     ///< single-point field values of the visits, likewise
-  std::vector<RowRange> _powerRows;         ///< valid power samples, per power slot and row
-  std::vector<RowRange> _staleRows;         ///< the slot's previous ranges while a slice is summed, per slot
 };
 
 }  // namespace sg
