@@ -39,6 +39,29 @@ TEST(SlimegateCommandLine, HeadlessRunWritesOneTraceLinePerFrame) {
   EXPECT_NEAR(lines[2]["time"].get<double>(), 3.0 / 60.0, 1e-6);
 }
 
+// The screen has the same size with and without pictures, so one timeline steers the slime
+// the same way in both runs (a drag of 81 pixels is a full deflection at the default size).
+TEST(SlimegateCommandLine, ATimelineSteersTheSameWithAndWithoutPictures) {
+  test::TempDir dir;
+  std::ofstream(dir / "drag.json") << R"({"events":[{"frame":3,"pointer":"down","x":270,"y":200},)"
+                                      R"({"frame":4,"pointer":"move","x":270,"y":281}]})";
+  std::vector<nlohmann::json> slimes[2];
+  for (int run = 0; run < 2; ++run) {
+    const auto trace = dir / ("t" + std::to_string(run) + ".jsonl");
+    const std::string picture = run == 1 ? " --screenshot '" + (dir / "last.png").string() + "'" : "";
+    const auto r = test::RunProgram(
+        "slimegate", "--headless --scene GameScene_1 --frames 8 --watch Slime --settings-dir '" + (dir / "s").string() +
+                         "' --input '" + (dir / "drag.json").string() + "' --trace '" + trace.string() + "'" + picture);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const nlohmann::json& line : ReadLines(trace)) slimes[run].push_back(line["objects"]["Slime"]);
+  }
+  ASSERT_EQ(slimes[0].size(), 8u);
+  EXPECT_EQ(slimes[0], slimes[1]);
+  // Full deflection up: the slime is as thin and tall as it gets.
+  EXPECT_NEAR(slimes[0].back()["scale"][0].get<double>(), 0.5, 1e-6);
+  EXPECT_NEAR(slimes[0].back()["scale"][1].get<double>(), 2.0, 1e-6);
+}
+
 TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
   test::TempDir dir;
   std::ofstream(dir / "bad.json") << R"({"events":[{"frame":1,"key":"Spcae","action":"down"}]})";

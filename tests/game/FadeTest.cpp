@@ -8,12 +8,14 @@
 #include "engine/graphics/Joystick.h"
 #include "engine/graphics/Screen.h"
 #include "engine/render/GlRenderer.h"
+#include "game/GameHud.h"
 #include "support/CaseNames.h"
 #include "support/ScriptedPointer.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace sg {
@@ -37,8 +39,18 @@ class FadeTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_EQ(Fade::instanceCount, 0); }
 
-  Image& image() { return *t.world.Find("~Fade_Image")->GetComponent<Image>(); }
-  float alpha() { return image().color.a; }
+  /// The overlay's image; a failure (not a crash) when there is none.
+  Image* image() {
+    SceneObject* object = t.world.Find("~Fade_Image");
+    Image* img = object != nullptr ? object->GetComponent<Image>() : nullptr;
+    if (img == nullptr) ADD_FAILURE() << "no ~Fade_Image with an Image";
+    return img;
+  }
+  /// The overlay's alpha, or -1 without an overlay.
+  float alpha() {
+    const Image* img = image();
+    return img != nullptr ? img->color.a : -1.0f;
+  }
 
   test::TestWorld t;
   std::map<std::string, int> loads;
@@ -108,7 +120,8 @@ TEST_F(FadeTest, OverlayObjectsAndTexture) {
   EXPECT_NE(root.GetComponent<PointerRaycaster>(), nullptr);
   ASSERT_EQ(root.transform().childCount(), 1);
   EXPECT_EQ(root.transform().GetChild(0)->gameObject().name, "~Fade_Image");
-  Image& img = image();
+  ASSERT_NE(image(), nullptr);
+  Image& img = *image();
   EXPECT_EQ(fade.rawImage.get(), &img);
   EXPECT_EQ(img.anchorMin, Vector2(0.0f, 0.0f));
   EXPECT_EQ(img.anchorMax, Vector2(1.0f, 1.0f));
@@ -143,11 +156,13 @@ TEST_F(FadeTest, OutAloneStaysOpaque) {
 TEST_F(FadeTest, SetColorKeepsTheFadeOwnAlpha) {
   Fade& fade = Fade::Out().SetColor(Color(1.0f, 0.5f, 0.25f, 0.5f));
   EXPECT_EQ(fade.color.a, 0.5f);
-  EXPECT_EQ(image().color.r, 1.0f);
-  EXPECT_EQ(image().color.g, 0.5f);
-  EXPECT_EQ(image().color.a, 0.0f);
+  ASSERT_NE(image(), nullptr);
+  EXPECT_EQ(image()->color.r, 1.0f);
+  EXPECT_EQ(image()->color.g, 0.5f);
+  EXPECT_EQ(image()->color.a, 0.0f);
   t.Step(8);
-  EXPECT_EQ(image().color.b, 0.25f);
+  ASSERT_NE(image(), nullptr);
+  EXPECT_EQ(image()->color.b, 0.25f);
   EXPECT_EQ(alpha(), 1.0f);
 }
 
@@ -233,6 +248,38 @@ TEST_F(FadeTest, DrawnOverTheFrame) {
   EXPECT_NEAR(centre(), 255 - 255 * 0.125 / 0.3, 2);
   t.Step(3);
   EXPECT_EQ(centre(), 0);
+}
+
+// The fade covers the text of the canvases below it: once opaque, the frame is black
+// everywhere, the HUD's white level label included.
+TEST_F(FadeTest, OpaqueFadeCoversTheHudText) {
+  SurfaceOptions options;
+  options.width = 120;
+  options.height = 160;
+  options.headless = true;
+  GlRenderer& renderer = t.world.GetOrAddModule<GlRenderer>(options);
+  ASSERT_FALSE(renderer.started().HasError()) << renderer.started().GetError();
+  t.Create("Camera").AddComponent<Camera>().clearColor = Color::black();
+  SceneObject& canvas = t.Create("HUD");
+  canvas.AddComponent<Canvas>();
+  canvas.AddComponent<GameHud>();
+  std::vector<std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  auto brightest = [&] {
+    renderer.ReadPixels(pixels, width, height);
+    int most = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+      most = std::max(
+          {most, static_cast<int>(pixels[i]), static_cast<int>(pixels[i + 1]), static_cast<int>(pixels[i + 2])});
+    return most;
+  };
+  t.Step();
+  EXPECT_GT(brightest(), 200);  // the label shows
+  Fade::Out();
+  t.Step(8);
+  ASSERT_EQ(alpha(), 1.0f);
+  EXPECT_EQ(brightest(), 0);
 }
 
 // An overlay destroyed before its End update (the world shut down mid-fade) still leaves the count.

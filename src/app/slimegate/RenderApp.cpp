@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixerModule.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/graphics/Screen.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/SdlPlatform.h"
 #include "engine/ui/ScenePanelFields.h"
@@ -17,6 +18,9 @@ namespace sg {
 
 bool RenderApp::Start(World& world, const Options& options) {
   _options = options;
+  // The screen has the size of the options in every run, pictures or not, so that a timeline
+  // of pointer positions steers the same way in each.
+  Screen::SetSize(options.width, options.height);
   // Sound: a headless run mixes into the dummy driver; a device that fails leaves it silent.
   if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
   world.GetOrAddModule<AudioMixerModule>();

@@ -3,9 +3,14 @@
 // layout. Components call these from OnGui; the calls land in the label list made current
 // in the engine context by the renderer for that frame (outside one they are dropped). Rectangles here are GUI
 // rectangles: pixels from the top-left corner, y down, as text layout goes.
+//
+// A label made by a graphic below a canvas belongs to that canvas: it is drawn over the
+// canvas's quads and under every canvas with a higher sorting order (a fade covers a HUD's
+// text). Labels of other components are debug text, drawn over the whole overlay.
 #include "engine/graphics/Rect.h"
 #include "engine/math/Geometry.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +34,15 @@ struct DebugLabelList {
     bool automatic = true;  ///< in the automatic layout; else at rect
     Rect rect;
     LabelStyle style;
+    std::optional<int> sortingOrder;  ///< of the canvas the label belongs to; none: debug text
   };
   std::vector<Label> labels;
-  void Clear() { labels.clear(); }
+  /// The canvas order given to the labels made now (set while one component's OnGui runs).
+  std::optional<int> currentSortingOrder;
+  void Clear() {
+    labels.clear();
+    currentSortingOrder.reset();
+  }
 };
 
 class DebugOverlay {

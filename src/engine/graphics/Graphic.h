@@ -19,6 +19,7 @@ struct OverlayQuad {
   Color color = Color::white();
   Texture2DPtr texture;  ///< null: plain colour
   bool disc = false;     ///< only the inscribed ellipse is drawn, with a soft edge
+  int sortingOrder = 0;  ///< of the quad's canvas (set by the overlay when it collects the quads)
 };
 
 class Graphic : public Component {

@@ -69,7 +69,11 @@ void Populate(World& world, const Vector2& screenSize, std::vector<OverlayQuad>&
 void Populate(World& world, const Vector2& screenSize, Scratch& scratch, std::vector<OverlayQuad>& out) {
   out.clear();
   Collect(world, screenSize, scratch.canvases, scratch.elements);
-  for (const Element& e : scratch.elements) e.graphic->Populate(out, e.rect);
+  for (const Element& e : scratch.elements) {
+    const std::size_t first = out.size();
+    e.graphic->Populate(out, e.rect);
+    for (std::size_t q = first; q < out.size(); ++q) out[q].sortingOrder = e.canvas->sortingOrder;
+  }
 }
 
 }  // namespace sg::Overlay

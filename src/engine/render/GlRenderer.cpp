@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <span>
 
 namespace sg {
 
@@ -160,6 +162,7 @@ void GlRenderer::Render(World& world) {
   for (Camera* cam : _cameras) DrawCamera(*cam, _renderers, light);
 
   glViewport(0, 0, width, height);
+  BeginUi(world);
   DrawOverlay(world);
   CollectGizmos(world, gizmos, _gizmoList);
   if (!_gizmoList.empty()) {
@@ -541,26 +544,57 @@ void GlRenderer::DrawOverlay(World& world) {
   const Vector2 screen(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
   Overlay::Populate(world, screen, _overlayScratch, _quads);
   _stats.overlayQuads = static_cast<int>(_quads.size());
-  if (_quads.empty()) return;
-  // Two triangles per quad: position (pixels) and uv.
-  _vertices.resize(_quads.size() * 6 * 4);
-  for (size_t q = 0; q < _quads.size(); ++q) {
-    const Rect& r = _quads[q].rect;
-    const float corners[6][4] = {{r.xMin(), r.yMin(), 0, 0}, {r.xMin(), r.yMax(), 0, 1}, {r.xMax(), r.yMax(), 1, 1},
-                                 {r.xMin(), r.yMin(), 0, 0}, {r.xMax(), r.yMax(), 1, 1}, {r.xMax(), r.yMin(), 1, 0}};
-    std::copy(&corners[0][0], &corners[0][0] + 24, _vertices.begin() + static_cast<std::ptrdiff_t>(q * 24));
+  // The labels of canvases, by canvas order; ties keep the order they were made in.
+  _canvasLabels.clear();
+  for (std::size_t i = 0; i < _labels.labels.size(); ++i)
+    if (_labels.labels[i].sortingOrder) _canvasLabels.push_back(i);
+  SortKeepingTies(_canvasLabels, [this](std::size_t a, std::size_t b) {
+    return *_labels.labels[a].sortingOrder < *_labels.labels[b].sortingOrder;
+  });
+  std::size_t nextLabel = 0;
+  // Draws the labels not drawn yet whose canvas sorts below `order` (all of them for none).
+  auto labelsBelow = [&](std::optional<int> order) {
+    std::size_t end = nextLabel;
+    while (end < _canvasLabels.size() && (!order || *_labels.labels[_canvasLabels[end]].sortingOrder < *order)) ++end;
+    if (end > nextLabel && _imgui)
+      _imgui->DrawCanvasLabels(_labels, std::span(_canvasLabels).subspan(nextLabel, end - nextLabel));
+    nextLabel = end;
+  };
+  if (!_quads.empty()) {
+    // Two triangles per quad: position (pixels) and uv.
+    _vertices.resize(_quads.size() * 6 * 4);
+    for (size_t q = 0; q < _quads.size(); ++q) {
+      const Rect& r = _quads[q].rect;
+      const float corners[6][4] = {{r.xMin(), r.yMin(), 0, 0}, {r.xMin(), r.yMax(), 0, 1}, {r.xMax(), r.yMax(), 1, 1},
+                                   {r.xMin(), r.yMin(), 0, 0}, {r.xMax(), r.yMax(), 1, 1}, {r.xMax(), r.yMin(), 1, 0}};
+      std::copy(&corners[0][0], &corners[0][0] + 24, _vertices.begin() + static_cast<std::ptrdiff_t>(q * 24));
+    }
+    UploadDynamic({2, 2});  // pixel position, uv
   }
-  UploadDynamic({2, 2});  // pixel position, uv
+  // Canvas by canvas, each canvas's labels over its quads and under the next canvas.
+  for (size_t run = 0; run < _quads.size();) {
+    const int order = _quads[run].sortingOrder;
+    size_t runEnd = run;
+    while (runEnd < _quads.size() && _quads[runEnd].sortingOrder == order) ++runEnd;
+    labelsBelow(order);
+    DrawQuads(screen, run, runEnd);
+    run = runEnd;
+  }
+  labelsBelow(std::nullopt);
+}
 
+void GlRenderer::DrawQuads(const Vector2& screen, std::size_t begin, std::size_t end) {
   glUseProgram(_overlay->id());
+  glBindVertexArray(_dynamicVao);
   glUniform2f(_overlay->Loc("uScreen"), screen.x, screen.y);
   glUniform1i(_overlay->Loc("uTexture"), 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (size_t q = 0; q < _quads.size(); ++q) {
+  for (size_t q = begin; q < end; ++q) {
     const OverlayQuad& quad = _quads[q];
     glUniform4f(_overlay->Loc("uColor"), quad.color.r, quad.color.g, quad.color.b, quad.color.a);
     glUniform1i(_overlay->Loc("uHasTexture"), quad.texture ? 1 : 0);
@@ -639,13 +673,13 @@ void GlRenderer::DrawGizmos(Camera& camera) {
   glViewport(0, 0, _surface->width(), _surface->height());
 }
 
-void GlRenderer::DrawUi(World& world) {
-  if (!_imgui) {
-    CollectDebugLabels(world, _labels);
-    return;
-  }
-  _imgui->NewFrame(_surface->width(), _surface->height(), Time::unscaledDeltaTime());
+void GlRenderer::BeginUi(World& world) {
+  if (_imgui) _imgui->NewFrame(_surface->width(), _surface->height(), Time::unscaledDeltaTime());
   CollectDebugLabels(world, _labels);
+}
+
+void GlRenderer::DrawUi(World& world) {
+  if (!_imgui) return;
   _imgui->DrawLabels(_labels);
   if (onToolUi) onToolUi(world);
   _imgui->Render();

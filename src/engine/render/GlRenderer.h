@@ -86,8 +86,14 @@ class GlRenderer final : public WorldModule {
   static void ApplyCull(CullMode cull);
   static void SetFog(const GlProgram& prog, const View& view);
   void WarnOnce(const std::string& key, const std::string& message);
+  /// Starts the UI frame and collects the frame's labels (the overlay draws the canvases' ones).
+  void BeginUi(World& world);
+  /// The overlay's quads canvas by canvas, each canvas's labels over its quads.
   void DrawOverlay(World& world);
+  /// Quads [begin, end) of _quads, uploaded to the dynamic buffer by DrawOverlay.
+  void DrawQuads(const Vector2& screen, std::size_t begin, std::size_t end);
   void DrawGizmos(Camera& camera);
+  /// The debug labels and tool windows, over everything.
   void DrawUi(World& world);
 
   std::unique_ptr<RenderSurface> _surface;
@@ -123,6 +129,7 @@ class GlRenderer final : public WorldModule {
   std::vector<float> _packed;  ///< vector array uniforms, tightly packed
   GizmoList _gizmoList;
   DebugLabelList _labels;
+  std::vector<std::size_t> _canvasLabels;  ///< indices into _labels, by canvas order
   std::vector<std::string> _warned;
   Result<void> _started;  ///< last: Init fills the members above
 };

@@ -37,6 +37,7 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, void* glContext) : _window(window) {
 
 ImGuiLayer::~ImGuiLayer() {
   ImGui::SetCurrentContext(_context);
+  if (_canvasDraw != nullptr) IM_DELETE(_canvasDraw);
   if (_ok) {
     ImGui_ImplOpenGL3_Shutdown();
     if (_window != nullptr) ImGui_ImplSDL2_Shutdown();
@@ -60,7 +61,7 @@ void ImGuiLayer::NewFrame(int width, int height, float deltaTime) {
 
 void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
   bool anyAutomatic = false;
-  for (const auto& l : labels.labels) anyAutomatic = anyAutomatic || l.automatic;
+  for (const auto& l : labels.labels) anyAutomatic = anyAutomatic || (l.automatic && !l.sortingOrder);
   constexpr ImGuiWindowFlags kBare = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground;
@@ -68,14 +69,14 @@ void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::Begin("##debug-labels", nullptr, kBare | ImGuiWindowFlags_AlwaysAutoResize);
     for (const auto& l : labels.labels)
-      if (l.automatic) ImGui::TextUnformatted(l.text.c_str());
+      if (l.automatic && !l.sortingOrder) ImGui::TextUnformatted(l.text.c_str());
     ImGui::End();
   }
   int index = 0;
   for (const auto& l : labels.labels) {
-    if (l.automatic) continue;
+    if (l.automatic || l.sortingOrder) continue;
     if (l.style.height > 0.0f || l.style.centered || l.style.shadow) {
-      DrawStyledLabel(l);
+      DrawStyledLabel(*ImGui::GetForegroundDrawList(), l);
       continue;
     }
     // GUI rectangles are in window points from the top-left, as ImGui's are.
@@ -88,12 +89,37 @@ void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
   }
 }
 
-void ImGuiLayer::DrawStyledLabel(const DebugLabelList::Label& l) {
-  // Drawn straight into the foreground list: no window, so no padding and no clipping to
-  // a window's size.
+void ImGuiLayer::DrawCanvasLabels(const DebugLabelList& labels, std::span<const std::size_t> which) {
+  if (!_ok || which.empty()) return;
+  ImGui::SetCurrentContext(_context);
+  // A list of our own, drawn at once: the frame's own lists are drawn only at Render, over
+  // every canvas.
+  if (_canvasDraw == nullptr) _canvasDraw = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+  ImDrawList& draw = *_canvasDraw;
+  draw._ResetForNewFrame();
+  draw.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  draw.PushClipRectFullScreen();
+  // An automatic label of a canvas has no layout of its own: it starts at the top-left corner.
+  for (const std::size_t i : which) DrawStyledLabel(draw, labels.labels[i]);
+  ImDrawList* lists[] = {&draw};
+  ImDrawData data;
+  data.Valid = true;
+  data.CmdLists = lists;
+  data.CmdListsCount = 1;
+  data.TotalVtxCount = draw.VtxBuffer.Size;
+  data.TotalIdxCount = draw.IdxBuffer.Size;
+  data.DisplayPos = ImVec2(0.0f, 0.0f);
+  data.DisplaySize = ImGui::GetIO().DisplaySize;
+  data.FramebufferScale = ImGui::GetIO().DisplayFramebufferScale;
+  ImGui_ImplOpenGL3_RenderDrawData(&data);
+}
+
+void ImGuiLayer::DrawStyledLabel(ImDrawList& drawList, const DebugLabelList::Label& l) {
+  // Drawn straight into a draw list: no window, so no padding and no clipping to a window's
+  // size.
   ImFont* font = _gameFont != nullptr ? _gameFont : ImGui::GetFont();
   const float size = l.style.height > 0.0f ? l.style.height : ImGui::GetFontSize();
-  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  ImDrawList* draw = &drawList;
   const ImVec2 extent = font->CalcTextSizeA(size, l.rect.width > 0.0f ? l.rect.width : 1e6f, 0.0f, l.text.c_str());
   ImVec2 at(l.rect.x, l.rect.y);
   if (l.style.centered) {
