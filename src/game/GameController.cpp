@@ -14,6 +14,7 @@
 #include "game/CollisionReceiver.h"
 #include "game/Fade.h"
 #include "game/LevelProgression.h"
+#include "game/SlimeFigure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,14 +28,16 @@ constexpr float kGlideLength = 3.0f;    // units along +z
 constexpr float kGlideSeconds = 2.0f;
 constexpr float kPauseBeforeFade = 1.5f;
 constexpr float kRevertSecondsPerV = 0.25f;
-constexpr float kSensorRestX = 0.75f;
-constexpr float kSensorSqueezedX = 0.5f;
 constexpr float kRecoilFloorY = -5.0f;
 constexpr float kRecoilBack = 8.0f;
 constexpr float kRecoilSeconds = 0.5f;
 constexpr float kReloadSeconds = 3.0f;
 
-void SetSensorX(CollisionReceiver& sensor, float x) { sensor.transform().localPosition(Vector3(x, 1.0f, 0.0f)); }
+/// The side sensors where the slime's figure puts them at deformation v.
+void PlaceSideSensors(CollisionReceiver& left, CollisionReceiver& right, float v) {
+  left.transform().localPosition(SlimeFigure::SideSensorPosition(v, -1.0f));
+  right.transform().localPosition(SlimeFigure::SideSensorPosition(v, 1.0f));
+}
 
 /// "listName[i]" entries that must be set for every gate.
 Result<void> CheckList(const std::vector<Ref<SceneObject>>& list, const char* name, std::size_t gates) {
@@ -103,12 +106,11 @@ Routine GameController::moveLoop() {
       const float h = joystick->Horizontal();
       const float y = joystick->Vertical();
       v = std::sqrt(h * h + y * y);
-      slime->localScale(Vector3(Mathf::Lerp(1.0f, 0.5f, v), Mathf::Lerp(1.0f, 2.0f, v), 1.0f));
-      SetSensorX(*colliderL, Mathf::Lerp(-kSensorRestX, -kSensorSqueezedX, v));
-      SetSensorX(*colliderR, Mathf::Lerp(kSensorRestX, kSensorSqueezedX, v));
-      const float a = std::atan2(y, h) * kRadToDeg;
-      // Exactly to the right reads as zero too, and so leaves the slime upright.
-      slime->eulerAngles(Mathf::Approximately(a, 0.0f) ? Vector3(0.0f) : Vector3(0.0f, 0.0f, a - 90.0f));
+      // Exactly to the right reads as an angle of zero too, and so leaves the slime upright.
+      const SlimeFigure::Shape shape = SlimeFigure::ShapeAt(v, std::atan2(y, h) * kRadToDeg);
+      slime->localScale(shape.scale);
+      PlaceSideSensors(*colliderL, *colliderR, v);
+      slime->eulerAngles(Vector3(0.0f, 0.0f, shape.rotationZ));
     } else {
       StartRoutine(revertScaleLoop());
     }
@@ -154,12 +156,11 @@ Routine GameController::revertScaleLoop() {
   co_await SimpleEasing::WaitForEasing(
       [this, startV, startAngle](float t) {
         v = startV + (0.0f - startV) * t;
-        slime->localScale(Vector3(1.0f - 0.5f * v, 1.0f + v, slime->localScale().z));
+        slime->localScale(SlimeFigure::RevertScale(v, slime->localScale().z));
         slime->eulerAngles(Vec::Lerp(startAngle, Vector3(0.0f), t));
       },
       startV * kRevertSecondsPerV, SimpleEasing::BackOut, false);
-  SetSensorX(*colliderL, -kSensorRestX);
-  SetSensorX(*colliderR, kSensorRestX);
+  PlaceSideSensors(*colliderL, *colliderR, 0.0f);
 }
 
 void GameController::onTriggerEnter(CollisionReceiver& /*receiver*/, Collider& collider) {

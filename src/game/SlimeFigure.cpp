@@ -15,6 +15,10 @@ SlimeFigure::Shape SlimeFigure::ShapeAt(float v, float angleDegrees) {
 
 float SlimeFigure::SideSensorX(float v) { return Mathf::Lerp(kSideSensorRestX, kSideSensorSqueezedX, v); }
 
+Vector3 SlimeFigure::SideSensorPosition(float v, float side) { return {side * SideSensorX(v), kBodyCenterY, 0.0f}; }
+
+Vector3 SlimeFigure::RevertScale(float v, float z) { return {1.0f - 0.5f * v, 1.0f + v, z}; }
+
 Vector2 SlimeFigure::Turn(const Vector2& p, float degrees) {
   const float r = degrees * Mathf::Deg2Rad;
   const float c = std::cos(r), s = std::sin(r);

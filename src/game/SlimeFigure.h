@@ -35,6 +35,14 @@ struct SlimeFigure {
   static Shape ShapeAt(float v, float angleDegrees);
   /// Local x of the right side sensor at deformation v.
   static float SideSensorX(float v);
+  /// Local position of a side sensor at deformation v: side -1 is the left one, +1 the right.
+  static Vector3 SideSensorPosition(float v, float side);
+  /// Local positions of the top and bottom sensors (they do not move).
+  static Vector3 TopSensorPosition() { return {0.0f, kBodyCenterY + kEndSensorOffset, 0.0f}; }
+  static Vector3 BottomSensorPosition() { return {0.0f, kBodyCenterY - kEndSensorOffset, 0.0f}; }
+  /// The scale while the deformation eases back to rest: x 1 - 0.5 v, y 1 + v, unclamped, so
+  /// that an overshoot below 0 makes the slime wider and shorter than at rest; z is kept.
+  static Vector3 RevertScale(float v, float z);
   /// p turned by the given degrees about z (a positive turn carries +y towards -x).
   static Vector2 Turn(const Vector2& p, float degrees);
 };

@@ -1,3 +1,4 @@
+#include "anim/SimpleEasing.h"
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 #include "game/GameController.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sg {
 namespace {
@@ -81,6 +84,7 @@ TEST_F(GateRun, MovesForwardWithTheCameraAtItsStartingOffset) {
 }
 
 struct GateTestCase {
+  const char* name;
   float gateZ;
   int passFrame;  ///< the frame whose pass shows the effect
 };
@@ -105,7 +109,10 @@ TEST_P(GateTest, GreaterOrEqualPassesAndOneGateEndsTheLevel) {
   EXPECT_EQ(slime().position().z, before);  // glide value 0: no jump, no forward step
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, GateTest, ::testing::Values(GateTestCase{0.5f, 5}, GateTestCase{0.51f, 6}));
+INSTANTIATE_TEST_SUITE_P(Boundaries, GateTest,
+                         ::testing::Values(GateTestCase{"SlimeExactlyAtTheGate", 0.5f, 5},
+                                           GateTestCase{"SlimeAHairShortOfTheGate", 0.51f, 6}),
+                         test::CaseName());
 
 TEST_F(GateRun, PassingAGateMovesTheGhostOnAndShowsItsEffect) {
   UseLevel({{{1.0f, false}, {50.0f, false}}});
@@ -218,6 +225,36 @@ TEST_F(GateRun, HitWithoutInputRecoilsAndReloadsTheSameLevel) {
   EXPECT_EQ(slime().position(), Vector3(0.0f, 0.0f, 0.125f));
   EXPECT_TRUE(hitEffects().empty());
   EXPECT_EQ(LevelOnDisk(), -1);
+}
+
+// A hit while lying left at full deflection: the handler's one revert eases v, the scale and
+// the turn back over 0.25 s (BackOut, overshooting by the middle), while the depth squash is
+// undone within the first third of the 0.5 s recoil. Frames of 1/64 s.
+TEST_F(GateRun, RevertAndSquashAfterAHitRunAtTheirSpeeds) {
+  UseLevel({{{100.0f, true}}});
+  t.Step();
+  Deflect(-2.0f, 0.0f);
+  ASSERT_FLOAT_EQ(controller().v, 1.0f);
+  controller().onTriggerEnter(*controller().colliderB, *object("Frame 1").GetComponent<Collider>());
+  struct Pin {
+    int frame;
+    float depthScale;  ///< lerp(0.5, 1, min(3 t, 1)) with t = frame / 32
+  } pins[] = {{4, 0.6875f}, {8, 0.875f}, {11, 1.0f}, {16, 1.0f}};
+  int stepped = 0;
+  for (const Pin& pin : pins) {
+    t.Step(pin.frame - stepped);
+    stepped = pin.frame;
+    SCOPED_TRACE("frame " + std::to_string(pin.frame));
+    const float eased = SimpleEasing::BackOut(std::min(static_cast<float>(pin.frame) / 16.0f, 1.0f));
+    const float v = 1.0f - eased;
+    EXPECT_NEAR(controller().v, v, 1e-5f);
+    EXPECT_NEAR(slime().localScale().x, 1.0f - 0.5f * v, 1e-5f);
+    EXPECT_NEAR(slime().localScale().y, 1.0f + v, 1e-5f);
+    EXPECT_NEAR(slime().localScale().z, pin.depthScale, 1e-5f);
+    // The turn eases with the clamped value: upright once BackOut passes 1.
+    EXPECT_NEAR(std::remainder(slime().eulerAngles().z - 90.0f * (1.0f - std::min(eased, 1.0f)), 360.0f), 0.0f, 1e-3f);
+  }
+  EXPECT_LT(1.0f - SimpleEasing::BackOut(0.5f), 0.0f) << "the middle frame pins the overshoot";
 }
 
 // A second entry runs the whole handler again: a second hit effect, a second recoil from where

@@ -15,6 +15,7 @@
 #include "game/Fade.h"
 #include "game/GameController.h"
 #include "game/Gate.h"
+#include "game/SlimeFigure.h"
 #include "support/ScriptedPointer.h"
 #include "support/TempPath.h"
 #include "support/TestWorld.h"
@@ -113,13 +114,13 @@ class LevelFixture : public ::testing::Test {
     return test::FreshTempPath("slimegate-game");
   }
 
-  CollisionReceiver& Sensor(World& w, Transform& parent, const char* name, Vector3 local) {
+  CollisionReceiver& Sensor(World& w, Transform& parent, const char* name, Vector3 local, Vector3 size) {
     SceneObject& o = w.CreateObject(name);
     o.transform().SetParent(&parent, false);
     o.transform().localPosition(local);
     auto& box = o.AddComponent<BoxCollider>();
     box.isTrigger = true;
-    box.size = Vector3(0.2f);
+    box.size = size;
     return o.AddComponent<CollisionReceiver>();
   }
 
@@ -133,10 +134,12 @@ class LevelFixture : public ::testing::Test {
     GameController& gc = w.CreateObject("Game Controller").AddComponent<GameController>();
     gc.mainCamera = &cam;
     gc.slime = &s;
-    gc.colliderT = &Sensor(w, s, "Sensor T", Vector3(0.0f, 2.0f, 0.0f));
-    gc.colliderB = &Sensor(w, s, "Sensor B", Vector3(0.0f, 0.0f, 0.0f));
-    gc.colliderL = &Sensor(w, s, "Sensor L", Vector3(-0.75f, 1.0f, 0.0f));
-    gc.colliderR = &Sensor(w, s, "Sensor R", Vector3(0.75f, 1.0f, 0.0f));
+    // The sensors where the level files put them: the slime's figure says where.
+    using F = SlimeFigure;
+    gc.colliderT = &Sensor(w, s, "Sensor T", F::TopSensorPosition(), F::kEndSensorSize);
+    gc.colliderB = &Sensor(w, s, "Sensor B", F::BottomSensorPosition(), F::kEndSensorSize);
+    gc.colliderL = &Sensor(w, s, "Sensor L", F::SideSensorPosition(0.0f, -1.0f), F::kSideSensorSize);
+    gc.colliderR = &Sensor(w, s, "Sensor R", F::SideSensorPosition(0.0f, 1.0f), F::kSideSensorSize);
 
     SceneObject& canvas = w.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();

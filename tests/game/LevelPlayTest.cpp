@@ -33,6 +33,7 @@ class LevelPlay : public test::ProjectLevels {
   /// What happened while the active level played through to the next scene's load.
   struct Run {
     std::vector<int> effectShown;  ///< frame at which each gate's pass effect was first shown (-1: never)
+    bool reloaded = false;         ///< the level started over (after a hit) instead of moving on
     int effectsSilent = 0;         ///< pass effects shown without their sound and burst playing
     int lastPass = -1, advance = -1, fadeStart = -1, loaded = -1;
     float zAtLastPass = 0.0f, zAtAdvance = 0.0f;
@@ -44,9 +45,15 @@ class LevelPlay : public test::ProjectLevels {
 
   Run PlayThrough(const std::string& next, int storedBefore) {
     Run r;
-    GameController& gc = *controller();
-    GameHud& hud = *t.world.Find("HUD")->GetComponent<GameHud>();
-    const int count = static_cast<int>(gc.gateList.size());
+    // Handles, not references: a hit reloads the level, and the run then reports it.
+    const Ref<GameController> gc(controller());
+    const SceneObject* hudObject = t.world.Find("HUD");
+    const Ref<GameHud> hud(hudObject != nullptr ? hudObject->GetComponent<GameHud>() : nullptr);
+    if (!gc || !hud) {
+      ADD_FAILURE() << "no level with a controller and a HUD is running";
+      return r;
+    }
+    const int count = static_cast<int>(gc->gateList.size());
     r.effectShown.assign(static_cast<size_t>(count), -1);
     const int start = t.frame();
     while (t.frame() - start < 3000 && t.world.activeScene().name() != next) {
@@ -57,19 +64,24 @@ class LevelPlay : public test::ProjectLevels {
         r.fadingWhenLoaded = Fade::IsFading();
         break;
       }
+      r.hits = std::max(r.hits, HitEffects());
+      if (!gc || !hud) {
+        r.reloaded = true;
+        break;
+      }
       for (int i = 0; i < count; ++i)
-        if (const SceneObject& e = *gc.effectList[static_cast<size_t>(i)];
+        if (const SceneObject& e = *gc->effectList[static_cast<size_t>(i)];
             r.effectShown[static_cast<size_t>(i)] < 0 && e.activeSelf()) {
           r.effectShown[static_cast<size_t>(i)] = f;
           const bool playing = e.GetComponent<AudioSource>()->isPlaying() && e.GetComponent<ParticleSystem>()->isPlaying();
           r.effectsSilent += playing ? 0 : 1;
         }
-      if (gc.idx >= 1) r.hintAfterPress = r.hintAfterPress && hud.hintText().empty();
-      if (r.lastPass < 0 && gc.idx >= count) {
+      if (gc->idx >= 1) r.hintAfterPress = r.hintAfterPress && hud->hintText().empty();
+      if (r.lastPass < 0 && gc->idx >= count) {
         r.lastPass = f;
         r.zAtLastPass = SlimeZ();
       }
-      if (r.lastPass >= 0 && r.advance < 0) r.bannerInGlide = hud.bannerText() == "Level complete";
+      if (r.lastPass >= 0 && r.advance < 0) r.bannerInGlide = hud->bannerText() == "Level complete";
       if (r.advance < 0 && Settings::GetInt("level", 1) != storedBefore) {
         r.advance = f;
         r.zAtAdvance = SlimeZ();
@@ -79,13 +91,13 @@ class LevelPlay : public test::ProjectLevels {
         r.fadeStart = f;
         r.levelOnDiskAtFadeStart = LevelOnDisk();
       }
-      r.hits = std::max(r.hits, HitEffects());
     }
     return r;
   }
 
   void ExpectPassed(const Run& r, int newLevel) {
     EXPECT_EQ(r.hits, 0);
+    ASSERT_FALSE(r.reloaded) << "the level started over";
     EXPECT_EQ(r.effectsSilent, 0) << "a pass effect shows its burst and plays its sound";
     for (size_t i = 0; i < r.effectShown.size(); ++i) {
       EXPECT_GE(r.effectShown[i], 0) << "gate " << i + 1 << " never passed";

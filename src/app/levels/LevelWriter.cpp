@@ -251,11 +251,10 @@ std::string WriteLevel(const LevelDesign& level) {
   jelly["rimColor"] = Rgba(Color(0.85f, 1.0f, 0.9f, 1.0f));
   jelly["translucency"] = 0.35f;
   scene.Add(Body(jelly), slime);
-  const float cy = F::kBodyCenterY;
-  const int top = AddSensor(scene, slime, "Sensor Top", {0.0f, cy + F::kEndSensorOffset, 0.0f}, F::kEndSensorSize);
-  const int bottom = AddSensor(scene, slime, "Sensor Bottom", {0.0f, cy - F::kEndSensorOffset, 0.0f}, F::kEndSensorSize);
-  const int left = AddSensor(scene, slime, "Sensor Left", {-F::kSideSensorRestX, cy, 0.0f}, F::kSideSensorSize);
-  const int right = AddSensor(scene, slime, "Sensor Right", {F::kSideSensorRestX, cy, 0.0f}, F::kSideSensorSize);
+  const int top = AddSensor(scene, slime, "Sensor Top", F::TopSensorPosition(), F::kEndSensorSize);
+  const int bottom = AddSensor(scene, slime, "Sensor Bottom", F::BottomSensorPosition(), F::kEndSensorSize);
+  const int left = AddSensor(scene, slime, "Sensor Left", F::SideSensorPosition(0.0f, -1.0f), F::kSideSensorSize);
+  const int right = AddSensor(scene, slime, "Sensor Right", F::SideSensorPosition(0.0f, 1.0f), F::kSideSensorSize);
   // The overlay: the joystick over the whole screen, and the level's HUD.
   const int canvas = scene.Add({{"name", "Canvas"}, {"components", Json::array({{{"type", "Canvas"}}})}});
   const int joystick = scene.Add(
