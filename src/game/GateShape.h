@@ -1,14 +1,18 @@
 #pragma once
 // The shape a gate's opening is cut for: the slime's figure at a deformation v and a
-// joystick angle a, enlarged by a margin on every side. It sits beside the gate's `Gate`
-// marker so that the level files (frames, openings, ghosts), the autopilot and the tests
-// read the same numbers.
+// joystick angle a, enlarged by a margin on every side, except that across the slime it is
+// cut narrow enough to refuse a deflection kTellApart smaller in the same direction (the
+// side sensors move in faster than the body narrows, so such a slime's body does not
+// visibly fit either). It sits beside the gate's `Gate` marker so that the level files
+// (frames, openings, ghosts), the ghost's fit tint, the autopilot and the tests read the
+// same numbers.
 //
 // Gate space: the gate object stands on the slime's track line (its x and y are the slime
 // pivot's), at the z where the gate counts as passed. The frame lies wholly before that z,
 // so a slime that has passed the gate is clear of it and free to change shape.
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
+#include "game/SlimeFigure.h"
 
 #include <array>
 
@@ -18,7 +22,7 @@ class GateShape final : public Component {
  public:
   float deformation = 0.0f;  ///< v the opening fits, 0 (rest) .. 1 (full deflection)
   float angle = 0.0f;        ///< joystick direction the opening fits, degrees (0 right, 90 up)
-  float margin = 0.3f;       ///< free space around the slime's figure on every side, world units
+  float margin = 0.3f;       ///< free space around the slime's figure, world units (see above)
 
   /// The opening: a rectangle turned with the slime, in gate space.
   struct Opening {
@@ -38,6 +42,10 @@ class GateShape final : public Component {
   static constexpr float kFrameSetback = 0.6f;
   /// Thinnest a frame box gets (the lip above an opening that nearly reaches the figure's reach).
   static constexpr float kMinFrameBox = 0.3f;
+  /// An opening refuses every deflection this much smaller than its own in its direction...
+  static constexpr float kTellApart = 0.35f;
+  /// ...whose side sensors then reach at least this far into the frame.
+  static constexpr float kRefuseBy = 0.02f;
 
   Opening opening() const;
   /// Left, right, bottom and top boxes around the opening, together covering every point
@@ -45,6 +53,8 @@ class GateShape final : public Component {
   std::array<FrameBox, 4> frame() const;
   /// The joystick deflection that gives the target shape: v (cos a, sin a).
   Vector2 deflection() const;
+  /// Whether a slime in that pose passes the frame without a sensor touching it.
+  bool Admits(const SlimeFigure::Pose& pose) const;
 
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "GateShape"; }

@@ -13,6 +13,26 @@ SlimeFigure::Shape SlimeFigure::ShapeAt(float v, float angleDegrees) {
   return s;
 }
 
+SlimeFigure::Pose SlimeFigure::PoseAt(float v, float angleDegrees) {
+  const Shape shape = ShapeAt(v, angleDegrees);
+  return {shape.scale, shape.rotationZ, SideSensorX(v)};
+}
+
+std::array<SlimeFigure::Box2, 4> SlimeFigure::Sensors(const Pose& pose) {
+  const Vector3 places[4] = {TopSensorPosition(), BottomSensorPosition(),
+                             Vector3(-pose.sideSensorX, kBodyCenterY, 0.0f),
+                             Vector3(pose.sideSensorX, kBodyCenterY, 0.0f)};
+  const Vector3 sizes[4] = {kEndSensorSize, kEndSensorSize, kSideSensorSize, kSideSensorSize};
+  std::array<Box2, 4> out;
+  for (int i = 0; i < 4; ++i) {
+    const Vector2 scaled(places[i].x * pose.scale.x, places[i].y * pose.scale.y);
+    out[static_cast<std::size_t>(i)] = {Turn(scaled, pose.rotationZ),
+                                        Vector2(0.5f * sizes[i].x * pose.scale.x, 0.5f * sizes[i].y * pose.scale.y),
+                                        pose.rotationZ};
+  }
+  return out;
+}
+
 float SlimeFigure::SideSensorX(float v) { return Mathf::Lerp(kSideSensorRestX, kSideSensorSqueezedX, v); }
 
 Vector3 SlimeFigure::SideSensorPosition(float v, float side) { return {side * SideSensorX(v), kBodyCenterY, 0.0f}; }

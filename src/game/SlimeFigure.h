@@ -8,6 +8,8 @@
 // rotation about z turns the body around the pivot.
 #include "engine/math/Vector.h"
 
+#include <array>
+
 namespace sg {
 
 struct SlimeFigure {
@@ -33,6 +35,25 @@ struct SlimeFigure {
   };
   /// The shape the gate run sets while steering: x 1 -> 0.5, y 1 -> 2, turned by a - 90.
   static Shape ShapeAt(float v, float angleDegrees);
+
+  /// Everything that decides where the sensors are: the slime's local scale, its turn about z
+  /// and the right side sensor's local x (the left one mirrors it).
+  struct Pose {
+    Vector3 scale{1.0f};
+    float rotationZ = 0.0f;  ///< degrees
+    float sideSensorX = kSideSensorRestX;
+  };
+  /// The pose while steering at deformation v and joystick angle a.
+  static Pose PoseAt(float v, float angleDegrees);
+
+  /// A sensor box in the plane across the track, in the slime's pivot frame (turned).
+  struct Box2 {
+    Vector2 center{0.0f};
+    Vector2 half{0.0f};      ///< half extents along its own axes
+    float rotationZ = 0.0f;  ///< degrees
+  };
+  /// The four sensors of a pose (top, bottom, left, right) in the pivot frame.
+  static std::array<Box2, 4> Sensors(const Pose& pose);
   /// Local x of the right side sensor at deformation v.
   static float SideSensorX(float v);
   /// Local position of a side sensor at deformation v: side -1 is the left one, +1 the right.

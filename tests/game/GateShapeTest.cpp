@@ -35,11 +35,14 @@ TEST(GateShape, OpeningIsTheFigureAtTheTargetShapePlusTheMargin) {
     float rotation;
     Vector2 half;
   } cases[] = {
-      {0.0f, 0.0f, {0.0f, 1.0f}, 0.0f, {0.85f + 0.3f, 0.9f + 0.3f}},             // rest: upright
-      {1.0f, 90.0f, {0.0f, 2.0f}, 0.0f, {0.425f + 0.3f, 1.8f + 0.3f}},           // stick up: tall and thin
-      {1.0f, 180.0f, {-2.0f, 0.0f}, 90.0f, {0.425f + 0.3f, 1.8f + 0.3f}},        // stick left: lying left
-      {0.5f, 0.0f, {0.0f, 1.5f}, 0.0f, {0.6375f + 0.3f, 1.35f + 0.3f}},          // exactly right: upright
-      {0.5f, -90.0f, {0.0f, -1.5f}, -180.0f, {0.6375f + 0.3f, 1.35f + 0.3f}},    // stick down: upside down
+      // Across the slime, a shape of 0.35 or more is cut to the side sensors' reach at 0.35
+      // less, minus 0.02: (0.75 - 0.25 v' + 0.1) (1 - 0.5 v') - 0.02.
+      {0.0f, 0.0f, {0.0f, 1.0f}, 0.0f, {0.85f + 0.3f, 0.9f + 0.3f}},       // rest: upright
+      {0.3f, 90.0f, {0.0f, 1.3f}, 0.0f, {0.7225f + 0.3f, 1.17f + 0.3f}},   // below 0.35: body + margin
+      {1.0f, 90.0f, {0.0f, 2.0f}, 0.0f, {0.4440625f, 1.8f + 0.3f}},        // stick up: tall and thin
+      {1.0f, 180.0f, {-2.0f, 0.0f}, 90.0f, {0.4440625f, 1.8f + 0.3f}},     // stick left: lying left
+      {0.5f, 0.0f, {0.0f, 1.5f}, 0.0f, {0.7315625f, 1.35f + 0.3f}},        // exactly right: upright
+      {0.5f, -90.0f, {0.0f, -1.5f}, -180.0f, {0.7315625f, 1.35f + 0.3f}},  // stick down: upside down
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "v " << c.v << " a " << c.a);
@@ -57,6 +60,22 @@ TEST(GateShape, OpeningIsTheFigureAtTheTargetShapePlusTheMargin) {
   const Vector2 d = up.deflection();
   EXPECT_NEAR(d.x, 0.0f, 1e-6f);
   EXPECT_FLOAT_EQ(d.y, 0.5f);
+}
+
+// Admission is judged on the sensors: a full-up opening admits the full drag (a little short
+// or turned too), and refuses the rest shape, a quarter drag and the same drag lying down.
+TEST(GateShape, AdmitsTheShapeItIsCutForAndRefusesOthers) {
+  GateShape s;
+  Target{1.0f, 90.0f, 0.3f}.Apply(s);
+  struct Case {
+    const char* what;
+    float v, a;
+    bool admitted;
+  } cases[] = {{"target", 1.0f, 90.0f, true},           {"a little short", 0.9f, 90.0f, true},
+               {"turned 2 degrees", 1.0f, 92.0f, true}, {"rest", 0.0f, 0.0f, false},
+               {"a quarter drag", 0.25f, 90.0f, false}, {"0.35 short", 0.65f, 90.0f, false},
+               {"lying left", 1.0f, 180.0f, false},     {"tilted", 1.0f, 135.0f, false}};
+  for (const Case& c : cases) EXPECT_EQ(s.Admits(SlimeFigure::PoseAt(c.v, c.a)), c.admitted) << c.what;
 }
 
 TEST(GateShape, OpeningAndFrameTileTheFiguresReach) {

@@ -16,52 +16,9 @@
 namespace sg {
 namespace {
 
-/// A rectangle in a gate's plane: centre, half extents along its own axes, turn about z.
-struct Rect2 {
-  Vector2 center;
-  Vector2 half;
-  float degrees;
-};
-
-Vector2 Axis(float degrees, int i) { return SlimeFigure::Turn(i == 0 ? Vector2(1, 0) : Vector2(0, 1), degrees); }
-
-/// Separating-axis test of two turned rectangles (touching edges do not count).
-bool Overlap(const Rect2& a, const Rect2& b) {
-  const Vector2 d = b.center - a.center;
-  for (const Rect2* r : {&a, &b})
-    for (int i = 0; i < 2; ++i) {
-      const Vector2 n = Axis(r->degrees, i);
-      auto reach = [&](const Rect2& q) {
-        return q.half.x * std::abs(glm::dot(Axis(q.degrees, 0), n)) + q.half.y * std::abs(glm::dot(Axis(q.degrees, 1), n));
-      };
-      if (std::abs(glm::dot(d, n)) >= reach(a) + reach(b) - 1e-4f) return false;
-    }
-  return true;
-}
-
 float WrapDegrees(float d) { return std::fmod(std::fmod(d, 360.0f) + 360.0f, 360.0f); }
 
-class LevelFiles : public test::ProjectLevels, public ::testing::WithParamInterface<const char*> {
- protected:
-  /// The four sensors in gate space with the slime at deformation v and joystick angle a,
-  /// grown by `grow` on every side; read from the slime's own sensor objects.
-  std::vector<Rect2> Sensors(float v, float a, float grow) const {
-    const GameController& gc = *controller();
-    const SlimeFigure::Shape shape = SlimeFigure::ShapeAt(v, a);
-    std::vector<Rect2> out;
-    for (const CollisionReceiver* c : {gc.colliderT.get(), gc.colliderB.get(), gc.colliderL.get(), gc.colliderR.get()}) {
-      const auto* box = c->gameObject().GetComponent<BoxCollider>();
-      Vector3 p = c->transform().localPosition();
-      if (c == gc.colliderL.get()) p.x = -SlimeFigure::SideSensorX(v);
-      if (c == gc.colliderR.get()) p.x = SlimeFigure::SideSensorX(v);
-      const Vector2 scaled(p.x * shape.scale.x, p.y * shape.scale.y);
-      out.push_back({SlimeFigure::Turn(scaled, shape.rotationZ),
-                     Vector2(0.5f * box->size.x * shape.scale.x + grow, 0.5f * box->size.y * shape.scale.y + grow),
-                     shape.rotationZ});
-    }
-    return out;
-  }
-};
+class LevelFiles : public test::ProjectLevels, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(LevelFiles, GatesFramesGhostsAndEffectsAgreeWithTheirShapes) {
   Open(GetParam());
@@ -78,9 +35,25 @@ TEST_P(LevelFiles, GatesFramesGhostsAndEffectsAgreeWithTheirShapes) {
   EXPECT_NEAR(body->localScale().x, 2.0f * SlimeFigure::kBodyHalfWidth, 1e-4f);
   EXPECT_NEAR(body->localScale().y, 2.0f * SlimeFigure::kBodyHalfHeight, 1e-4f);
   EXPECT_NEAR(body->localPosition().y, SlimeFigure::kBodyCenterY, 1e-4f);
-  const auto rest = Sensors(0.0f, 0.0f, 0.0f);
+  const auto rest = SlimeFigure::Sensors(SlimeFigure::PoseAt(0.0f, 0.0f));
   EXPECT_NEAR(rest[3].center.x + rest[3].half.x, SlimeFigure::kBodyHalfWidth, 1e-4f);
   EXPECT_NEAR(rest[0].center.y + rest[0].half.y - SlimeFigure::kBodyCenterY, SlimeFigure::kBodyHalfHeight, 1e-4f);
+  // The sensor objects are where and as large as the figure says (openings are judged on it).
+  const std::pair<const CollisionReceiver*, SlimeFigure::Box2> sensors[] = {{gc.colliderT.get(), rest[0]},
+                                                                            {gc.colliderB.get(), rest[1]},
+                                                                            {gc.colliderL.get(), rest[2]},
+                                                                            {gc.colliderR.get(), rest[3]}};
+  for (const auto& [sensor, box] : sensors) {
+    SCOPED_TRACE(sensor->gameObject().name);
+    EXPECT_NEAR(sensor->transform().localPosition().x, box.center.x, 1e-5f);
+    EXPECT_NEAR(sensor->transform().localPosition().y, box.center.y, 1e-5f);
+    EXPECT_EQ(sensor->transform().localPosition().z, 0.0f);
+    const auto* collider = sensor->gameObject().GetComponent<BoxCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_TRUE(collider->isTrigger);
+    EXPECT_NEAR(collider->size.x, 2.0f * box.half.x, 1e-5f);
+    EXPECT_NEAR(collider->size.y, 2.0f * box.half.y, 1e-5f);
+  }
 
   float lastZ = slime.position().z;
   for (size_t i = 0; i < gc.gateList.size(); ++i) {
@@ -107,7 +80,6 @@ TEST_P(LevelFiles, GatesFramesGhostsAndEffectsAgreeWithTheirShapes) {
     const auto colliders = frame->gameObject().GetComponents<BoxCollider>();
     const auto boxes = shape->frame();
     ASSERT_EQ(colliders.size(), boxes.size());
-    std::vector<Rect2> frameRects;
     for (size_t k = 0; k < boxes.size(); ++k) {
       EXPECT_TRUE(colliders[k]->isTrigger);
       EXPECT_NEAR(colliders[k]->center.x, boxes[k].center.x, 1e-3f);
@@ -115,22 +87,10 @@ TEST_P(LevelFiles, GatesFramesGhostsAndEffectsAgreeWithTheirShapes) {
       EXPECT_NEAR(colliders[k]->size.x, boxes[k].size.x, 1e-3f);
       EXPECT_NEAR(colliders[k]->size.y, boxes[k].size.y, 1e-3f);
       EXPECT_NEAR(colliders[k]->size.z, GateShape::kFrameDepth, 1e-4f);
-      frameRects.push_back({o.center + SlimeFigure::Turn(boxes[k].center, o.rotationZ), 0.5f * boxes[k].size, o.rotationZ});
     }
     // The frame lies wholly before the gate's z, beyond the sensors' half depth.
     const float sensorHalfDepth = 0.5f * gc.colliderT->gameObject().GetComponent<BoxCollider>()->size.z;
     EXPECT_LT(-GateShape::kFrameSetback + 0.5f * GateShape::kFrameDepth, -sensorHalfDepth);
-
-    // At the target shape the sensors clear the frame by (nearly) the margin on every side;
-    // at rest they meet it wherever the gate asks for another shape.
-    for (const Rect2& s : Sensors(shape->deformation, shape->angle, 0.95f * shape->margin))
-      for (const Rect2& f : frameRects) EXPECT_FALSE(Overlap(s, f));
-    if (shape->deformation > 0.0f) {
-      bool met = false;
-      for (const Rect2& s : Sensors(0.0f, 0.0f, 0.0f))
-        for (const Rect2& f : frameRects) met = met || Overlap(s, f);
-      EXPECT_TRUE(met) << "the rest shape would pass";
-    }
 
     // The ghost stands in the opening's plane; the pass effect waits hidden at the opening.
     const SceneObject& ghost = *gc.goastList[i];
@@ -144,11 +104,46 @@ TEST_P(LevelFiles, GatesFramesGhostsAndEffectsAgreeWithTheirShapes) {
   }
 }
 
+// Every opening tells the shapes apart: it admits its own shape (and a slightly short or
+// slightly turned drag), and refuses the rest shape, every other shape the level asks for, and
+// every deflection kTellApart or more below its own in its direction.
+TEST_P(LevelFiles, EveryOpeningTellsTheLevelsShapesApart) {
+  Open(GetParam());
+  const GameController& gc = *controller();
+  std::vector<std::pair<float, float>> shapes;  // (v, a) of every gate
+  for (const auto& gate : gc.gateList) {
+    const GateShape& s = *gate->GetComponent<GateShape>();
+    shapes.emplace_back(s.deformation, s.angle);
+  }
+  for (size_t i = 0; i < gc.gateList.size(); ++i) {
+    const GateShape& s = *gc.gateList[i]->GetComponent<GateShape>();
+    SCOPED_TRACE(testing::Message() << "gate " << i + 1 << " (v " << s.deformation << ", a " << s.angle << ")");
+    const float v = s.deformation, a = s.angle;
+    EXPECT_TRUE(s.Admits(SlimeFigure::PoseAt(v, a)));
+    if (v > 0.0f) {
+      for (const auto& [dv, da] : {std::pair{-0.1f, 0.0f}, {0.0f, 2.0f}, {0.0f, -2.0f}}) {
+        EXPECT_TRUE(s.Admits(SlimeFigure::PoseAt(v + dv, a + da)))
+            << "a drag off by " << dv << ", " << da << " degrees";
+      }
+      EXPECT_FALSE(s.Admits(SlimeFigure::PoseAt(0.0f, 0.0f))) << "the rest shape passes";
+    }
+    for (const auto& [ov, oa] : shapes) {
+      const bool same = std::abs(ov - v) < 1e-4f && (v == 0.0f || std::abs(oa - a) < 1e-3f);
+      if (!same) {
+        EXPECT_FALSE(s.Admits(SlimeFigure::PoseAt(ov, oa))) << "admits v " << ov << ", a " << oa;
+      }
+    }
+    for (float smaller = v - GateShape::kTellApart; smaller > 0.0f; smaller -= 0.05f)
+      EXPECT_FALSE(s.Admits(SlimeFigure::PoseAt(smaller, a))) << "admits the smaller deflection " << smaller;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelFiles, ::testing::Values("GameScene_1", "GameScene_2"));
 
 /// The shapes a level asks for, and its margin and gate spacing.
 struct LevelSummary {
   std::set<std::string> shapes;
+  std::set<float> deformations;
   std::string first;
   float margin = 0.0f, spacing = 0.0f;
 };
@@ -170,6 +165,7 @@ class LevelDesign : public test::ProjectLevels {
     for (const auto& g : gates) {
       const GateShape& s = *g->GetComponent<GateShape>();
       l.shapes.insert(ShapeName(s));
+      l.deformations.insert(s.deformation);
       l.margin = std::max(l.margin, s.margin);
     }
     l.first = ShapeName(*gates.front()->GetComponent<GateShape>());
@@ -185,6 +181,10 @@ TEST_F(LevelDesign, LevelTwoIsTighterAndQuickerThanLevelOne) {
   const LevelSummary two = Summary("GameScene_2");
   const std::set<std::string> all = {"rest", "tall", "lying left", "lying right", "tilted left", "tilted right"};
   EXPECT_EQ(one.shapes, all);
+  // Level 1 teaches the full drag: every shaped gate wants it; level 2 brings partial ones.
+  EXPECT_EQ(one.deformations, (std::set<float>{0.0f, 1.0f}));
+  EXPECT_TRUE(
+      std::any_of(two.deformations.begin(), two.deformations.end(), [](float v) { return v > 0.0f && v < 1.0f; }));
   EXPECT_EQ(two.shapes, all);
   EXPECT_EQ(one.first, "rest");
   EXPECT_LT(two.margin, one.margin);

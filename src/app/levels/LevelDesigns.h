@@ -1,7 +1,8 @@
 #pragma once
 // The two levels of the gate run as data: the target shape of every gate, its margin and
 // the spacing. Level 1 teaches (rest shape first, generous margins, one new shape at a
-// time); level 2 mixes the shapes, with narrower margins and quicker changes.
+// time, every shape at full deflection); level 2 mixes the shapes and brings in partial
+// deflections, with narrower margins and quicker changes.
 #include "engine/math/Geometry.h"
 
 #include <vector>
