@@ -63,6 +63,7 @@ void Metaball_old::generateSphere() {
       const float x = GridCoordinate(c, n, radius);
       if (!InsideDisc(x, y, radius)) continue;
       SceneObject& sphere = Primitives::CreateObject(PrimitiveType::Sphere);
+      sphere.generated = true;  // made again from radius when a saved scene loads
       sphere.AddComponent<SphereCollider>();
       sphere.transform().localScale(Vector3(size));
       sphere.transform().position(Vector3(x, y, 0.0f));

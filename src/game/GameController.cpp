@@ -165,8 +165,7 @@ Routine GameController::revertScaleLoop() {
 
 void GameController::onTriggerEnter(CollisionReceiver& /*receiver*/, Collider& collider) {
   const Vector3 p = collider.ClosestPointOnBounds(slime->position());
-  if (const SceneObject* prefab = hitEffectPrefab.get())
-    Instantiate(hitEffectPrefab, p, prefab->transform().rotation());
+  if (const SceneObject* prefab = hitEffectPrefab.get()) Spawn(hitEffectPrefab, p, prefab->transform().rotation());
   StopRoutine(moveCoroutine);
   StartRoutine(revertScaleLoop());
   StartRoutine(collisionLoop());

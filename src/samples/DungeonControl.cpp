@@ -36,7 +36,7 @@ void DungeonControl::AddCell(const Vector3& position, float size) {
 
   seed->CreateMesh();
   GiveMeshToCollider(*seed);
-  Instantiate(hitPS, position, Rot::identity);
+  Spawn(hitPS, position, Rot::identity);
 }
 
 void DungeonControl::VisitFields(FieldVisitor& v) {

@@ -10,7 +10,7 @@ namespace sg {
 void SphereGun::DoShoot(DungeonControl2& dungeon, const Vector3& /*from*/, const Vector3& to) {
   if (SceneObject* body = weaponBody.get()) body->transform().position(to);
   Attack(dungeon);
-  Instantiate(hitPS, to, Rot::identity);
+  Spawn(hitPS, to, Rot::identity);
 }
 
 void SphereGun::VisitFields(FieldVisitor& v) {

@@ -14,8 +14,8 @@ void TunnelGun::DoShoot(DungeonControl2& dungeon, const Vector3& from, const Vec
     body->transform().LookAt(to, Vec3::up);
   }
   Attack(dungeon);
-  Instantiate(hitPS, to, Rot::identity);
-  if (body != nullptr) Instantiate(shootPS, body->transform().position(), body->transform().rotation());
+  Spawn(hitPS, to, Rot::identity);
+  if (body != nullptr) Spawn(shootPS, body->transform().position(), body->transform().rotation());
 }
 
 void TunnelGun::VisitFields(FieldVisitor& v) {

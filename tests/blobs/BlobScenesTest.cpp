@@ -10,9 +10,11 @@
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Screen.h"
 #include "engine/io/BuildListFile.h"
+#include "engine/io/SceneFile.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "metaball/model/MetaballComponents.h"
 #include "support/ResultChecks.h"
+#include "support/TempAssets.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,39 @@ TEST(BlobScenes, EachLoadsByNameWithItsHintAndFollowsADrag) {
     t.Step();
     EXPECT_NE(c.state(t.world), before);
   }
+}
+
+TEST(BlobScenes, SavedShaderMetaballComesBackWithItsOwnSpheresOnce) {
+  const std::filesystem::path assets = std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets";
+  test::TempAssets saved;
+  auto open = [](test::TestWorld& t, const AssetLoader& from, const char* scene) {
+    Screen::SetSize(540, 960);
+    RegisterEngineCoreComponents(t.world.componentRegistry());
+    RegisterGraphicsComponents(t.world.componentRegistry());
+    RegisterPhysicsComponents(t.world.componentRegistry());
+    RegisterMetaballComponents(t.world.componentRegistry());
+    RegisterBlobComponents(t.world.componentRegistry());
+    ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, from)));
+    ASSERT_TRUE(t.world.LoadScene(scene));
+    t.Step(3);
+  };
+  {
+    test::TestWorld t(0.02f);
+    open(t, AssetLoader(assets), "ShaderMetaball");
+    const Result<Json> document = SceneFile::Save(t.world, t.world.activeScene());
+    ASSERT_TRUE(test::Succeeded(document));
+    saved.Write("Saved.json", SceneFile::ToText(document.Get()));
+  }
+  saved.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Saved", "file": "Saved.json"}]})");
+  test::TestWorld t(0.02f);
+  open(t, saved.loader(), "Saved");
+  const SceneObject& blob = *t.world.Find("Blob");
+  const Metaball_old& shader = *blob.GetComponent<Metaball_old>();
+  ASSERT_EQ(shader.sphereList.size(), 21u);
+  int spheres = 0;
+  for (const Transform* child : blob.transform().children()) spheres += child->gameObject().IsAlive() ? 1 : 0;
+  EXPECT_EQ(spheres, 21) << "every sphere below the blob is one of its own";
+  EXPECT_EQ(blob.GetComponent<MeshRenderer>()->propertyBlock().GetInt("_SphereNum"), 21);
 }
 
 }  // namespace

@@ -139,6 +139,12 @@ SceneObject* Instantiate(const ObjectTemplate& original, const Vector3& position
   return original.get() != nullptr ? Instantiate(*original.get(), position, rotation, parent) : nullptr;
 }
 
+SceneObject* Spawn(const ObjectTemplate& original, const Vector3& position, const Quaternion& rotation) {
+  SceneObject* copy = Instantiate(original, position, rotation);
+  if (copy != nullptr) copy->generated = true;
+  return copy;
+}
+
 SceneObject* Instantiate(const SceneObject& original, Transform* parent) {
   World* w = CurrentWorld();
   return w != nullptr ? Cloner(*w).Run(original, parent, nullptr, nullptr) : nullptr;

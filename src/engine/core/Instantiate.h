@@ -20,6 +20,9 @@ SceneObject* Instantiate(const SceneObject& original, const Vector3& position, c
 /// Same for a template; null (no error) for an empty handle.
 SceneObject* Instantiate(const ObjectTemplate& original, const Vector3& position, const Quaternion& rotation,
                          Transform* parent = nullptr);
+/// A copy of a template made at run time, such as an effect: as Instantiate, with the copy
+/// marked generated, so that saved scenes leave it out.
+SceneObject* Spawn(const ObjectTemplate& original, const Vector3& position, const Quaternion& rotation);
 /// Copies original's tree with the root's local pose kept, below parent when given.
 SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
 SceneObject* Instantiate(const ObjectTemplate& original, Transform* parent = nullptr);

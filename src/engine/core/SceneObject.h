@@ -19,6 +19,10 @@ class SceneObject : public Object {
 
   int layer = 0;    ///< 0..31
   std::string tag;  ///< free text
+  /// Made at run time by a component that makes it again (a seed's cell objects and bones,
+  /// spawned effects, generated spheres): saved scenes leave it out, with everything below
+  /// it, and references to it are saved as none.
+  bool generated = false;
 
   /// Makes a new active object at the origin in the active scene of the current world.
   static SceneObject& Create(const std::string& name = "GameObject");

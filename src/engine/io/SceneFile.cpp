@@ -352,6 +352,8 @@ class Saver final : public RefCodec {
     if (auto it = _ids.find(&owner); it != _ids.end()) {
       if (field.target() != RefTarget::Component) return Json(it->second);
       where["object"] = it->second;
+    } else if (Generated(owner)) {
+      return Json(nullptr);  // its maker makes it again
     } else if (std::string name = _templates ? _templates->NameOf(owner) : std::string(); !name.empty()) {
       where["template"] = name;
       if (field.target() != RefTarget::Component) return where;
@@ -381,8 +383,14 @@ class Saver final : public RefCodec {
   Result<ObjectTemplate> ReadTemplate(const Json&) override { return Failure{"cannot be read while saving"}; }
 
  private:
+  static bool Generated(const SceneObject& o) {
+    for (const Transform* t = &o.transform(); t != nullptr; t = t->parent())
+      if (t->gameObject().generated) return true;
+    return false;
+  }
+
   void Number(const SceneObject& o) {
-    if (!o.IsAlive()) return;
+    if (!o.IsAlive() || o.generated) return;
     _ids[&o] = static_cast<std::int64_t>(_order.size()) + 1;
     _order.push_back(&o);
     for (const Transform* child : o.transform().children()) Number(child->gameObject());

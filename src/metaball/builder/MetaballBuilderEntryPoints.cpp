@@ -79,6 +79,7 @@ SceneObject& MakeCellObject(const std::shared_ptr<MetaballCell>& cell, const Met
   if (clone != nullptr) clone->Setup(cell);
   SceneObject& object = clone != nullptr ? clone->gameObject() : SceneObject::Create();
   object.name = cell->tag.empty() ? "Bone" : cell->tag + "_Bone";
+  object.generated = true;  // every build makes its cell objects anew
   return object;
 }
 

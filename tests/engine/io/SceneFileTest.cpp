@@ -215,6 +215,30 @@ TEST_F(SceneFileTest, SavedSceneReloadsToTheSameState) {
   EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, SceneFile::ToText(saved.Get()), "scenes/Other.json")));
 }
 
+TEST_F(SceneFileTest, GeneratedObjectsAreLeftOutAndReferencesToThemSavedAsNone) {
+  // A maker keeps a list of what it generated, one of them with a child below it, and one
+  // reference to an object it did not generate.
+  Probe& maker = t.Create("Maker").AddComponent<Probe>();
+  SceneObject& made = t.Create("Made");
+  made.generated = true;
+  made.transform().SetParent(&maker.transform(), false);
+  SceneObject& below = t.Create("Below made");
+  below.transform().SetParent(&made.transform(), false);
+  SceneObject& kept = t.Create("Kept");
+  kept.transform().SetParent(&maker.transform(), false);
+  maker.gateList = {&made, &below, &kept};
+  maker.slime = &below.transform();
+
+  const Result<Json> saved = SceneFile::Save(t.world, t.world.activeScene());
+  ASSERT_TRUE(test::Succeeded(saved));
+  const Json& objects = saved.Get()["objects"];
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]["name"], "Kept");
+  const Json& fields = objects[0]["components"][0]["fields"];
+  EXPECT_EQ(fields["gateList"].dump(), "[null,null,2]");
+  EXPECT_TRUE(!fields.contains("slime") || fields["slime"].is_null());
+}
+
 TEST_F(SceneFileTest, SaveRefusesWhatAFileCannotHold) {
   struct Case {
     const char* what;
