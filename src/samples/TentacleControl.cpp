@@ -18,15 +18,6 @@ T& GetOrAdd(SceneObject& object) {
   return object.AddComponent<T>();
 }
 
-/// The first cell object at t or below it, depth first, on active objects only.
-MetaballCellObject* FirstCellObject(const Transform& t) {
-  if (!t.gameObject().activeInHierarchy()) return nullptr;
-  if (MetaballCellObject* own = t.gameObject().GetComponent<MetaballCellObject>()) return own;
-  for (const Transform* child : t.children())
-    if (MetaballCellObject* found = FirstCellObject(*child)) return found;
-  return nullptr;
-}
-
 }  // namespace
 
 void TentacleControl::Start() {
@@ -41,7 +32,10 @@ void TentacleControl::SetupPhysicsBones() {
   const SkinnedMetaballSeed* s = seed.get();
   const Transform* root = s != nullptr ? s->boneRoot.get() : nullptr;
   if (root == nullptr) return;
-  if (MetaballCellObject* first = FirstCellObject(*root)) SetupPhysicsBonesRecursive(*first, true);
+  // Lookups pass over bones of an earlier build that are marked for destruction: a rebuild
+  // leaves them under the bone root until the end of the frame.
+  if (MetaballCellObject* first = root->gameObject().GetComponentInChildren<MetaballCellObject>())
+    SetupPhysicsBonesRecursive(*first, true);
 }
 
 void TentacleControl::SetupPhysicsBonesRecursive(MetaballCellObject& obj, bool bRoot) {
@@ -59,9 +53,11 @@ void TentacleControl::SetupPhysicsBonesRecursive(MetaballCellObject& obj, bool b
     hinge.useLimits = true;
     hinge.limits = JointLimits{-kSwingDegrees, kSwingDegrees};
   }
-  for (const Transform* child : bone.transform().children())
+  for (const Transform* child : bone.transform().children()) {
+    if (!child->gameObject().IsAlive()) continue;
     if (MetaballCellObject* next = child->gameObject().GetComponent<MetaballCellObject>())
       SetupPhysicsBonesRecursive(*next, false);
+  }
 }
 
 void TentacleControl::VisitFields(FieldVisitor& v) { v.Field("seed", seed); }

@@ -189,6 +189,21 @@ TEST(TentacleControl, HingesTheCellBonesToTheirParentsAndWeldsTheRoot) {
   }
 }
 
+TEST(TentacleControl, PassesOverBonesMarkedForDestruction) {
+  // A rebuild leaves the bones of the build before it under the bone root until the frame
+  // ends: the chain is made of the new bones.
+  Tentacle s(true);
+  SceneObject& bones = s.root->transform().parent()->gameObject();
+  SceneObject& fresh = s.Child(bones, "New Root", true);
+  SceneObject& freshLink = s.Child(fresh, "New Link", true);
+  Object::Destroy(s.root);
+  s.seedObject->AddComponent<TentacleControl>().seed = s.seed;
+  s.t.Step();
+  ASSERT_NE(fresh.GetComponent<FixedJoint>(), nullptr);
+  ASSERT_NE(freshLink.GetComponent<HingeJoint>(), nullptr);
+  EXPECT_EQ(freshLink.GetComponent<HingeJoint>()->connectedBody.get(), fresh.GetComponent<Rigidbody>());
+}
+
 TEST(TentacleControl, BoneRootWithoutCellObjectsGetsNothing) {
   Tentacle s(true);
   s.root->SetActive(false);  // only inactive cell objects remain

@@ -1,0 +1,103 @@
+// The Tentacles scene of the build list, run in-process: the camera follows the big
+// tentacle, and a saved copy of the running scene comes back swinging.
+#include "SampleRig.h"
+#include "engine/core/SceneObject.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Screen.h"
+#include "engine/io/BuildListFile.h"
+#include "engine/io/SceneFile.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Rigidbody.h"
+#include "metaball/cells/MetaballCellObject.h"
+#include "metaball/model/SkinnedMetaballSeed.h"
+#include "support/ResultChecks.h"
+#include "support/TempAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace sg {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(SLIMEGATE_SOURCE_DIR) / "assets";
+
+/// The live bones below a seed's bone root, parents before children.
+std::vector<SceneObject*> Bones(const SkinnedMetaballSeed& seed) {
+  std::vector<SceneObject*> out;
+  std::vector<const Transform*> open{seed.boneRoot.get()};
+  while (!open.empty()) {
+    const Transform* t = open.back();
+    open.pop_back();
+    for (const Transform* child : t->children()) {
+      if (!child->gameObject().IsAlive()) continue;
+      if (child->gameObject().GetComponent<MetaballCellObject>() != nullptr) out.push_back(&child->gameObject());
+      open.push_back(child);
+    }
+  }
+  return out;
+}
+
+/// Loads a scene of the folder's build list into a fresh sample world.
+void Open(test::SampleWorld& t, const AssetLoader& assets, const char* scene) {
+  Screen::SetSize(540, 960);
+  ASSERT_TRUE(test::Succeeded(BuildListFile::Register(t.world, assets)));
+  ASSERT_TRUE(t.world.LoadScene(scene));
+  t.Step();
+}
+
+SkinnedMetaballSeed& BigSeed(World& w) { return *w.Find("Tentacle")->GetComponent<SkinnedMetaballSeed>(); }
+
+TEST(TentacleScene, TheCameraFollowsTheSwingingTentacle) {
+  test::SampleWorld t;
+  Open(t, AssetLoader(kAssets), "Tentacles");
+  const SceneObject& camera = Camera::main()->gameObject();
+  const SceneObject& target = *t.world.Find("Tentacle");
+  const Vector3 offset = camera.transform().position() - target.transform().position();
+  const Vector3 cameraStart = camera.transform().position();
+  float cameraTravel = 0.0f;
+  for (int frame = 0; frame < 120; ++frame) {
+    t.Step();
+    cameraTravel = std::max(cameraTravel, Vec::Distance(camera.transform().position(), cameraStart));
+    // The offset is restored every physics step; the target moves on in the frame after it.
+    ASSERT_LT(Vec::Distance(camera.transform().position() - target.transform().position(), offset), 0.05f);
+  }
+  EXPECT_GT(cameraTravel, 0.5f) << "the camera's target does not move";
+}
+
+TEST(TentacleScene, SavedWhileRunningComesBackSwinging) {
+  test::TempAssets saved;
+  {
+    test::SampleWorld t;
+    Open(t, AssetLoader(kAssets), "Tentacles");
+    t.Step(30);
+    const Result<Json> document = SceneFile::Save(t.world, t.world.activeScene());
+    ASSERT_TRUE(test::Succeeded(document));
+    // The bones are the seed's to make: the file holds none of them.
+    for (const Json& object : document.Get()["objects"])
+      EXPECT_EQ(object["name"].get<std::string>().find("_Bone"), std::string::npos) << object.dump();
+    saved.Write("Saved.json", SceneFile::ToText(document.Get()));
+  }
+  std::filesystem::copy(kAssets / "templates", saved.root / "templates");
+  saved.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Saved", "file": "Saved.json"}]})");
+
+  test::SampleWorld t;
+  Open(t, saved.loader(), "Saved");
+  SkinnedMetaballSeed& seed = BigSeed(t.world);
+  const std::vector<SceneObject*> bones = Bones(seed);
+  ASSERT_EQ(bones.size(), 9u);  // the root cell and eight links, once
+  for (const SceneObject* bone : bones) EXPECT_NE(bone->GetComponent<Rigidbody>(), nullptr) << bone->name;
+  SceneObject& tip = *bones.back();
+  const Vector3 start = tip.transform().position();
+  float moved = 0.0f;
+  for (int frame = 0; frame < 60; ++frame) {
+    t.Step();
+    moved = std::max(moved, Vec::Distance(tip.transform().position(), start));
+  }
+  EXPECT_GT(moved, 0.2f) << "the tip bone never moves";
+}
+
+}  // namespace
+}  // namespace sg
