@@ -3,6 +3,7 @@
 // rings and meridians, and the draggable metaball (move plus the blob's full rebuild) with
 // its 13-node flower tiled four times. Each step is a real frame of one physics step with
 // the pointer held on the blob, moving 3 pixels to and fro; the parts are timed alone too.
+// Last, a drawn frame of the shader blob with its own 21 spheres and with 1,024.
 // The larger versions are the scene files edited on load.
 #include "blobs/BlobComponents.h"
 #include "blobs/Slime.h"
@@ -13,15 +14,18 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/MeshFilter.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Screen.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/render/GlRenderer.h"
 #include "metaball/model/MetaballComponents.h"
 #include "metaball/model/StaticMetaballSeed.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <unistd.h>
 
@@ -185,6 +189,42 @@ void BM_MetaballRebuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MetaballRebuild)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// One headless frame at 540 x 960 of the shader blob grown to 1,024 spheres (a disc of radius
+// 2.9 makes 1,036; the first 1,024 are drawn), framed whole, finished on the GPU. Built for
+// llvmpipe, the ray march is almost all of it.
+void BM_ShaderSpheresFrame(benchmark::State& state) {
+  const int spheres = static_cast<int>(state.range(0));
+  BlobScene scene("ShaderMetaball", [&](nlohmann::json& s) {
+    nlohmann::json& blob = *FindObject(s, "Blob");
+    blob["scale"] = {7.0, 7.0, 7.0};
+    for (nlohmann::json& c : blob["components"])
+      if (c["type"] == "Metaball_old") c["fields"]["radius"] = spheres > 21 ? 2.9 : 0.6;
+    (*FindObject(s, "Main Camera"))["position"] =
+        spheres > 21 ? nlohmann::json{0.0, 0.9, -13.0} : nlohmann::json{0.0, 0.9, -4.2};
+  });
+  if (!scene.loaded) return state.SkipWithError("the scene did not load");
+  SurfaceOptions o;
+  o.width = 540;
+  o.height = 960;
+  GlRenderer& renderer = scene.world.GetOrAddModule<GlRenderer>(o);
+  if (renderer.started().HasError()) return state.SkipWithError(renderer.started().GetError().c_str());
+  MeshRenderer& blob = *scene["Blob"].GetComponent<MeshRenderer>();
+  MaterialPropertyBlock block;
+  blob.GetPropertyBlock(block);
+  if (static_cast<int>(block.GetVectorArray("_Positions").size()) < spheres)
+    return state.SkipWithError("the disc has too few spheres");
+  block.SetInt("_SphereNum", spheres);
+  blob.SetPropertyBlock(block);
+  scene.world.Step(kStep);  // the uploads
+  glFinish();
+  for (auto _ : state) {
+    scene.world.Step(kStep);
+    glFinish();
+  }
+  state.counters["spheres"] = spheres;
+}
+BENCHMARK(BM_ShaderSpheresFrame)->Arg(21)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sg

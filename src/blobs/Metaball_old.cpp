@@ -44,16 +44,17 @@ void Metaball_old::Start() { StartRoutine(moveLoop()); }
 void Metaball_old::generateSphere() {
   const int n = GridCount(radius);
   if (n <= 0) return;
-  // Count first: a disc the shader cannot hold is never half drawn.
+  // Count first: a disc of more spheres than the shader draws makes the first rows up to
+  // its limit, with one warning, so that there is always a blob to drag.
   int count = 0;
   for (int b = 0; b < n; ++b)
     for (int c = 0; c < n; ++c)
       if (InsideDisc(GridCoordinate(c, n, radius), GridCoordinate(b, n, radius), radius)) ++count;
   if (count > kMetaballShaderMaxSpheres) {
-    Debug::LogError("Metaball_old on '" + gameObject().name + "': a radius of " + std::to_string(radius) +
-                    " makes " + std::to_string(count) + " spheres; the shader holds " +
-                    std::to_string(kMetaballShaderMaxSpheres));
-    return;
+    Debug::LogError("Metaball_old on '" + gameObject().name + "': a radius of " + std::to_string(radius) + " makes " +
+                    std::to_string(count) + " spheres; the shader draws " + std::to_string(kMetaballShaderMaxSpheres) +
+                    ", so only the first " + std::to_string(kMetaballShaderMaxSpheres) + " are made");
+    count = kMetaballShaderMaxSpheres;
   }
   const int layer = LayerMask::NameToLayer("Metaball");
   sphereList.reserve(sphereList.size() + static_cast<size_t>(count));
@@ -62,6 +63,7 @@ void Metaball_old::generateSphere() {
     for (int c = 0; c < n; ++c) {
       const float x = GridCoordinate(c, n, radius);
       if (!InsideDisc(x, y, radius)) continue;
+      if (static_cast<int>(sphereList.size()) >= count) return;
       SceneObject& sphere = Primitives::CreateObject(PrimitiveType::Sphere);
       sphere.generated = true;  // made again from radius when a saved scene loads
       sphere.AddComponent<SphereCollider>();

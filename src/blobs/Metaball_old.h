@@ -32,7 +32,7 @@ class Metaball_old final : public Component {
   void Start() override;
   /// Fills the disc centred on the world origin, row by row (y outer, x inner), with spheres
   /// on the "Metaball" layer whose centre lies at least 0.2 inside radius. A disc of more
-  /// spheres than the shader holds is refused with one error line and makes none.
+  /// spheres than the shader draws makes the first ones up to its limit, with one warning.
   void generateSphere();
   /// Writes the current sphere positions to "_Positions" and hands the block over again.
   void updateMetaball();

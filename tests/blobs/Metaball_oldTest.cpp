@@ -88,12 +88,28 @@ TEST(Metaball_old, TheFirstRowOfTheRadius06DiscStartsAtY03) {
   }
 }
 
-TEST(Metaball_old, ADiscOfMoreSpheresThanTheShaderHoldsIsRefusedWithOneErrorLine) {
-  ShaderBlob s(1.5f);  // a grid of 20 x 20 around a disc of radius 1.3: about 230 spheres
-  EXPECT_TRUE(s.blob->sphereList.empty());
-  EXPECT_EQ(s.renderer->propertyBlock().GetInt("_SphereNum"), 0);
-  EXPECT_EQ(s.log.Count(LogLevel::Error, "the shader holds " + std::to_string(kMetaballShaderMaxSpheres)), 1);
-  EXPECT_EQ(s.log.texts(LogLevel::Error).size(), 1u);
+TEST(Metaball_old, ADiscPastTheShadersLimitMakesItsFirstSpheresUpToItWithOneWarning) {
+  struct Case {
+    float radius;
+    int spheres;
+    int warnings;
+  };
+  // Radius 1.15 was refused before the spheres went to a data texture; 2.9 makes 1,036.
+  for (const Case& c : {Case{1.15f, 137, 0}, Case{2.9f, 1036, 0}, Case{6.5f, kMetaballShaderMaxSpheres, 1}}) {
+    SCOPED_TRACE(c.radius);
+    ShaderBlob s(c.radius);
+    ASSERT_EQ(static_cast<int>(s.blob->sphereList.size()), c.spheres);
+    EXPECT_EQ(s.renderer->propertyBlock().GetInt("_SphereNum"), c.spheres);
+    EXPECT_EQ(
+        s.log.Count(LogLevel::Error, "so only the first " + std::to_string(kMetaballShaderMaxSpheres) + " are made"),
+        c.warnings);
+    EXPECT_EQ(static_cast<int>(s.log.texts(LogLevel::Error).size()), c.warnings);
+    // Row by row from the bottom: the first sphere lies on the lowest row inside the disc.
+    const std::vector<Vector4> p = s.Positions();
+    ASSERT_EQ(static_cast<int>(p.size()), c.spheres);
+    EXPECT_LT(p.front().y, -c.radius + 0.35f);
+    for (size_t i = 1; i < p.size(); ++i) ASSERT_GE(p[i].y, p[i - 1].y) << i;
+  }
 }
 
 TEST(Metaball_old, DraggingMovesOnlyTheHeldSphereAndHoldingStillRewritesTheSamePositions) {

@@ -14,9 +14,10 @@
 
 namespace sg {
 
-/// Spheres the "Metaball" shader holds (the length of its "_Positions" array); a blob of
-/// more is not drawn right, so its makers refuse it.
-inline constexpr int kMetaballShaderMaxSpheres = 128;
+/// Spheres the "Metaball" shader draws (the first ones of "_Positions"); the renderer holds
+/// them in data textures, binned so that a sample sums only the spheres that reach it. A
+/// maker of more spheres makes the first ones up to this.
+inline constexpr int kMetaballShaderMaxSpheres = 4096;
 
 enum class CullMode { Off, Front, Back };
 

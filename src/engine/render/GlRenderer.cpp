@@ -65,8 +65,7 @@ Result<void> GlRenderer::Init(const SurfaceOptions& options) {
   const std::string lit = std::string(kFragmentHeader) + kFogChunk + kLightingChunk;
   const std::string fogged = std::string(kFragmentHeader) + kFogChunk;
   const std::string meshFragment = lit + kMeshFragment;
-  const std::string metaballLimit = "#define MAX_SPHERES " + std::to_string(kMaxMetaballSpheres) + "\n";
-  const std::string metaballFragment = lit + metaballLimit + kMetaballFragment;
+  const std::string metaballFragment = lit + kMetaballFragment;
   const std::string particleFragment = fogged + kParticleFragment;
   const struct {
     std::unique_ptr<GlProgram>& program;
@@ -93,6 +92,10 @@ Result<void> GlRenderer::Init(const SurfaceOptions& options) {
     glUniform1i(p->Loc("uTexture"), 0);
     glUniform1i(p->Loc("uShadowMap"), kShadowUnit);
   }
+  glUseProgram(_metaball->id());
+  glUniform1i(_metaball->Loc("uSphereCells"), kSphereCellsUnit);
+  glUniform1i(_metaball->Loc("uSphereEntries"), kSphereEntriesUnit);
+  glUniform1i(_metaball->Loc("uTextureWidth"), kMetaballTextureWidth);
   glUseProgram(0);
   glGenVertexArrays(1, &_emptyVao);
   glGenVertexArrays(1, &_dynamicVao);
@@ -113,6 +116,8 @@ GlRenderer::~GlRenderer() {
   if (_dynamicVao != 0) glDeleteVertexArrays(1, &_dynamicVao);
   if (_emptyVao != 0) glDeleteVertexArrays(1, &_emptyVao);
   if (_dynamicVbo != 0) glDeleteBuffers(1, &_dynamicVbo);
+  for (SphereTexture& t : _sphereTextures)
+    if (t.id != 0) glDeleteTextures(1, &t.id);
 }
 
 void GlRenderer::Render(World& world) {
@@ -526,6 +531,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
   }
   ApplyBlock(prog, mat.properties, _warned, _packed);
   ApplyBlock(prog, renderer.propertyBlock(), _warned, _packed);
+  if (metaball) BindSpheres(renderer, mat, prog);
 
   // The metaball is seen from inside its mesh too, so it draws both faces.
   ApplyCull(metaball ? CullMode::Off : mat.cull);
@@ -538,6 +544,80 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
     glDepthMask(GL_TRUE);
   }
   DrawRanges(*gpu, false);
+}
+
+namespace {
+
+// A property of the renderer's block, else of the material's.
+const MaterialPropertyBlock::Property* FindProperty(const Renderer& renderer, const Material& mat,
+                                                    std::string_view name) {
+  if (const auto* p = renderer.propertyBlock().Find(name)) return p;
+  return mat.properties.Find(name);
+}
+
+}  // namespace
+
+void GlRenderer::BindSpheres(Renderer& renderer, const Material& mat, const GlProgram& prog) {
+  // The spheres drawn: "_SphereNum" of "_Positions", at most the shader's limit.
+  const auto* positions = FindProperty(renderer, mat, "_Positions");
+  const auto* number = FindProperty(renderer, mat, "_SphereNum");
+  const auto* radius = FindProperty(renderer, mat, "_Radius");
+  const auto valueOf = [](const MaterialPropertyBlock::Property* p) {
+    if (p == nullptr) return 0.0f;
+    return p->kind == MaterialPropertyBlock::Kind::Int ? static_cast<float>(p->intValue) : p->floatValue;
+  };
+  int count = positions != nullptr && positions->kind == MaterialPropertyBlock::Kind::VectorArray
+                  ? static_cast<int>(positions->arrayValue.size())
+                  : 0;
+  count = std::min(count, static_cast<int>(valueOf(number)));
+  if (count > kMetaballShaderMaxSpheres) {
+    WarnOnce("_Positions", "the \"Metaball\" shader draws " + std::to_string(kMetaballShaderMaxSpheres) + " of " +
+                               std::to_string(count) + " spheres");
+    count = kMetaballShaderMaxSpheres;
+  }
+  const float r = valueOf(radius);
+  _sphereGrid.Build(
+      count > 0 ? std::span(positions->arrayValue.data(), static_cast<std::size_t>(count)) : std::span<const Vector4>(),
+      2.5f * r);
+  if (_sphereGrid.entries.empty()) {
+    glUniform1i(prog.Loc("_SphereNum"), 0);
+    return;
+  }
+  glUniform1i(prog.Loc("_SphereNum"), count);
+  const SphereGrid& g = _sphereGrid;
+  UploadSphereTexture(_sphereTextures[0], kSphereCellsUnit, GL_RG32F, GL_RG, 2, g.ranges.data(), g.ranges.size() / 2);
+  UploadSphereTexture(_sphereTextures[1], kSphereEntriesUnit, GL_RGBA32F, GL_RGBA, 4, &g.entries[0].x,
+                      g.entries.size());
+  glUniform3fv(prog.Loc("uGridLo"), 1, glm::value_ptr(g.lo));
+  glUniform3fv(prog.Loc("uGridHi"), 1, glm::value_ptr(g.hi));
+  glUniform1f(prog.Loc("uGridCell"), g.cell);
+  glUniform3i(prog.Loc("uGridDims"), g.dims[0], g.dims[1], g.dims[2]);
+}
+
+void GlRenderer::UploadSphereTexture(SphereTexture& texture, int unit, unsigned internalFormat, unsigned format,
+                                     int components, const float* data, std::size_t texels) {
+  constexpr int kWidth = ShaderSources::kMetaballTextureWidth;
+  const int rows = static_cast<int>((texels + kWidth - 1) / kWidth);
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (texture.id == 0) glGenTextures(1, &texture.id);
+  glBindTexture(GL_TEXTURE_2D, texture.id);
+  if (rows > texture.rows) {
+    // Grown only, never shrunk: a frame of fewer spheres uploads into the rows there are.
+    texture.rows = rows;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), kWidth, rows, 0, format, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  // Whole rows, then the rest of the last one.
+  const int full = static_cast<int>(texels / kWidth);
+  if (full > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, full, format, GL_FLOAT, data);
+  const int rest = static_cast<int>(texels % kWidth);
+  if (rest > 0)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, format, GL_FLOAT,
+                    data + static_cast<std::size_t>(full) * kWidth * components);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::DrawOverlay(World& world) {

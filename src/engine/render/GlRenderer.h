@@ -13,6 +13,7 @@
 #include "engine/render/GpuCache.h"
 #include "engine/render/RenderSurface.h"
 #include "engine/render/ShadowMap.h"
+#include "engine/render/SphereGrid.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,7 +71,13 @@ class GlRenderer final : public WorldModule {
  private:
   struct SceneLight;
   struct View;
-  static constexpr int kShadowUnit = 1;  ///< texture unit of the shadow map
+  static constexpr int kShadowUnit = 1;         ///< texture unit of the shadow map
+  static constexpr int kSphereCellsUnit = 2;    ///< the metaball grid's cell ranges
+  static constexpr int kSphereEntriesUnit = 3;  ///< the metaball grid's sphere centres
+  struct SphereTexture {
+    unsigned id = 0;
+    int rows = 0;  ///< allocated rows of kMetaballTextureWidth texels
+  };
   Result<void> Init(const SurfaceOptions& options);
   void DrawCamera(Camera& camera, const std::vector<Renderer*>& renderers, const SceneLight& light);
   /// Draws the light's casters into the shadow map for this camera and fills view's shadow part.
@@ -83,6 +90,12 @@ class GlRenderer final : public WorldModule {
   /// Sets the program's model (or bone) matrices for renderer and returns its GPU mesh.
   const GpuMesh* BindMesh(Renderer& renderer, const MeshPtr& mesh, const GlProgram& prog);
   void DrawRanges(const GpuMesh& gpu, bool trianglesOnly);
+  /// Bins the renderer's metaball spheres and hands them to the metaball program.
+  void BindSpheres(Renderer& renderer, const Material& mat, const GlProgram& prog);
+  /// Uploads texels of components floats each into a texture kMetaballTextureWidth wide,
+  /// growing it when it has too few rows, and leaves it bound to its unit.
+  void UploadSphereTexture(SphereTexture& texture, int unit, unsigned internalFormat, unsigned format, int components,
+                           const float* data, std::size_t texels);
   static void ApplyCull(CullMode cull);
   static void SetFog(const GlProgram& prog, const View& view);
   void WarnOnce(const std::string& key, const std::string& message);
@@ -127,6 +140,8 @@ class GlRenderer final : public WorldModule {
   std::vector<std::uint8_t> _casterDrawn;
   std::vector<float> _vertices;
   std::vector<float> _packed;  ///< vector array uniforms, tightly packed
+  SphereGrid _sphereGrid;
+  SphereTexture _sphereTextures[2];  ///< cell ranges, sphere centres
   GizmoList _gizmoList;
   DebugLabelList _labels;
   std::vector<std::size_t> _canvasLabels;  ///< indices into _labels, by canvas order

@@ -138,28 +138,43 @@ void main() {
 // A blob of merged spheres, ray-marched through the field sum((1 - d^2 / R^2)^2) of
 // falloff radius R = 2.5 r, with the surface where a lone sphere shows at radius r. The
 // field ends at R, so a sphere pulled away draws a neck that thins and then lets go. The
-// mesh drawn only decides which pixels are tried; the hit writes its own depth. MAX_SPHERES
-// is defined before this body (kMaxMetaballSpheres).
+// mesh drawn only decides which pixels are tried; the hit writes its own depth. The spheres
+// come binned into a grid (SphereGrid): uSphereCells holds each cell's first entry and
+// count, uSphereEntries the centres cell by cell, both uTextureWidth texels wide, so that a
+// sample sums only the spheres of its own cell.
 const char* const kMetaballFragment = R"(
 in vec3 vWorld;
-uniform vec4 _Positions[MAX_SPHERES];
 uniform int _SphereNum;
 uniform float _Radius;
+uniform highp sampler2D uSphereCells;
+uniform highp sampler2D uSphereEntries;
+uniform int uTextureWidth;
+uniform vec3 uGridLo;
+uniform vec3 uGridHi;
+uniform float uGridCell;
+uniform ivec3 uGridDims;
 uniform vec4 uColor;
 uniform mat4 uViewProj;
 out vec4 fragColor;
-float field(vec3 p, int n, float invR2) {
+ivec2 texelOf(int i) { return ivec2(i % uTextureWidth, i / uTextureWidth); }
+// The first entry and the count of the cell holding p.
+ivec2 cellRange(vec3 p) {
+  ivec3 c = clamp(ivec3(floor((p - uGridLo) / uGridCell)), ivec3(0), uGridDims - 1);
+  vec2 r = texelFetch(uSphereCells, texelOf(c.x + uGridDims.x * (c.y + uGridDims.y * c.z)), 0).xy;
+  return ivec2(r);
+}
+float field(vec3 p, float invR2) {
+  ivec2 r = cellRange(p);
   float f = 0.0;
-  for (int i = 0; i < n; ++i) {
-    vec3 d = p - _Positions[i].xyz;
+  for (int i = 0; i < r.y; ++i) {
+    vec3 d = p - texelFetch(uSphereEntries, texelOf(r.x + i), 0).xyz;
     float k = max(1.0 - dot(d, d) * invR2, 0.0);
     f += k * k;
   }
   return f;
 }
 void main() {
-  int n = min(_SphereNum, MAX_SPHERES);
-  if (n <= 0 || _Radius <= 0.0) discard;
+  if (_SphereNum <= 0 || _Radius <= 0.0) discard;
   float reach = 2.5 * _Radius;
   float invR2 = 1.0 / (reach * reach);
   float edge = 1.0 - 1.0 / 6.25;
@@ -167,17 +182,9 @@ void main() {
   vec3 ro = uCameraPos;
   vec3 rd = normalize(vWorld - ro);
   // The box around every sphere, grown by the reach of the field.
-  vec3 lo = _Positions[0].xyz;
-  vec3 hi = lo;
-  for (int i = 1; i < n; ++i) {
-    lo = min(lo, _Positions[i].xyz);
-    hi = max(hi, _Positions[i].xyz);
-  }
-  lo -= vec3(reach);
-  hi += vec3(reach);
   vec3 inv = 1.0 / (rd + vec3(equal(rd, vec3(0.0))) * 1e-6);
-  vec3 t0 = (lo - ro) * inv;
-  vec3 t1 = (hi - ro) * inv;
+  vec3 t0 = (uGridLo - ro) * inv;
+  vec3 t1 = (uGridHi - ro) * inv;
   vec3 tmin = min(t0, t1);
   vec3 tmax = max(t0, t1);
   float tNear = max(max(max(tmin.x, tmin.y), tmin.z), 0.0);
@@ -190,7 +197,7 @@ void main() {
   float prev = t;
   bool hit = false;
   for (int s = 0; s <= steps; ++s) {
-    if (field(ro + rd * t, n, invR2) >= threshold) {
+    if (field(ro + rd * t, invR2) >= threshold) {
       hit = true;
       break;
     }
@@ -203,12 +210,13 @@ void main() {
   float b = t;
   for (int k = 0; k < 6; ++k) {
     float m = 0.5 * (a + b);
-    if (field(ro + rd * m, n, invR2) >= threshold) b = m; else a = m;
+    if (field(ro + rd * m, invR2) >= threshold) b = m; else a = m;
   }
   vec3 p = ro + rd * b;
+  ivec2 r = cellRange(p);
   vec3 g = vec3(0.0);
-  for (int i = 0; i < n; ++i) {
-    vec3 d = p - _Positions[i].xyz;
+  for (int i = 0; i < r.y; ++i) {
+    vec3 d = p - texelFetch(uSphereEntries, texelOf(r.x + i), 0).xyz;
     float k = max(1.0 - dot(d, d) * invR2, 0.0);
     g += -4.0 * k * invR2 * d;
   }

@@ -9,8 +9,8 @@ namespace sg::ShaderSources {
 
 /// Bones the skinning vertex shader holds (the size of its uBones array); meshes with more are skinned on the CPU.
 inline constexpr int kMaxGpuBones = 48;
-/// Spheres the metaball shader holds (the size of its _Positions array); further entries of "_Positions" are left out.
-inline constexpr int kMaxMetaballSpheres = kMetaballShaderMaxSpheres;
+/// Width in texels of the metaball shader's sphere textures (rows as many as needed).
+inline constexpr int kMetaballTextureWidth = 1024;
 
 /// Precision lines that the chunked fragment shaders start with.
 extern const char* const kFragmentHeader;

@@ -1,4 +1,5 @@
 // Headless frames checked by properties of their pixels, not against stored pictures.
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Canvas.h"
@@ -292,6 +293,28 @@ TEST_F(GlRendererTest, MetaballShaderDrawsTheSpheresItIsGiven) {
   EXPECT_TRUE(lit(At(kSize - atSphere, kSize / 2)));
   EXPECT_TRUE(lit(At(kSize / 2, kSize / 2)));
   EXPECT_FALSE(lit(At(2, kSize / 2)));
+  const int twoSpheres = CountWhere(lit);
+  // The same two at the end of 1,024 (the others far below the cube): the same picture.
+  std::vector<Vector4> many(1022, Vector4(0.0f, -40.0f, 0.0f, 0.0f));
+  for (size_t i = 0; i < many.size(); ++i) many[i].x = 0.1f * static_cast<float>(i % 100);
+  many.push_back({-0.4f, 0.0f, 0.0f, 0.0f});
+  many.push_back({0.4f, 0.0f, 0.0f, 0.0f});
+  block.SetVectorArray("_Positions", many);
+  block.SetInt("_SphereNum", 1024);
+  r.SetPropertyBlock(block);
+  Frame();
+  EXPECT_EQ(CountWhere(lit), twoSpheres);
+  // Past the shader's limit only the first ones are drawn (here the far ones), with one
+  // warning however many frames ask for more.
+  LogCapture log;
+  many.insert(many.begin(), static_cast<size_t>(kMetaballShaderMaxSpheres), Vector4(0.0f, -40.0f, 0.0f, 0.0f));
+  block.SetVectorArray("_Positions", many);
+  block.SetInt("_SphereNum", static_cast<int>(many.size()));
+  r.SetPropertyBlock(block);
+  Frame();
+  Frame();
+  EXPECT_EQ(CountWhere(lit), 0);
+  EXPECT_EQ(log.Count(LogLevel::Error, "shader draws " + std::to_string(kMetaballShaderMaxSpheres) + " of"), 1);
   // No spheres: nothing is drawn.
   block.SetInt("_SphereNum", 0);
   r.SetPropertyBlock(block);
