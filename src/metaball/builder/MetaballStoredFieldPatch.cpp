@@ -138,11 +138,17 @@ void MetaballStoredFieldPatch::CountRows(const MetaballStoredField& field, const
       std::uint32_t vertices[3] = {0, 0, 0}, entries[3] = {0, 0, 0};
       for (int w = 0; w < words; ++w) {
         std::uint64_t corner[8] = {};
-        for (int k = 0; k < 4; ++k)
-          if (rows[k]) {
-            corner[2 * k] = rows[k][w];
-            corner[2 * k + 1] = BitRows::NextSample(rows[k], w, words);
-          }
+        std::uint64_t mixed = 0;
+        if (rows[3]) {
+          mixed = MetaballMixedCubes(rows, w, words, grid.nx, 0, -1, corner);
+        } else {
+          // The last row or slice: no cubes, and the corners that are there for its edges.
+          for (int k = 0; k < 4; ++k)
+            if (rows[k]) {
+              corner[2 * k] = rows[k][w];
+              corner[2 * k + 1] = BitRows::NextSample(rows[k], w, words);
+            }
+        }
         const std::uint64_t edgeStarts = BitRows::EdgeStartMask(w, grid.nx);
         const std::uint64_t vertexParts[3] = {BitRows::Columns(w, 0, x0 - 1), BitRows::Columns(w, x0, x1),
                                               BitRows::Columns(w, x1 + 1, grid.nx - 1)};
@@ -150,22 +156,14 @@ void MetaballStoredFieldPatch::CountRows(const MetaballStoredField& field, const
           vertices[k] += static_cast<std::uint32_t>(std::popcount((corner[0] ^ corner[1]) & edgeStarts & vertexParts[k]) +
                                                     std::popcount((corner[0] ^ corner[2]) & vertexParts[k]) +
                                                     std::popcount((corner[0] ^ corner[4]) & vertexParts[k]));
-        if (!rows[3]) continue;
-        std::uint64_t all = corner[0], any = corner[0];
-        for (int c = 1; c < 8; ++c) {
-          all &= corner[c];
-          any |= corner[c];
+        if (!mixed) continue;
+        // The cubes' entries, each in the part of its column: left of x0, x0 to x1 - 1, from x1.
+        std::uint8_t caseNumbers[64];
+        MetaballCaseNumbers(corner, mixed, caseNumbers);
+        for (int i = 0; mixed; ++i, mixed &= mixed - 1) {
+          const int x = w * 64 + std::countr_zero(mixed);
+          entries[(x >= x0) + (x >= x1)] += cases[caseNumbers[i]].count;
         }
-        const std::uint64_t mixed = any & ~all & edgeStarts;
-        const std::uint64_t cubeParts[3] = {BitRows::Columns(w, 0, x0 - 1), BitRows::Columns(w, x0, x1 - 1),
-                                            BitRows::Columns(w, x1, grid.nx - 1)};
-        for (int k = 0; k < 3; ++k)
-          for (std::uint64_t m = mixed & cubeParts[k]; m; m &= m - 1) {
-            const int b = std::countr_zero(m);
-            unsigned caseNumber = 0;
-            for (int c = 0; c < 8; ++c) caseNumber |= static_cast<unsigned>((corner[c] >> b) & 1) << c;
-            entries[k] += cases[caseNumber].count;
-          }
       }
       const size_t r = static_cast<size_t>(z) * static_cast<size_t>(grid.ny) + static_cast<size_t>(y);
       for (int k = 0; k < 3; ++k) {
@@ -195,22 +193,8 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
                                      const int hi[3], Mesh& mesh) {
   if (lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]) return true;  // nothing changed
   if (_state == State::refused) return false;
-  const int ny = grid.ny;
-  const int count[3] = {grid.nx, grid.ny, grid.nz};
-  // The window: vertex columns x0 to x1, rows y0 to y1, slices z0 to z1; cubes of columns x0
-  // to x1 - 1, rows y0 to y1 - 1, layers z0 to z1 - 1.
-  int from[3], to[3];
-  for (int a = 0; a < 3; ++a) {
-    from[a] = std::max(0, lo[a] - kBelow);
-    to[a] = std::min(count[a] - 1, hi[a] + kAbove);
-    if (to[a] <= from[a]) return false;
-  }
-  const int x0 = from[0], x1 = to[0], y0 = from[1], y1 = to[1], z0 = from[2], z1 = to[2];
-  const size_t rows = static_cast<size_t>(ny) * static_cast<size_t>(grid.nz);
-  if (static_cast<size_t>(z1 - z0 + 1) * static_cast<size_t>(y1 - y0 + 1) * static_cast<size_t>(x1 - x0 + 1) *
-          kMaxWindowShare >
-      rows * static_cast<size_t>(grid.nx))
-    return false;
+  Window window;
+  if (!WindowAround(grid, lo, hi, window)) return false;
   // The bits still are the mesh's: count its rows before marking the box.
   if (_state == State::unknown) {
     if (!CountMesh(field, grid, mesh)) {
@@ -220,107 +204,152 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
     _state = State::counted;
   }
   field.MarkBox(lo, hi, params.threshold);
+  if (!CountWindow(field, grid, window) || !SweepWindow(field, buffers, params, grid, window) ||
+      !PlanStarts(grid, window, params.mesh.vertexCap))
+    return false;
+  LayVertices(grid, window, mesh);
+  LayTriangles(grid, window, buffers.triangles.data(), mesh);
+  KeepCounts(grid, window);
+  return true;
+}
 
-  // The window's rows in three parts, and its middle swept again.
+bool MetaballStoredFieldPatch::WindowAround(const Grid& grid, const int lo[3], const int hi[3], Window& window) {
+  const int count[3] = {grid.nx, grid.ny, grid.nz};
+  int from[3], to[3];
+  for (int a = 0; a < 3; ++a) {
+    from[a] = std::max(0, lo[a] - kBelow);
+    to[a] = std::min(count[a] - 1, hi[a] + kAbove);
+    if (to[a] <= from[a]) return false;
+  }
+  window.x0 = from[0];
+  window.x1 = to[0];
+  window.y0 = from[1];
+  window.y1 = to[1];
+  window.z0 = from[2];
+  window.z1 = to[2];
+  const size_t samples = static_cast<size_t>(grid.nx) * static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
+  return static_cast<size_t>(to[2] - from[2] + 1) * static_cast<size_t>(to[1] - from[1] + 1) *
+             static_cast<size_t>(to[0] - from[0] + 1) * kMaxWindowShare <=
+         samples;
+}
+
+bool MetaballStoredFieldPatch::CountWindow(const MetaballStoredField& field, const Grid& grid, Window& window) {
+  const size_t rows = static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
   _parts.Resize(rows);
   _windowStarts.resize(rows);
-  CountRows(field, grid, from, to, x0, x1, _parts);
-  const std::vector<std::uint32_t>& left = _parts.vertices[0];
-  const std::vector<std::uint32_t>& middle = _parts.vertices[1];
-  const std::vector<std::uint32_t>& right = _parts.vertices[2];
-  const std::vector<std::uint32_t>& leftEntries = _parts.entries[0];
-  const std::vector<std::uint32_t>& middleEntries = _parts.entries[1];
-  const std::vector<std::uint32_t>& rightEntries = _parts.entries[2];
-  auto row = [ny](int z, int y) { return static_cast<size_t>(z) * static_cast<size_t>(ny) + static_cast<size_t>(y); };
-  std::uint32_t windowVertices = 0, windowEntries = 0;
-  for (int z = z0; z <= z1; ++z)
-    for (int y = y0; y <= y1; ++y) {
-      const size_t r = row(z, y);
+  const int from[3] = {window.x0, window.y0, window.z0}, to[3] = {window.x1, window.y1, window.z1};
+  CountRows(field, grid, from, to, window.x0, window.x1, _parts);
+  const auto& [left, middle, right] = _parts.vertices;
+  const auto& [leftEntries, middleEntries, rightEntries] = _parts.entries;
+  window.vertices = window.entries = 0;
+  for (int z = window.z0; z <= window.z1; ++z)
+    for (int y = window.y0; y <= window.y1; ++y) {
+      const size_t r = Row(grid, z, y);
       // The old row must hold its unchanged parts (it always does: they are counted from
       // unchanged bits).
       if (left[r] + right[r] > _vertexRows[r]) return false;
-      _windowStarts[r] = windowVertices;
-      windowVertices += middle[r];
-      if (z < z1 && y < y1) {
+      _windowStarts[r] = window.vertices;
+      window.vertices += middle[r];
+      if (z < window.z1 && y < window.y1) {
         if (leftEntries[r] + rightEntries[r] > _entryRows[r]) return false;
-        windowEntries += middleEntries[r];
+        window.entries += middleEntries[r];
       }
     }
+  return true;
+}
+
+bool MetaballStoredFieldPatch::SweepWindow(MetaballStoredField& field, MetaballSweepBuffers& buffers,
+                                           const MetaballVertexBatch::Params& params, const Grid& grid,
+                                           const Window& window) {
   // The window's vertices are counted against the budget once the whole mesh's are known.
   MetaballVertexBatch::Params windowParams = params;
   windowParams.mesh = params.mesh.Uncapped();
-  MetaballSurfaceSweep<MetaballStoredField> surface(field, buffers, _window, grid.nx, ny, grid.nz, windowParams,
+  MetaballSurfaceSweep<MetaballStoredField> surface(field, buffers, _window, grid.nx, grid.ny, grid.nz, windowParams,
                                                     _window.positions.capacity());
-  surface.Rows(y0, y1 + 1);
-  surface.Columns(x0, x1 + 1);
-  for (int z = z0; z <= z1; ++z) {
+  surface.Rows(window.y0, window.y1 + 1);
+  surface.Columns(window.x0, window.x1 + 1);
+  for (int z = window.z0; z <= window.z1; ++z) {
     surface.SweepSlice(z);
-    if (z > z0) surface.StitchLayer(z - 1);
+    if (z > window.z0) surface.StitchLayer(z - 1);
   }
   // A refused vertex leaves fewer than the crossings counted.
-  if (static_cast<std::uint32_t>(surface.vertexCount()) != windowVertices ||
-      surface.triangleEntryCount() != windowEntries)
-    return false;
+  return static_cast<std::uint32_t>(surface.vertexCount()) == window.vertices &&
+         surface.triangleEntryCount() == window.entries;
+}
 
-  // Where every row starts in the new lists.
+bool MetaballStoredFieldPatch::PlanStarts(const Grid& grid, const Window& window, int vertexCap) {
+  const size_t rows = static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
+  const auto& [left, middle, right] = _parts.vertices;
+  const auto& [leftEntries, middleEntries, rightEntries] = _parts.entries;
   _newVertexStarts.resize(rows + 1);
   _newEntryStarts.resize(rows + 1);
-  {
-    // The rows before the window keep their places.
-    const size_t first = row(z0, 0);
-    std::copy(_vertexStarts.begin(), _vertexStarts.begin() + static_cast<std::ptrdiff_t>(first + 1),
-              _newVertexStarts.begin());
-    std::copy(_entryStarts.begin(), _entryStarts.begin() + static_cast<std::ptrdiff_t>(first + 1),
-              _newEntryStarts.begin());
-    std::uint32_t vertexSum = _vertexStarts[first], entrySum = _entryStarts[first];
-    size_t r = first;
-    for (int z = z0; z < grid.nz; ++z)
-      for (int y = 0; y < ny; ++y, ++r) {
-        _newVertexStarts[r] = vertexSum;
-        _newEntryStarts[r] = entrySum;
-        const bool windowRow = z <= z1 && y >= y0 && y <= y1;
-        vertexSum += windowRow ? left[r] + middle[r] + right[r] : _vertexRows[r];
-        entrySum += windowRow && z < z1 && y < y1 ? leftEntries[r] + middleEntries[r] + rightEntries[r] : _entryRows[r];
-      }
-    _newVertexStarts[rows] = vertexSum;
-    _newEntryStarts[rows] = entrySum;
-  }
-  const std::uint32_t vertices = _newVertexStarts[rows];
-  if (vertices < 4 || vertices >= static_cast<std::uint32_t>(params.mesh.vertexCap)) return false;
+  // The rows before the window keep their places.
+  const size_t first = Row(grid, window.z0, 0);
+  std::copy(_vertexStarts.begin(), _vertexStarts.begin() + static_cast<std::ptrdiff_t>(first + 1),
+            _newVertexStarts.begin());
+  std::copy(_entryStarts.begin(), _entryStarts.begin() + static_cast<std::ptrdiff_t>(first + 1),
+            _newEntryStarts.begin());
+  std::uint32_t vertexSum = _vertexStarts[first], entrySum = _entryStarts[first];
+  size_t r = first;
+  for (int z = window.z0; z < grid.nz; ++z)
+    for (int y = 0; y < grid.ny; ++y, ++r) {
+      _newVertexStarts[r] = vertexSum;
+      _newEntryStarts[r] = entrySum;
+      const bool windowRow = z <= window.z1 && y >= window.y0 && y <= window.y1;
+      vertexSum += windowRow ? left[r] + middle[r] + right[r] : _vertexRows[r];
+      entrySum += windowRow && z < window.z1 && y < window.y1 ? leftEntries[r] + middleEntries[r] + rightEntries[r]
+                                                              : _entryRows[r];
+    }
+  _newVertexStarts[rows] = vertexSum;
+  _newEntryStarts[rows] = entrySum;
+  return vertexSum >= 4 && vertexSum < static_cast<std::uint32_t>(vertexCap);
+}
 
-  // Vertices: each window row's middle, and the old parts between them (the right of one row,
-  // the rows outside the window, the left of the next) moved as one run.
+void MetaballStoredFieldPatch::LayVertices(const Grid& grid, const Window& window, Mesh& mesh) {
+  // Each window row's middle, and the old parts between them (the right of one row, the rows
+  // outside the window, the left of the next) moved as one run.
+  const size_t rows = static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
+  const auto& [left, middle, right] = _parts.vertices;
   const std::uint32_t* oldStarts = _vertexStarts.data();
   const std::uint32_t* newStarts = _newVertexStarts.data();
   _runs.clear();
-  size_t oldAt = oldStarts[row(z0, y0)], newAt = newStarts[row(z0, y0)];
-  for (int z = z0; z <= z1; ++z)
-    for (int y = y0; y <= y1; ++y) {
-      const size_t r = row(z, y);
+  size_t oldAt = oldStarts[Row(grid, window.z0, window.y0)], newAt = newStarts[Row(grid, window.z0, window.y0)];
+  for (int z = window.z0; z <= window.z1; ++z)
+    for (int y = window.y0; y <= window.y1; ++y) {
+      const size_t r = Row(grid, z, y);
       _runs.push_back({false, oldAt, oldStarts[r] + left[r] - oldAt, newAt});
       _runs.push_back({true, _windowStarts[r], middle[r], newStarts[r] + left[r]});
       oldAt = oldStarts[r + 1] - right[r];
       newAt = newStarts[r + 1] - right[r];
     }
   _runs.push_back({false, oldAt, oldStarts[rows] - oldAt, newAt});
+  const std::uint32_t vertices = newStarts[rows];
   Lay(mesh.MutableVertices(), vertices, _runs, _window.positions.data());
   Lay(mesh.MutableNormals(), vertices, _runs, _window.normals.data());
   Lay(mesh.MutableUv(), vertices, _runs, _window.uvs.data());
+}
 
+void MetaballStoredFieldPatch::LayTriangles(const Grid& grid, const Window& window, const std::uint32_t* swept,
+                                            Mesh& mesh) {
   // Triangles of the window's layers, cube row by cube row: each index moves with the row it
   // names (rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)). Old cubes left of the window
   // name vertices that keep their place from their row's start, those right of it from their
   // row's end; the window's own cubes name the window's sweep. Where the window meets a face
   // of the grid its first and last slices may have changed, so its first and last layers are
   // offset whole; the cube rows after them move by the change in vertex count.
+  const size_t rows = static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
+  const std::vector<std::uint32_t>& left = _parts.vertices[0];
+  const auto& [leftEntries, middleEntries, rightEntries] = _parts.entries;
+  const std::uint32_t* oldStarts = _vertexStarts.data();
+  const std::uint32_t* newStarts = _newVertexStarts.data();
   const std::uint32_t* oldEntries = _entryStarts.data();
   const std::uint32_t* newEntries = _newEntryStarts.data();
-  const size_t slice = static_cast<size_t>(ny);
+  const size_t slice = static_cast<size_t>(grid.ny);
   _runs.clear();
-  auto cubeRun = [&](bool window, size_t source, size_t n, size_t at, size_t r, const std::uint32_t* starts,
+  auto cubeRun = [&](bool fromWindow, size_t source, size_t n, size_t at, size_t r, const std::uint32_t* starts,
                      const std::uint32_t* targets) {
     const size_t named[4] = {r, r + 1, r + slice, r + slice + 1};
-    Run run{window, source, n, at};
+    Run run{fromWindow, source, n, at};
     for (int k = 0; k < 3; ++k) run.split[k] = starts[named[k + 1]];
     for (int k = 0; k < 4; ++k) run.offset[k] = targets[k] - starts[named[k]];
     _runs.push_back(run);
@@ -332,19 +361,19 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
       cubeRun(false, oldEntries[r], oldEntries[r + 1] - oldEntries[r], newEntries[r], r, oldStarts, targets);
     }
   };
-  size_t next = row(z0, 0);
-  std::uint32_t swept = 0;
-  for (int z = z0; z < z1; ++z) {
-    oldRows(next, row(z, y0));
-    for (int y = y0; y < y1; ++y) {
-      const size_t r = row(z, y);
+  size_t next = Row(grid, window.z0, 0);
+  std::uint32_t sweptAt = 0;
+  for (int z = window.z0; z < window.z1; ++z) {
+    oldRows(next, Row(grid, z, window.y0));
+    for (int y = window.y0; y < window.y1; ++y) {
+      const size_t r = Row(grid, z, y);
       const size_t named[4] = {r, r + 1, r + slice, r + slice + 1};
       std::uint32_t targets[4];
       for (int k = 0; k < 4; ++k) targets[k] = newStarts[named[k]];
       cubeRun(false, oldEntries[r], leftEntries[r], newEntries[r], r, oldStarts, targets);
       for (int k = 0; k < 4; ++k) targets[k] = newStarts[named[k]] + left[named[k]];
-      cubeRun(true, swept, middleEntries[r], newEntries[r] + leftEntries[r], r, _windowStarts.data(), targets);
-      swept += middleEntries[r];
+      cubeRun(true, sweptAt, middleEntries[r], newEntries[r] + leftEntries[r], r, _windowStarts.data(), targets);
+      sweptAt += middleEntries[r];
       // Right of the window: the same place from the row's end in both lists.
       std::uint32_t ends[4];
       for (int k = 0; k < 4; ++k) {
@@ -356,25 +385,27 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
       for (int k = 0; k < 4; ++k) run.offset[k] = targets[k] - ends[k];
       _runs.push_back(run);
     }
-    next = row(z, y1);
+    next = Row(grid, z, window.y1);
   }
-  oldRows(next, row(z1, 0));
-  const size_t tail = row(z1, 0);
+  oldRows(next, Row(grid, window.z1, 0));
+  const size_t tail = Row(grid, window.z1, 0);
   Run rest{false, oldEntries[tail], oldEntries[rows] - oldEntries[tail], newEntries[tail]};
-  for (std::uint32_t& o : rest.offset) o = vertices - oldStarts[rows];
+  for (std::uint32_t& o : rest.offset) o = newStarts[rows] - oldStarts[rows];
   _runs.push_back(rest);
-  Lay(mesh.MutableTriangles(), newEntries[rows], _runs, buffers.triangles.data());
+  Lay(mesh.MutableTriangles(), newEntries[rows], _runs, swept);
+}
 
-  // The window's rows take their new counts.
-  for (int z = z0; z <= z1; ++z)
-    for (int y = y0; y <= y1; ++y) {
-      const size_t r = row(z, y);
+void MetaballStoredFieldPatch::KeepCounts(const Grid& grid, const Window& window) {
+  const auto& [left, middle, right] = _parts.vertices;
+  const auto& [leftEntries, middleEntries, rightEntries] = _parts.entries;
+  for (int z = window.z0; z <= window.z1; ++z)
+    for (int y = window.y0; y <= window.y1; ++y) {
+      const size_t r = Row(grid, z, y);
       _vertexRows[r] = left[r] + middle[r] + right[r];
-      if (z < z1 && y < y1) _entryRows[r] = leftEntries[r] + middleEntries[r] + rightEntries[r];
+      if (z < window.z1 && y < window.y1) _entryRows[r] = leftEntries[r] + middleEntries[r] + rightEntries[r];
     }
   _vertexStarts.swap(_newVertexStarts);
   _entryStarts.swap(_newEntryStarts);
-  return true;
 }
 
 std::size_t MetaballStoredFieldPatch::ByteCount() const {

@@ -41,6 +41,12 @@ class MetaballStoredFieldPatch {
 
  private:
   enum class State { unknown, counted, refused };
+  /// The part of the grid a patch sweeps again: vertex columns x0 to x1, rows y0 to y1, slices
+  /// z0 to z1; cubes of columns x0 to x1 - 1, rows y0 to y1 - 1, layers z0 to z1 - 1.
+  struct Window {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    std::uint32_t vertices = 0, entries = 0;  ///< of the window's own parts, after the change
+  };
   /// A run of the new lists: old parts moved within them, or parts of the window's sweep. The
   /// indices of a triangle run name vertices of four rows, split where the second, third and
   /// fourth start; each row's are offset by its own amount.
@@ -63,6 +69,27 @@ class MetaballStoredFieldPatch {
                         int x1, RowParts& parts);
   /// Counts every row of the mesh; false when the counts are not the mesh's.
   bool CountMesh(const MetaballStoredField& field, const Grid& grid, const Mesh& mesh);
+  /// The window around the samples lo to hi; false when it is too large to gain.
+  static bool WindowAround(const Grid& grid, const int lo[3], const int hi[3], Window& window);
+  /// Counts the window's rows after the change in three parts and where each row's middle
+  /// starts in the window's sweep; false when an old row cannot hold its unchanged parts.
+  bool CountWindow(const MetaballStoredField& field, const Grid& grid, Window& window);
+  /// Sweeps the window's middle again into _window and buffers' triangles; false when it
+  /// made other counts than CountWindow found (a refused vertex).
+  bool SweepWindow(MetaballStoredField& field, MetaballSweepBuffers& buffers, const MetaballVertexBatch::Params& params,
+                   const Grid& grid, const Window& window);
+  /// Where every row starts in the new lists; false when the vertices are too few or reach
+  /// vertexCap.
+  bool PlanStarts(const Grid& grid, const Window& window, int vertexCap);
+  /// Lays the vertex lists out anew: each window row's middle, and the old parts between them.
+  void LayVertices(const Grid& grid, const Window& window, Mesh& mesh);
+  /// Lays the triangle list out anew, every index offset by how far the row it names moved.
+  void LayTriangles(const Grid& grid, const Window& window, const std::uint32_t* swept, Mesh& mesh);
+  /// The window's rows take their new counts, and the new starts become the mesh's.
+  void KeepCounts(const Grid& grid, const Window& window);
+  size_t Row(const Grid& grid, int z, int y) const {
+    return static_cast<size_t>(z) * static_cast<size_t>(grid.ny) + static_cast<size_t>(y);
+  }
 
   State _state = State::unknown;
   std::vector<std::uint32_t> _vertexRows, _entryRows;      ///< per row z * ny + y of the mesh
