@@ -77,8 +77,11 @@ function(slimegate_library name)
   endif()
   slimegate_require_links(${name} ${ARG_LINKS})
   slimegate_include_root(root ${name} ${dirs})
-  # Installed, the library's headers keep the same layout under an include folder of its own.
-  set(includes $<BUILD_INTERFACE:${root}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/slimegate/${name}>)
+  # Installed, the headers keep the layout of src/ below include/slimegate/: consumers write
+  # <slimegate/metaball/...>, and the headers' own includes ("engine/core/...") find each other
+  # through include/slimegate.
+  set(includes $<BUILD_INTERFACE:${root}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/slimegate>)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${includes})

@@ -1,10 +1,10 @@
 // Builds a metaball mesh from three cells and writes it as an OBJ file.
 //   mesh-from-cells OUTPUT.obj
-#include "engine/graphics/Mesh.h"
-#include "metaball/builder/MetaballBuildDef.h"
-#include "metaball/builder/MetaballBuilder.h"
-#include "metaball/cells/MetaballCellCluster.h"
-#include "metaball/io/MeshFileWriter.h"
+#include <slimegate/engine/graphics/Mesh.h>
+#include <slimegate/metaball/builder/MetaballBuildDef.h>
+#include <slimegate/metaball/builder/MetaballBuilder.h>
+#include <slimegate/metaball/cells/MetaballCellCluster.h>
+#include <slimegate/metaball/io/MeshFileWriter.h>
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix, builds examples/mesh-from-cells against it as
-# an outside project would, runs it and checks the OBJ it writes; also checks that the prefix
-# holds the programs and the assets and nothing of the tests or benchmarks.
+# an outside project would, once with CMake and once with pkg-config alone, runs it and checks
+# the OBJ it writes; also checks that the prefix holds the programs and the assets and nothing
+# of the tests or benchmarks, that the CMake package names missing components and passes on no
+# definition but glm's, and that the asset rule never installs a key file.
 #   consume-installed.sh BUILD_DIR SOURCE_DIR CMAKE [EXTRA_FLAGS]
 # EXTRA_FLAGS go to the example's compile and link lines (a sanitizer build's libraries need
 # the sanitizer's run-time).
@@ -12,12 +14,13 @@ source "$(dirname "$0")/scratch.sh"
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 
 # The installed programs find their assets from wherever they run.
 version=$(cd / && "$prefix/bin/metaball" --version)
 [[ $version =~ ^metaball\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "metaball --version printed '$version'"
 [ -f "$prefix/share/slimegate/assets/build-list.json" ] || fail "no assets under share/slimegate"
-(cd / && "$prefix/bin/slimegate" --list-scenes >/dev/null) || fail "installed slimegate cannot list its scenes"
+(cd / && "$prefix/games/slimegate" --list-scenes >/dev/null) || fail "installed slimegate cannot list its scenes"
 strays=$(find "$prefix" \( -iname '*_tests*' -o -iname '*bench*' -o -iname 'gtest*' \) -print)
 [ -z "$strays" ] || fail "tests or benchmarks installed: $strays"
 
@@ -32,6 +35,46 @@ found=$(sed -n 's/^slimegate_DIR:PATH=//p' "$scratch/example/CMakeCache.txt")
   || { cat "$scratch/build.log" >&2; fail "the example does not build"; }
 
 (cd "$scratch" && ./example/mesh-from-cells blob.obj) || fail "the example failed"
+
+# The same example with pkg-config alone.
+flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs slimegate) \
+  || fail "pkg-config does not know slimegate"
+# shellcheck disable=SC2086  # the flags are words
+c++ -std=c++20 -Wall -Wextra -Werror $extra "$source/examples/mesh-from-cells/main.cpp" $flags \
+  -o "$scratch/example-pc" >"$scratch/pc.log" 2>&1 || { cat "$scratch/pc.log" >&2; fail "the example does not build with pkg-config"; }
+(cd "$scratch" && ./example-pc blob-pc.obj && cmp -s blob.obj blob-pc.obj) \
+  || fail "the pkg-config build of the example failed or wrote another mesh"
+
+# Components: a missing one fails with a message naming it; only glm's definition leaks.
+mkdir -p "$scratch/components"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(components LANGUAGES CXX)' \
+  'find_package(slimegate CONFIG REQUIRED COMPONENTS metaball_builder nosuch alsomissing)' \
+  >"$scratch/components/CMakeLists.txt"
+if "$cmake" -S "$scratch/components" -B "$scratch/components/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  >"$scratch/components.log" 2>&1; then
+  fail "find_package accepted components that do not exist"
+fi
+grep -q "slimegate has no component nosuch, alsomissing" "$scratch/components.log" \
+  || { cat "$scratch/components.log" >&2; fail "the missing components are not named"; }
+definitions=$(grep -ho 'INTERFACE_COMPILE_DEFINITIONS "[^"]*"' "$prefix/$libdir"/cmake/slimegate/*.cmake | sort -u)
+[ "$definitions" = 'INTERFACE_COMPILE_DEFINITIONS "GLM_FORCE_CTOR_INIT"' ] \
+  || fail "the package passes on definitions: $definitions"
+
+# The asset rule with a key file present: the file stays behind.
+mkdir -p "$scratch/assets-rule/assets/scenes"
+echo '{}' >"$scratch/assets-rule/assets/build-list.json"
+echo '{"store":"fake-key"}' >"$scratch/assets-rule/assets/sdk-keys.json"
+echo '{"store":"fake-key"}' >"$scratch/assets-rule/assets/scenes/sdk-keys.json"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(assets LANGUAGES NONE)' \
+  "include(\"$source/cmake/InstallAssets.cmake\")" \
+  'slimegate_install_assets(${CMAKE_SOURCE_DIR}/assets share/slimegate/assets runtime)' \
+  >"$scratch/assets-rule/CMakeLists.txt"
+"$cmake" -S "$scratch/assets-rule" -B "$scratch/assets-rule/build" >/dev/null \
+  && "$cmake" --install "$scratch/assets-rule/build" --prefix "$scratch/assets-prefix" >/dev/null \
+  || fail "the asset rule does not install"
+[ -f "$scratch/assets-prefix/share/slimegate/assets/build-list.json" ] || fail "the asset rule installed no assets"
+keys=$(find "$scratch/assets-prefix" "$prefix" -name sdk-keys.json)
+[ -z "$keys" ] || fail "a key file was installed: $keys"
 
 # Well formed: positions of 3 (or 3 + colour) numbers, faces of 3 corners naming existing
 # vertices, and at least one of each.
