@@ -8,6 +8,7 @@
 #include "samples/HitPSControl.h"
 #include "samples/KeyHint.h"
 #include "samples/OrbitalMove.h"
+#include "samples/OutOfWorldReset.h"
 #include "samples/Rotate.h"
 #include "samples/SculptHistoryKeys.h"
 #include "samples/SphereGun.h"
@@ -29,6 +30,7 @@ void RegisterSampleComponents(ComponentRegistry& registry) {
   registry.Register<Rotate>();
   registry.Register<SculptHistoryKeys>();
   registry.Register<KeyHint>();
+  registry.Register<OutOfWorldReset>();
   registry.Register<TentacleControl>();
 }
 

@@ -208,7 +208,10 @@ void IncrementalModeling::Rebuild() {
   CreateMesh();
 }
 
+void IncrementalModeling::Awake() { _authoredStrokes = static_cast<int>(_brushHistory.size()); }
+
 void IncrementalModeling::ClearHistory() {
+  _authoredStrokes = 0;
   _brushHistory.clear();
   _undo.clear();
   _redo.clear();
@@ -256,7 +259,7 @@ void IncrementalModeling::BeforeExtraction() {
 
 bool IncrementalModeling::Undo() {
   if (_bMapsDirty) ResetMaps();
-  if (_undo.empty()) return false;
+  if (UndoCount() <= 0) return false;
   UndoStep step = std::move(_undo.back());
   _undo.pop_back();
   // Newest change first, so that a sample changed twice ends at its oldest value.

@@ -62,15 +62,17 @@ class IncrementalModeling : public ImplicitSurface {
   /// Replays the recorded strokes on the freshly zeroed map.
   void InitializePowerMap() override;
 
+  /// Takes the strokes of the history as authored (a scene's rooms) as the floor of undoing.
+  void Awake() override;
   /// Takes the last stroke back: the map returns bit for bit to what it was right before
   /// the stroke, the stroke leaves the history, and the mesh is rebuilt. False when there
-  /// is nothing to undo.
+  /// is nothing to undo: the strokes the surface came alive with stay, as after ClearHistory.
   bool Undo();
   /// Draws the last undone stroke again (back into the history) and rebuilds the mesh.
   /// False when there is nothing to redo. A new stroke forgets the undone ones.
   bool Redo();
   /// Strokes that Undo can take back, and Redo can put back.
-  int UndoCount() const { return static_cast<int>(_undo.size()); }
+  int UndoCount() const { return static_cast<int>(_undo.size()) - _authoredStrokes; }
   int RedoCount() const { return static_cast<int>(_redo.size()); }
   /// Bytes held for undoing: it grows with the samples the strokes changed, not with the grid.
   std::size_t UndoByteCount() const;
@@ -110,6 +112,7 @@ class IncrementalModeling : public ImplicitSurface {
   std::vector<UndoStep> _undo;
   std::vector<RedoStep> _redo;
   std::vector<SampleChange>* _recording = nullptr;  ///< the log of the stroke being drawn
+  int _authoredStrokes = 0;                         ///< the history's first strokes, which Undo leaves alone
 };
 
 /// Member names of the brush shape, as scene files store it.

@@ -1,5 +1,6 @@
-// The Tentacles scene of the build list, run in-process: the camera follows the big
-// tentacle, and a saved copy of the running scene comes back swinging.
+// Sample scenes of the build list, run in-process: in Tentacles the camera follows the big
+// tentacle and a saved copy of the running scene comes back swinging; in SculptedDungeon
+// undoing stops at the authored rooms and a walker that falls out is put back.
 #include "SampleRig.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/Camera.h"
@@ -7,8 +8,10 @@
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "metaball/cells/MetaballCellObject.h"
+#include "metaball/model/IncrementalModeling.h"
 #include "metaball/model/SkinnedMetaballSeed.h"
 #include "support/ResultChecks.h"
 #include "support/TempAssets.h"
@@ -97,6 +100,54 @@ TEST(TentacleScene, SavedWhileRunningComesBackSwinging) {
     moved = std::max(moved, Vec::Distance(tip.transform().position(), start));
   }
   EXPECT_GT(moved, 0.2f) << "the tip bone never moves";
+}
+
+TEST(SculptedDungeonScene, UndoStopsAtTheAuthoredRoomsAndAFallenWalkerComesBack) {
+  test::SampleWorld t;
+  Open(t, AssetLoader(kAssets), "SculptedDungeon");
+  SceneObject& player = *t.world.Find("Player");
+  const Vector3 start = player.transform().position();
+  const IncrementalModeling& surface = *t.world.Find("Dungeon")->GetComponent<IncrementalModeling>();
+  const std::size_t authored = surface.BrushHistory().size();
+  ASSERT_GT(authored, 0u);
+  const int vertices = surface.Mesh()->vertexCount();
+  // One shot, then eight presses of Z: the shot is taken back, the rooms stay.
+  test::FeedInput(t, [](InputState& s, int frame) {
+    test::TapKey(s, frame, 3, KeyCode::Space);
+    for (int k = 0; k < 8; ++k) test::TapKey(s, frame, 8 + 3 * k, KeyCode::Z);
+  });
+  t.Step(4);
+  ASSERT_EQ(surface.BrushHistory().size(), authored + 1);
+  t.Step(40);
+  EXPECT_EQ(surface.BrushHistory().size(), authored);
+  EXPECT_EQ(surface.Mesh()->vertexCount(), vertices);
+
+  // A walker below the world is put back where it started.
+  player.transform().position(Vector3(start.x, -60.0f, start.z));
+  t.Step();
+  EXPECT_LT(Vec::Distance(player.transform().position(), start), 0.2f);
+}
+
+TEST(SculptedDungeonScene, TheTunnelGunBoresDeepIntoTheWallAhead) {
+  test::SampleWorld t;
+  Open(t, AssetLoader(kAssets), "SculptedDungeon");
+  const Camera& eye = *Camera::main();
+  auto wallDistance = [&] {
+    RaycastHit hit;
+    const Ray ray = eye.ScreenPointToRay(Vector3(Screen::width() * 0.5f, Screen::height() * 0.5f, 0.0f));
+    return Physics::Raycast(ray, hit, 100.0f) ? hit.distance : 100.0f;
+  };
+  t.Step(10);
+  const float before = wallDistance();
+  test::FeedInput(t, [](InputState& s, int frame) {
+    test::TapKey(s, frame, 13, KeyCode::LeftShift);  // the tunnel gun (frames count from the load)
+    test::TapKey(s, frame, 16, KeyCode::Space);
+  });
+  const IncrementalModeling& surface = *t.world.Find("Dungeon")->GetComponent<IncrementalModeling>();
+  const std::size_t strokes = surface.BrushHistory().size();
+  t.Step(8);
+  ASSERT_EQ(surface.BrushHistory().size(), strokes + 1);
+  EXPECT_GT(wallDistance(), before + 3.0f) << "a dent of " << wallDistance() - before;
 }
 
 }  // namespace
