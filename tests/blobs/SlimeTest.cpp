@@ -207,5 +207,33 @@ TEST_F(SlimeDrag, LiftingKeepsTheShapeAndANewTouchContinuesFromIt) {
   ExpectNear(Now()[0] - deformed[0], ApexPull(apex, TouchPoint(apex.x, apex.y), TouchPoint(apex.x, apex.y + 0.1f)));
 }
 
+TEST_F(SlimeDrag, AnAnchorInsideTheFalloffStaysPutWhileItsNeighbourMoves) {
+  // A touch near the rim: the rim vertex nearest to it lies inside the falloff.
+  const Vector3 from = TouchPoint(0.8f, 0.0f);
+  const int n = filter->sharedMesh()->vertexCount();
+  int anchor = n - kSegments;
+  for (int v = n - kSegments; v < n; ++v)
+    if (Vec::Distance(rest[static_cast<size_t>(v)], from) < Vec::Distance(rest[static_cast<size_t>(anchor)], from))
+      anchor = v;
+  ASSERT_LT(Vec::Distance(rest[static_cast<size_t>(anchor)], from), 0.95f);
+  // Its neighbour: the vertex that is not on the rim nearest to it.
+  int neighbour = 0;
+  for (int v = 0; v < n - kSegments; ++v)
+    if (Vec::Distance(rest[static_cast<size_t>(v)], rest[static_cast<size_t>(anchor)]) <
+        Vec::Distance(rest[static_cast<size_t>(neighbour)], rest[static_cast<size_t>(anchor)]))
+      neighbour = v;
+  // The touch starts on the dome and slides to the rim; the last step pulls from there.
+  w.PointAt(OnTouch(0.3f, 0.0f));
+  w.Step();
+  w.PointAt(OnTouch(0.8f, 0.0f));
+  w.Step();
+  const std::vector<Vector3> before = Now();
+  w.PointAt(OnTouch(0.8f, 0.15f));
+  w.Step();
+  EXPECT_EQ(Now()[static_cast<size_t>(anchor)], rest[static_cast<size_t>(anchor)]);
+  EXPECT_NE(Now()[static_cast<size_t>(neighbour)], before[static_cast<size_t>(neighbour)]);
+  ExpectRimUnmoved();
+}
+
 }  // namespace
 }  // namespace sg
