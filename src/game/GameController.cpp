@@ -49,7 +49,55 @@ Result<void> CheckList(const std::vector<Ref<SceneObject>>& list, const char* na
   return {};
 }
 
+/// Entry i of a list while it lives: null once it is destroyed, or its destruction requested.
+SceneObject* Alive(const std::vector<Ref<SceneObject>>& list, int i) {
+  SceneObject* o = list[static_cast<std::size_t>(i)].get();
+  return o != nullptr && o->IsAlive() ? o : nullptr;
+}
+
 }  // namespace
+
+void GameController::WarnDestroyed(const char* list, int i, const char* consequence) const {
+  Debug::LogError("warning: GameController on '" + gameObject().name + "': " + list + "[" + std::to_string(i) +
+                  "] was destroyed; " + consequence);
+}
+
+const char* GameController::DestroyedRigField() const {
+  const std::pair<bool, const char*> rig[] = {
+      {static_cast<bool>(mainCamera), "mainCamera"}, {static_cast<bool>(slime), "slime"},
+      {static_cast<bool>(colliderT), "colliderT"},   {static_cast<bool>(colliderB), "colliderB"},
+      {static_cast<bool>(colliderL), "colliderL"},   {static_cast<bool>(colliderR), "colliderR"},
+      {static_cast<bool>(joystick), "joystick"}};
+  for (const auto& [alive, field] : rig)
+    if (!alive) return field;
+  return nullptr;
+}
+
+void GameController::ShowGhost(int i) {
+  if (SceneObject* old = slimeGoast.get(); old != nullptr && old->IsAlive()) old->SetActive(false);
+  slimeGoast = Alive(goastList, i);
+  _ghostShown = static_cast<bool>(slimeGoast);
+  if (!_ghostShown) {
+    WarnDestroyed("goastList", i, "no ghost at that gate");
+    return;
+  }
+  slimeGoast->SetActive(true);
+  FollowShape();
+}
+
+void GameController::FollowShape() {
+  if (!_ghostShown) return;
+  SceneObject* ghost = slimeGoast.get();
+  if (ghost == nullptr || !ghost->IsAlive()) {
+    // Destroyed while shown: said once, then there is no ghost until the next gate.
+    WarnDestroyed("goastList", idx, "no ghost at that gate");
+    slimeGoast = nullptr;
+    _ghostShown = false;
+    return;
+  }
+  ghost->transform().eulerAngles(slime->eulerAngles());
+  ghost->transform().localScale(slime->localScale());
+}
 
 CollisionReceiver::TriggerAction GameController::failureHandler() {
   return CollisionReceiver::TriggerAction::Bind<&GameController::onTriggerEnter>(*this);
@@ -83,8 +131,7 @@ void GameController::Awake() {
     enabled(false);
     return;
   }
-  slimeGoast = goastList[static_cast<std::size_t>(idx)];
-  slimeGoast->SetActive(true);
+  ShowGhost(idx);
   moveCoroutine = StartRoutine(moveLoop());
   for (CollisionReceiver* sensor : sensors()) sensor->AddOnTriggerEnterAction(failureHandler());
   _wired = true;
@@ -98,9 +145,15 @@ void GameController::OnDestroy() {
 
 Routine GameController::moveLoop() {
   const Vector3 diff = mainCamera->transform().position() - slime->position();
-  SceneObject* gate = gateList[static_cast<std::size_t>(idx)].get();
+  const int gates = static_cast<int>(gateList.size());
 
   for (;;) {
+    // Everything below is read through handles: an object of the rig that is gone ends the
+    // run with one line; a destroyed gate, ghost or pass effect is skipped.
+    if (const char* gone = DestroyedRigField()) {
+      Debug::LogError("GameController on '" + gameObject().name + "': " + gone + " was destroyed; the run stops");
+      co_return;
+    }
     // Steering.
     if (Input::GetMouseButton(0)) {
       const float h = joystick->Horizontal();
@@ -115,27 +168,24 @@ Routine GameController::moveLoop() {
       StartRoutine(revertScaleLoop());
     }
 
-    // Gate test: one gate per pass.
-    if (slime->position().z >= gate->transform().position().z) {
-      effectList[static_cast<std::size_t>(idx)]->SetActive(true);
-      ++idx;
-      if (idx >= static_cast<int>(gateList.size())) break;
-      gate = gateList[static_cast<std::size_t>(idx)].get();
-      slimeGoast->SetActive(false);
-      slimeGoast = goastList[static_cast<std::size_t>(idx)];
-      if (slimeGoast) {
-        slimeGoast->SetActive(true);
-        slimeGoast->transform().eulerAngles(slime->eulerAngles());
-        slimeGoast->transform().localScale(slime->localScale());
+    // Gate test: one gate per pass. A destroyed gate is passed over without its effect.
+    const SceneObject* gate = Alive(gateList, idx);
+    if (gate == nullptr) WarnDestroyed("gateList", idx, "the run skips that gate");
+    if (gate == nullptr || slime->position().z >= gate->transform().position().z) {
+      if (gate != nullptr) {
+        if (SceneObject* effect = Alive(effectList, idx))
+          effect->SetActive(true);
+        else
+          WarnDestroyed("effectList", idx, "no pass effect at that gate");
       }
+      ++idx;
+      if (idx >= gates) break;
+      ShowGhost(idx);
     }
 
     slime->position(slime->position() + Vector3(0.0f, 0.0f, 1.0f) * kForwardSpeed * Time::deltaTime());
     mainCamera->transform().position(slime->position() + diff);
-    if (slimeGoast) {
-      slimeGoast->transform().eulerAngles(slime->eulerAngles());
-      slimeGoast->transform().localScale(slime->localScale());
-    }
+    FollowShape();
     co_await NextFrame{};
   }
 
@@ -143,8 +193,10 @@ Routine GameController::moveLoop() {
   const Vector3 start = slime->position();
   const Vector3 end = start + Vector3(0.0f, 0.0f, 1.0f) * kGlideLength;
   co_await SimpleEasing::WaitForEasing(
-      [this, start, end](float t) { slime->position(Vec::Lerp(start, end, t)); }, kGlideSeconds,
-      SimpleEasing::QuartOut, false);
+      [this, start, end](float t) {
+        if (Transform* s = slime.get()) s->position(Vec::Lerp(start, end, t));
+      },
+      kGlideSeconds, SimpleEasing::QuartOut, false);
   const int level = LevelProgression::Advance();
   co_await WaitForSeconds{kPauseBeforeFade};
   Fade::LoadScene(LevelProgression::SceneName(level));
@@ -152,24 +204,27 @@ Routine GameController::moveLoop() {
 
 Routine GameController::revertScaleLoop() {
   const float startV = v;
-  const Vector3 startAngle = slime->eulerAngles();
+  const Vector3 startAngle = slime ? slime->eulerAngles() : Vector3(0.0f);
   co_await SimpleEasing::WaitForEasing(
       [this, startV, startAngle](float t) {
         v = startV + (0.0f - startV) * t;
-        slime->localScale(SlimeFigure::RevertScale(v, slime->localScale().z));
-        slime->eulerAngles(Vec::Lerp(startAngle, Vector3(0.0f), t));
+        Transform* s = slime.get();
+        if (s == nullptr) return;
+        s->localScale(SlimeFigure::RevertScale(v, s->localScale().z));
+        s->eulerAngles(Vec::Lerp(startAngle, Vector3(0.0f), t));
       },
       startV * kRevertSecondsPerV, SimpleEasing::BackOut, false);
-  PlaceSideSensors(*colliderL, *colliderR, 0.0f);
+  if (colliderL && colliderR) PlaceSideSensors(*colliderL, *colliderR, 0.0f);
 }
 
 void GameController::onTriggerEnter(CollisionReceiver& /*receiver*/, Collider& collider) {
+  if (!slime) return;  // the run has stopped already
   const Vector3 p = collider.ClosestPointOnBounds(slime->position());
   if (const SceneObject* prefab = hitEffectPrefab.get()) Spawn(hitEffectPrefab, p, prefab->transform().rotation());
   StopRoutine(moveCoroutine);
   StartRoutine(revertScaleLoop());
   StartRoutine(collisionLoop());
-  if (slimeGoast) slimeGoast->SetActive(false);
+  if (SceneObject* ghost = slimeGoast.get(); ghost != nullptr && ghost->IsAlive()) ghost->SetActive(false);
   StartRoutine(failLoop());
 }
 
@@ -178,11 +233,13 @@ Routine GameController::collisionLoop() {
   const Vector3 endPos(startPos.x, kRecoilFloorY, startPos.z - kRecoilBack);
   co_await SimpleEasing::WaitForEasing(
       [this, startPos, endPos](float t) {
+        Transform* body = slime.get();
+        if (body == nullptr) return;
         const float s = std::min(3.0f * t, 1.0f);
-        const Vector3 scale = slime->localScale();
-        slime->localScale(Vector3(scale.x, scale.y, Mathf::Lerp(0.5f, 1.0f, s)));
-        slime->position(Vector3(startPos.x, Mathf::Lerp(startPos.y, endPos.y, SimpleEasing::QuartIn(t)),
-                                Mathf::Lerp(startPos.z, endPos.z, t)));
+        const Vector3 scale = body->localScale();
+        body->localScale(Vector3(scale.x, scale.y, Mathf::Lerp(0.5f, 1.0f, s)));
+        body->position(Vector3(startPos.x, Mathf::Lerp(startPos.y, endPos.y, SimpleEasing::QuartIn(t)),
+                               Mathf::Lerp(startPos.z, endPos.z, t)));
       },
       kRecoilSeconds, SimpleEasing::Liner, false);
 }

@@ -64,7 +64,16 @@ class GameController final : public Component {
   std::vector<CollisionReceiver*> sensors() const;
   /// onTriggerEnter bound to this controller, as the sensors hold it.
   CollisionReceiver::TriggerAction failureHandler();
-  bool _wired = false;  ///< the set-up ran (a broken level never starts)
+  /// One warning line: entry i of list was destroyed, and what the run does without it.
+  void WarnDestroyed(const char* list, int i, const char* consequence) const;
+  /// The first field of the rig (camera, slime, sensors, joystick) whose object is gone, or null.
+  const char* DestroyedRigField() const;
+  /// Hides the ghost shown now and shows gate i's in the slime's shape (none when destroyed).
+  void ShowGhost(int i);
+  /// The ghost shown now takes the slime's turn and scale.
+  void FollowShape();
+  bool _wired = false;       ///< the set-up ran (a broken level never starts)
+  bool _ghostShown = false;  ///< slimeGoast was shown and has not been found destroyed since
 };
 
 }  // namespace sg

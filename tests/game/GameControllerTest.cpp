@@ -290,6 +290,66 @@ TEST_F(GateRun, HitDuringTheGlideDoesNotAdvanceTheLevel) {
   EXPECT_EQ(loads["GameScene_2"], 0);
 }
 
+// --- Destroyed list members -----------------------------------------------------------------------
+
+struct DestroyedCase {
+  const char* name;
+  const char* object;   ///< destroys itself a little later, as an effect with HitPSControl does
+  int after;            ///< frames run before
+  const char* warning;  ///< what the one warning line says
+  const char* dark;     ///< a pass effect that must stay hidden (or null)
+};
+
+class DestroyedMember : public LevelFixture, public ::testing::WithParamInterface<DestroyedCase> {
+ protected:
+  DestroyedMember() : LevelFixture(kFrame) {}
+};
+
+// Gates at z 2, 4 and 6 (passed in frames 17, 33 and 49). The entry is first asked to go (it
+// is skipped from then on) and a frame later really gone (its handle reads null).
+TEST_P(DestroyedMember, IsSkippedWithOneWarningAndTheRunGoesOn) {
+  const DestroyedCase& c = GetParam();
+  UseLevel({{{2.0f, false}, {4.0f, false}, {6.0f, false}}});
+  t.Step(c.after);
+  LogCapture log;
+  Object::Destroy(&object(c.object), 2.0f * kFrame);
+  ASSERT_GT(StepUntil([&] { return controller().idx == 3; }, 100), 0);
+  EXPECT_GT(StepUntil([&] { return Settings::GetInt("level", -1) == 2; }, 200), 0);  // the level ends as usual
+  const std::vector<std::string> errors = log.texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], std::string("warning: GameController on 'Game Controller': ") + c.warning);
+  for (const char* effect : {"Effect 1", "Effect 2", "Effect 3"}) {
+    const SceneObject* e = t.world.Find(effect);
+    if (e != nullptr) {
+      EXPECT_EQ(e->activeSelf(), c.dark == nullptr || effect != std::string(c.dark)) << effect;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DestroyedMember,
+    ::testing::Values(
+        DestroyedCase{"GateAhead", "Gate 2", 1, "gateList[1] was destroyed; the run skips that gate", "Effect 2"},
+        DestroyedCase{"GateBeingApproached", "Gate 1", 10, "gateList[0] was destroyed; the run skips that gate",
+                      "Effect 1"},
+        DestroyedCase{"LastGate", "Gate 3", 20, "gateList[2] was destroyed; the run skips that gate", "Effect 3"},
+        DestroyedCase{"GhostShown", "Ghost 1", 1, "goastList[0] was destroyed; no ghost at that gate", nullptr},
+        DestroyedCase{"GhostAhead", "Ghost 2", 1, "goastList[1] was destroyed; no ghost at that gate", nullptr},
+        DestroyedCase{"PassEffect", "Effect 1", 1, "effectList[0] was destroyed; no pass effect at that gate",
+                      nullptr}),
+    test::CaseName());
+
+TEST_F(GateRun, ADestroyedSlimeStopsTheRunWithOneLine) {
+  UseLevel({{{2.0f, false}, {4.0f, false}}});
+  t.Step(5);
+  LogCapture log;
+  Object::Destroy(&object("Slime"));  // its sensors go with it
+  t.Step(60);
+  EXPECT_EQ(log.texts(LogLevel::Error),
+            std::vector<std::string>{"GameController on 'Game Controller': slime was destroyed; the run stops"});
+  EXPECT_EQ(controller().idx, 0);
+}
+
 // --- Broken levels -----------------------------------------------------------------------------
 
 struct BrokenCase {
