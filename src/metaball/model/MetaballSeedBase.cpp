@@ -42,7 +42,7 @@ void MetaballSeedBase::CleanupBoneRoot() {
 bool MetaballSeedBase::CanBuild() {
   if (boneRoot && sourceRoot && HasRenderer()) return true;
   _errorMsg = std::string("boneRoot, sourceRoot and ") + RendererFieldName() + " must be set before building";
-  Debug::LogError("MetaballError : " + _errorMsg);
+  ReportError();
   return false;
 }
 
@@ -79,10 +79,11 @@ std::vector<Transform*> MetaballSeedBase::BoneRootChildren() const {
 bool MetaballSeedBase::FinishBuild(std::string message, const std::vector<Transform*>& childrenBefore) {
   _errorMsg = std::move(message);
   if (_errorMsg.empty()) {
+    _reportedCause.clear();
     CleanupBoneRoot();
     return true;
   }
-  Debug::LogError("MetaballError : " + _errorMsg);
+  ReportError();
   // The refused build still made its per-cell objects: they are the new children of
   // boneRoot, whole subtrees included.
   std::vector<Transform*> made;
@@ -93,6 +94,15 @@ bool MetaballSeedBase::FinishBuild(std::string message, const std::vector<Transf
     Object::Destroy(&child->gameObject());
   }
   return false;
+}
+
+void MetaballSeedBase::ReportError() {
+  std::string cause = _errorMsg.substr(0, _errorMsg.find('('));
+  if (cause == _reportedCause) return;
+  _reportedCause = std::move(cause);
+  std::string line = "MetaballError : " + _errorMsg;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  Debug::LogError(line);
 }
 
 void MetaballSeedBase::OnGui() {

@@ -75,8 +75,13 @@ class MetaballSeedBase : public ImplicitSurfaceMeshCreaterBase {
   /// placed below boneRoot (the previous build's objects stay, as does the previous mesh);
   /// on success destroys the previous build's objects. True on success.
   bool FinishBuild(std::string message, const std::vector<Transform*>& childrenBefore);
+  /// Logs a refused build's message as one line, unless the build before was refused for the
+  /// same cause (the message up to its figures in brackets): a seed rebuilt on every shot or
+  /// frame says it once, until a build succeeds or the cause changes.
+  void ReportError();
 
   std::string _errorMsg;
+  std::string _reportedCause;  ///< of the last refused build that was logged; empty after a success
   std::vector<Ref<SceneObject>> _boneNodes;
 };
 

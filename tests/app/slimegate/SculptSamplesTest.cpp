@@ -69,6 +69,25 @@ TEST(SculptSamples, ShotsGrowTheDungeonByOneNodeEach) {
   EXPECT_EQ(CountNamed(ReadJson(run.root / "grown.json"), "MetaballNode"), 2);
 }
 
+// Past about 118 shots the dungeon outgrows the builder's cell limit: every later shot is
+// refused for the same cause, which the log says once, on one line.
+TEST(SculptSamples, ShotsPastTheCellLimitAreRefusedWithOneLine) {
+  test::TempAssets run;
+  std::vector<std::pair<int, std::string>> shots;
+  for (int i = 0; i < 140; ++i) shots.emplace_back(10 + 4 * i, "Space");
+  run.Write("shots.json", Presses(shots));
+  const test::ProgramResult r =
+      test::RunProgram("slimegate", "--scene GrowingDungeon --headless --frames 580 --input '" +
+                                        (run.root / "shots.json").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string line = "error: MetaballError : Too many grid cells for building mesh (";
+  const size_t at = r.output.find(line);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
+  const size_t end = r.output.find('\n', at);
+  EXPECT_NE(r.output.substr(at, end - at).find("Make the area smaller"), std::string::npos) << r.output;
+}
+
 TEST(SculptSamples, SavedSculptComesBackWithItsStrokes) {
   test::TempAssets saved;
   // Two sphere shots, the tunnel gun, one carving shot, then undo and redo of it.

@@ -268,8 +268,8 @@ TEST_F(SeedTest, FailedBuildKeepsThePreviousMeshObjectsAndBones) {
     ASSERT_FALSE(seed->ErrorMsg().empty());
     const std::vector<std::string> errors = log.texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "MetaballError : " + seed->ErrorMsg());
     EXPECT_EQ(errors[0].rfind("MetaballError : Too many grid cells for building mesh (", 0), 0u);
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos);  // one line
     EXPECT_EQ(seed->Mesh(), good);
     EXPECT_EQ(seed->BoneNodes(), goodObjects);
     for (const auto& o : goodObjects) EXPECT_TRUE(o && o->IsAlive());
@@ -299,6 +299,31 @@ TEST_F(SeedTest, FailedBuildKeepsThePreviousMeshObjectsAndBones) {
   }
 }
 
+// A seed rebuilt after every shot or frame says why it refuses once per cause: the figures
+// may change from build to build, the cause has to change (or a build succeed) for a new line.
+TEST_F(SeedTest, ARepeatedRefusalIsReportedOncePerCause) {
+  const Nodes n = MakeHierarchy();
+  StaticMetaballSeed& seed = MakeSeed<StaticMetaballSeed>(n);
+  const float good = seed.gridSize;
+  struct Build {
+    float gridSize;
+    bool withBoneRoot;
+    int newLines;
+  };
+  const Build builds[] = {{0.001f, true, 1}, {0.0011f, true, 0}, {0.001f, true, 0},  {good, true, 0},
+                          {0.001f, true, 1}, {0.001f, false, 1}, {0.001f, false, 0}, {0.001f, true, 1}};
+  Transform* boneRoot = seed.boneRoot.get();
+  for (size_t i = 0; i < std::size(builds); ++i) {
+    SCOPED_TRACE("build " + std::to_string(i));
+    seed.gridSize = builds[i].gridSize;
+    seed.boneRoot = builds[i].withBoneRoot ? boneRoot : nullptr;
+    LogCapture log;
+    seed.CreateMesh();
+    EXPECT_EQ(static_cast<int>(log.texts(LogLevel::Error).size()), builds[i].newLines);
+    EXPECT_EQ(seed.ErrorMsg().empty(), builds[i].gridSize == good);  // the overlay shows every refusal
+  }
+}
+
 TEST_F(SeedTest, AutoUpdateWithATooLargeGridKeepsTheObjectCountFlat) {
   const Nodes n = MakeHierarchy();
   StaticMetaballSeed& seed = MakeSeed<StaticMetaballSeed>(n);
@@ -311,7 +336,7 @@ TEST_F(SeedTest, AutoUpdateWithATooLargeGridKeepsTheObjectCountFlat) {
   t.Step(5);
   Debug::SetEcho(true);
   EXPECT_EQ(ObjectCount(), objects);
-  EXPECT_EQ(log.Count(LogLevel::Error, "MetaballError : "), 5);
+  EXPECT_EQ(log.Count(LogLevel::Error, "MetaballError : "), 0);  // said once, in the first frame
   EXPECT_EQ(n.bones->childCount(), 0);
 }
 
