@@ -1,6 +1,7 @@
 #include "blobs/BlobShadow.h"
 
 #include "blobs/Metaball_old.h"
+#include "engine/core/FieldLimits.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/MeshFilter.h"
@@ -12,15 +13,16 @@ namespace sg {
 
 void BlobShadow::Awake() {
   const int n = std::max(resolution, 1);
+  if (!FieldWithin(*this, "resolution", n, 1, kMaxResolution, "no shadow grid is made")) return;
   const int side = n + 1;
   std::vector<Vector3> vertices;
-  vertices.reserve(static_cast<size_t>(side * side));
+  vertices.reserve(static_cast<size_t>(side) * static_cast<size_t>(side));
   for (int j = 0; j < side; ++j)
     for (int i = 0; i < side; ++i)
       vertices.emplace_back(size * (static_cast<float>(i) / static_cast<float>(n) - 0.5f), 0.0f,
                             size * (static_cast<float>(j) / static_cast<float>(n) - 0.5f));
   std::vector<uint32_t> triangles;
-  triangles.reserve(static_cast<size_t>(6 * n * n));
+  triangles.reserve(6 * static_cast<size_t>(n) * static_cast<size_t>(n));
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
       const auto a = static_cast<uint32_t>(j * side + i);

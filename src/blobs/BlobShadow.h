@@ -18,7 +18,10 @@ class BlobShadow final : public Component {
  public:
   Ref<Metaball_old> blob;   ///< the spheres that cast the shadow; set in the scene
   float size = 3.0f;        ///< side of the square grid, model units
-  int resolution = 32;      ///< grid cells along each side
+  int resolution = 32;      ///< grid cells along each side (below 1 reads as 1)
+  /// resolution: at most this; beyond it one error line and no grid (each shading pass costs
+  /// vertices x spheres).
+  static constexpr int kMaxResolution = 256;
   float softness = 0.5f;    ///< how far the shadow of one sphere reaches, model units
   float strength = 0.45f;   ///< opacity where the shadow is deepest (0..1)
 

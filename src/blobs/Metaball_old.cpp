@@ -1,6 +1,7 @@
 #include "blobs/Metaball_old.h"
 
 #include "blobs/DragPlane.h"
+#include "engine/core/FieldLimits.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -42,6 +43,8 @@ void Metaball_old::Awake() {
 void Metaball_old::Start() { StartRoutine(moveLoop()); }
 
 void Metaball_old::generateSphere() {
+  // Bounded before the count: the grid has (2 radius / interval)^2 points to test.
+  if (!FieldWithin(*this, "radius", radius, 0.0f, kMaxRadius, "no spheres are made")) return;
   const int n = GridCount(radius);
   if (n <= 0) return;
   // Count first: a disc of more spheres than the shader draws makes the first rows up to

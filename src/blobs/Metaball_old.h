@@ -22,6 +22,8 @@ class Metaball_old final : public Component {
   float radius = 0.0f;
   static constexpr float interval = 0.15f;  ///< upper bound of the disc's grid spacing
   static constexpr float size = 0.4f;       ///< uniform scale of each sphere
+  /// radius: 0 to this (past about 1.15 the disc has more spheres than the shader draws anyway).
+  static constexpr float kMaxRadius = 10.0f;
   MaterialPropertyBlock propBlock;          ///< the renderer's per-object shader values
   Ref<MeshRenderer> meshRenderer;           ///< on the same object; draws the blob
   std::vector<Ref<SceneObject>> sphereList; ///< the spheres, row by row
@@ -31,8 +33,9 @@ class Metaball_old final : public Component {
   /// Starts moveLoop.
   void Start() override;
   /// Fills the disc centred on the world origin, row by row (y outer, x inner), with spheres
-  /// on the "Metaball" layer whose centre lies at least 0.2 inside radius. A disc of more
-  /// spheres than the shader draws makes the first ones up to its limit, with one warning.
+  /// on the "Metaball" layer whose centre lies at least 0.2 inside radius. A radius outside 0
+  /// to kMaxRadius (or not a number) is refused with one error line and makes none; a disc of
+  /// more spheres than the shader draws makes the first ones up to its limit, with one warning.
   void generateSphere();
   /// Writes the current sphere positions to "_Positions" and hands the block over again.
   void updateMetaball();

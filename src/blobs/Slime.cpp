@@ -1,5 +1,6 @@
 #include "blobs/Slime.h"
 
+#include "engine/core/FieldLimits.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Layers.h"
 #include "engine/core/SceneObject.h"
@@ -27,7 +28,10 @@ void Slime::Awake() {
 
 void Slime::Start() {
   const MeshPtr& shared = meshFilter ? meshFilter->sharedMesh() : nullptr;
-  nearVertDict2 = shared ? BuildInwardNeighbours(shared->vertices()) : std::map<int, int>{};
+  const size_t vertices = shared ? shared->vertices().size() : 0;
+  const bool searchable = FieldWithin(*this, "the mesh's vertex count", static_cast<double>(vertices), 0, kMaxVertices,
+                                      "the slime does not deform");
+  nearVertDict2 = shared && searchable ? BuildInwardNeighbours(shared->vertices()) : std::map<int, int>{};
   _movable.clear();
   _movable.reserve(nearVertDict2.size());
   for (const auto& [vertex, inward] : nearVertDict2) _movable.push_back(vertex);

@@ -19,6 +19,10 @@ class MeshFilter;
 /// Deforms its object's own mesh copy under the pointer and keeps the collider on it.
 class Slime final : public Component {
  public:
+  /// The inward-neighbour search is quadratic: a mesh of more vertices is refused with one
+  /// error line and stays rigid (the largest dome has 8,193).
+  static constexpr int kMaxVertices = 10000;
+
   Ref<Camera> mainCamera;          ///< turns the pointer position into a ray; set in the scene
   Ref<MeshFilter> meshFilter;      ///< on the same object; found when the object comes alive
   Ref<MeshCollider> meshCollider;  ///< on the same object; found when the object comes alive
@@ -28,7 +32,7 @@ class Slime final : public Component {
 
   /// Finds the mesh filter and the mesh collider.
   void Awake() override;
-  /// Builds the inward-neighbour table, then starts mainLoop.
+  /// Builds the inward-neighbour table (none for a mesh above kMaxVertices), then starts mainLoop.
   void Start() override;
   /// One pass per physics step for the component's whole life: start a touch, or drag.
   Routine mainLoop();

@@ -1,5 +1,6 @@
 #include "blobs/SlimeDome.h"
 
+#include "engine/core/FieldLimits.h"
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/MeshFilter.h"
@@ -12,6 +13,10 @@
 namespace sg {
 
 void SlimeDome::Awake() {
+  constexpr const char* kRefused = "no dome is made";
+  if (!FieldWithin(*this, "rings", std::max(rings, 1), 1, kMaxRings, kRefused) ||
+      !FieldWithin(*this, "segments", std::max(segments, 3), 3, kMaxSegments, kRefused))
+    return;
   const MeshPtr mesh = Build(baseRadius, height, rings, segments);
   if (auto* filter = gameObject().GetComponent<MeshFilter>()) filter->sharedMesh(mesh);
   if (auto* collider = gameObject().GetComponent<MeshCollider>()) collider->sharedMesh(mesh);
@@ -20,8 +25,9 @@ void SlimeDome::Awake() {
 MeshPtr SlimeDome::Build(float baseRadius, float height, int rings, int segments) {
   rings = std::max(rings, 1);
   segments = std::max(segments, 3);
+  if (rings > kMaxRings || segments > kMaxSegments) return nullptr;
   std::vector<Vector3> vertices;
-  vertices.reserve(static_cast<size_t>(1 + rings * segments));
+  vertices.reserve(1 + static_cast<size_t>(rings) * static_cast<size_t>(segments));
   vertices.emplace_back(0.0f, 0.0f, -height);
   // A quarter ellipse from the apex (s = 0) to the rim (s = pi / 2) on every meridian.
   for (int k = 1; k <= rings; ++k) {
@@ -34,7 +40,7 @@ MeshPtr SlimeDome::Build(float baseRadius, float height, int rings, int segments
   }
   auto at = [segments](int ring, int j) { return static_cast<uint32_t>(1 + (ring - 1) * segments + j % segments); };
   std::vector<uint32_t> triangles;
-  triangles.reserve(static_cast<size_t>(3 * segments * (2 * rings - 1)));
+  triangles.reserve(3 * static_cast<size_t>(segments) * (2 * static_cast<size_t>(rings) - 1));
   // Clockwise seen from outside: the apex fan, then two triangles per quad between rings.
   for (int j = 0; j < segments; ++j) triangles.insert(triangles.end(), {0u, at(1, j + 1), at(1, j)});
   for (int k = 1; k < rings; ++k)

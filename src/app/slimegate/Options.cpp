@@ -33,7 +33,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
   app.add_option("--size", size, "Frame size WxH in pixels (default 540x960)");
   app.add_flag("--gizmos", o.gizmos, "Draw the gizmos of every object");
   app.add_flag("--check-scenes", o.checkScenes,
-               "Load every scene of the build list, save it, reload and save again; exit non-zero on a difference");
+               "Load every scene of the build list, save it, reload and save again, then play its first "
+               "frame; exit non-zero on a difference or an error");
   app.add_option("--save-scene", o.saveScene, "Write the active scene to FILE (scene file format) after the run");
   try {
     app.parse(argc, argv);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/core/EditorCommand.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/FrameDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/AssetLoader.h"
@@ -11,6 +13,30 @@
 #include "engine/io/SceneFile.h"
 
 namespace sg {
+namespace {
+
+/// Builds a scene of the build list as the game does and runs its first frame headless; the
+/// first error line either logged (with how many more), or none. Lines are not echoed: the
+/// check prints its own.
+Result<void> PlayFirstFrame(World& world, const std::string& name) {
+  constexpr float kFrame = 1.0f / 60.0f;
+  LogCapture log;
+  EngineContext::Current().reportedOnce.clear();  // each scene says its faults afresh
+  Debug::SetEcho(false);
+  const bool queued = world.LoadScene(name);
+  if (queued) RunHeadless(world, 1, kFrame);
+  Debug::SetEcho(true);
+  const std::vector<std::string> errors = log.texts(LogLevel::Error);
+  if (!errors.empty()) {
+    const std::string more =
+        errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more error lines)" : "";
+    return Failure{"in its first frame: " + errors[0] + more};
+  }
+  if (!queued || world.activeScene().name() != name) return Failure{"it did not load"};
+  return {};
+}
+
+}  // namespace
 
 int CheckScenes(World& world, const AssetLoader& assets) {
   const Result<std::string> list = assets.ReadText(BuildListFile::kAssetPath);
@@ -26,8 +52,9 @@ int CheckScenes(World& world, const AssetLoader& assets) {
   int failures = 0;
   for (const BuildListFile::Entry& e : entries.Get()) {
     const Result<std::string> text = assets.ReadText(e.file);
-    const Result<void> checked =
+    Result<void> checked =
         text.HasError() ? Result<void>(Failure{text.GetError()}) : SceneFile::CheckRoundTrip(world, text.Get(), e.file);
+    if (!checked.HasError()) checked = PlayFirstFrame(world, e.name);
     if (checked.HasError()) {
       ++failures;
       std::printf("FAILED %s: %s\n", e.name.c_str(), checked.GetError().c_str());

@@ -9,8 +9,9 @@ namespace sg {
 class AssetLoader;
 class World;
 
-/// Loads, saves, reloads and saves again every scene of the build list; prints one line per
-/// scene ("ok NAME" or the error) and returns the exit code (0 when all round-trip).
+/// Loads, saves, reloads and saves again every scene of the build list, then builds it as the
+/// game does and runs its first frame headless; prints one line per scene ("ok NAME", or
+/// "FAILED NAME: " and the first error) and returns the exit code (0 when all pass).
 int CheckScenes(World& world, const AssetLoader& assets);
 /// Writes the active scene to path; false with an error line when it cannot.
 bool SaveActiveScene(World& world, const std::string& path);

@@ -74,6 +74,8 @@ class EngineContext {
   std::int64_t worldPoseUpdates = 0;  ///< world poses computed by transforms: their cost, as a count
   /// Axis names already reported as unknown (one line each).
   std::set<std::string, std::less<>> reportedAxes;
+  /// Lines written with Debug::LogErrorOnce.
+  std::set<std::string, std::less<>> reportedOnce;
 
  private:
   Clock _ownClock;

@@ -25,6 +25,14 @@ void AppendToCaptures(LogLevel level, std::string_view text) {
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
+void Debug::LogErrorOnce(std::string_view text) {
+  // Bounded: past the cap a line is written every time rather than remembered.
+  constexpr std::size_t kRemembered = 1024;
+  std::set<std::string, std::less<>>& said = EngineContext::Current().reportedOnce;
+  if (said.contains(text)) return;
+  if (said.size() < kRemembered) said.emplace(text);
+  Write(LogLevel::Error, text);
+}
 void Debug::SetEcho(bool on) { EngineContext::Current().logEcho = on; }
 
 LogCapture::LogCapture() : _context(&EngineContext::Current()) { _context->logCaptures.push_back(this); }

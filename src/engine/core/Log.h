@@ -23,6 +23,9 @@ class Debug {
   static void Log(std::string_view text);
   /// Writes an error line.
   static void LogError(std::string_view text);
+  /// Writes an error line unless the same line was written this way before in the current
+  /// context (a fault met again and again, say once).
+  static void LogErrorOnce(std::string_view text);
   /// Turns the echo to standard error on or off in the current context (on by default).
   static void SetEcho(bool on);
 };

@@ -1,5 +1,6 @@
 #include "engine/fx/ParticleSystem.h"
 
+#include "engine/core/FieldLimits.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -19,8 +20,17 @@ float ParticleSystem::Random01() {
   return static_cast<float>(_random >> 8) / 16777216.0f;
 }
 
+bool ParticleSystem::FieldsWithinLimits() const {
+  constexpr const char* kRefused = "the system does not play";
+  return FieldWithin(*this, "maxParticles", maxParticles, 0, kMaxParticles, kRefused) &&
+         FieldWithin(*this, "duration", duration, looping ? kMinLoopingDuration : 0.0f, kMaxDuration,
+                     looping ? "a looping system does not play" : kRefused) &&
+         FieldWithin(*this, "rateOverTime", rateOverTime, 0.0f, kMaxRateOverTime, kRefused);
+}
+
 void ParticleSystem::Play() {
   if (_emitting) return;
+  if (!FieldsWithinLimits()) return;
   const size_t capacity = static_cast<size_t>(std::max(0, maxParticles));
   if (_particles.size() != capacity) {
     _particles.resize(capacity);
@@ -77,8 +87,11 @@ void ParticleSystem::Simulate(float dt) {
 
   // Emission: the burst, then the rate over the part of the frame inside the cycle; a
   // looping system carries on into the next cycle, another one stops at its end.
+  // Cycles are at least a millisecond long, frames at most seconds: the cap only guards the
+  // loop against a cycle too short to move the clock.
+  constexpr int kMaxCyclesPerStep = 100000;
   float left = dt;
-  while (_emitting && left >= 0.0f) {
+  for (int cycles = 0; _emitting && left >= 0.0f && cycles < kMaxCyclesPerStep; ++cycles) {
     if (_burstDue) {
       _burstDue = false;
       Emit(std::max(0, burstCount), 0.0f, 0.0f);
@@ -86,11 +99,13 @@ void ParticleSystem::Simulate(float dt) {
     // The rate owes a particle each time the debt passes a whole number; the first of this
     // stretch is due (1 - debt) / rate into it.
     const float inCycle = std::min(left, std::max(0.0f, duration - _time));
-    const float rate = std::max(0.0f, rateOverTime);
+    const float rate = rateOverTime > 0.0f ? std::min(rateOverTime, kMaxRateOverTime) : 0.0f;  // NaN reads as 0
     const float debt = _emitDebt;
     _emitDebt += rate * inCycle;
-    const int n = static_cast<int>(_emitDebt);
-    _emitDebt -= static_cast<float>(n);
+    const float owed = std::floor(_emitDebt);
+    _emitDebt -= owed;
+    // More than the capacity would be dropped anyway; the cap keeps the count an int.
+    const int n = static_cast<int>(std::min(owed, 2.0f * static_cast<float>(kMaxParticles)));
     if (n > 0) Emit(n, inCycle - (1.0f - debt) / rate, 1.0f / rate);
     _time += inCycle;
     left -= inCycle;

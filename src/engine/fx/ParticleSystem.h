@@ -16,6 +16,12 @@ namespace sg {
 
 class ParticleSystem final : public Component {
  public:
+  // Field limits: a system outside them does not play (one error line names the field).
+  static constexpr int kMaxParticles = 100000;          ///< maxParticles: 0 to this
+  static constexpr float kMinLoopingDuration = 0.001f;  ///< duration of a looping system: at least this
+  static constexpr float kMaxDuration = 1e6f;           ///< duration: at most this, seconds
+  static constexpr float kMaxRateOverTime = 1e6f;       ///< rateOverTime: 0 to this, per second
+
   /// One live particle (world space).
   struct Particle {
     Vector3 position;
@@ -42,6 +48,7 @@ class ParticleSystem final : public Component {
   int randomSeed = 1;           ///< same seed, same particles
 
   /// Starts a cycle from time 0 (burst included); a system that is already playing goes on.
+  /// A system whose fields are outside their limits does not start.
   void Play();
   /// Stops emitting; the live particles go on until they die.
   void Stop();
@@ -64,6 +71,8 @@ class ParticleSystem final : public Component {
   std::string TypeName() const override { return "ParticleSystem"; }
 
  private:
+  /// The fields are within their limits; otherwise one error line names the first that is not.
+  bool FieldsWithinLimits() const;
   void Emit(int n, float firstAge, float interval);
   float Random01();
 
