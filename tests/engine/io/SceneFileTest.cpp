@@ -363,5 +363,30 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
   }
 }
 
+// A component whose saved value moves with every visit of its fields, so that a scene saved,
+// reloaded and saved again differs: the round-trip check, the judge of the scene tests and the
+// scene fuzz targets, must see it. A scene without one passes.
+class Drifting final : public Component {
+ public:
+  int visits = 0;
+  void VisitFields(FieldVisitor& v) override {
+    ++visits;
+    v.Field("visits", visits);
+  }
+  std::string TypeName() const override { return "Drifting"; }
+};
+
+TEST_F(SceneFileTest, RoundTripCheckReportsASceneThatSavesDifferentlyAfterReloading) {
+  t.world.componentRegistry().Register<Drifting>();
+  const std::string same = R"({"objects": [{"id": 1, "name": "Still", "components": [{"type": "Sensor"}]}]})";
+  EXPECT_TRUE(test::Succeeded(SceneFile::CheckRoundTrip(t.world, same, "scenes/Still.json")));
+  const std::string drifting = R"({"objects": [{"id": 1, "name": "Drift", "components": [{"type": "Drifting"}]}]})";
+  const Result<void> checked = SceneFile::CheckRoundTrip(t.world, drifting, "scenes/Drift.json");
+  ASSERT_TRUE(checked.HasError());
+  const std::string prefix = "scenes/Drift.json: saved again after reloading, it differs from line ";
+  ASSERT_EQ(checked.GetError().rfind(prefix, 0), 0u) << checked.GetError();
+  EXPECT_GT(std::stoi(checked.GetError().substr(prefix.size())), 1) << checked.GetError();
+}
+
 }  // namespace
 }  // namespace sg
