@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/JsonText.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
 namespace sg {
@@ -10,7 +11,8 @@ void CreateMeshOnStart::Start() {
   if (auto* surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>())
     surface->CreateMesh();
   else
-    Debug::LogError("CreateMeshOnStart needs an ImplicitSurfaceMeshCreaterBase on '" + gameObject().name + "'");
+    Debug::LogError("CreateMeshOnStart needs an ImplicitSurfaceMeshCreaterBase on " +
+                    JsonText::TextExcerpt(gameObject().name));
 }
 
 }  // namespace sg

@@ -73,7 +73,9 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
       {"unknown option", "--bogus", "--bogus"},
       {"unknown scene", "--headless --scene Nope", "Nope"},
       {"unknown scene with a line break", "--headless --scene 'No\npe'", "Scene \"No\\npe\" couldn't be loaded"},
-      {"negative frames", "--headless --frames -2", "frames"},
+      {"negative frames", "--headless --frames -2",
+       "--frames: expected a frame count from 0 to 2147483647, got \"-2\""},
+      {"frames beyond an int", "--headless --frames 99999999999", "--frames: expected a frame count from 0 to"},
       {"missing input file", "--headless --input '" + (dir / "none.json").string() + "'", "none.json"},
       {"bad input script", "--headless --input '" + (dir / "bad.json").string() + "'", "Spcae"},
       {"endless input file", "--headless --input /dev/zero",
@@ -91,6 +93,59 @@ TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
       test::RunProgram("slimegate", "--headless --frames 2 --settings-dir '" + (dir / "bad.json").string() + "'");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("bad.json is not a folder"), std::string::npos) << r.output;
+}
+
+// Text from outside (option values, command names) is quoted as a short escaped excerpt: the
+// error stays one short line, and no escape code or line break of the input reaches the terminal.
+TEST(SlimegateCommandLine, ErrorsQuoteOutsideTextAsShortEscapedExcerpts) {
+  test::TempDir dir;
+  const std::string run = "--headless --scene RenderTest --frames 1 --settings-dir '" + (dir / "s").string() + "' ";
+  const std::string huge(120000, 'n');
+  const struct {
+    const char* what;
+    std::string args;
+    const char* line;  ///< the start of the error line
+  } cases[] = {
+      {"a command with a line break", run + "--command 'Cam\nera/Draw'",
+       "editor command \"Cam\\nera/Draw\": no object"},
+      {"a command with an escape code", run + "--command '\x1b[2JCamera/Draw'",
+       "editor command \"\\u001b[2JCamera/Draw\": no object"},
+      {"a 120 KB command", run + "--command '" + huge + "/Draw'", "editor command \"nnnnnnnnnnnnnnnnnnnn"},
+      {"a scene with an escape code", "--headless --settings-dir '" + (dir / "s").string() + "' --scene '\x1b[31mRed'",
+       "Scene \"\\u001b[31mRed\" couldn't be loaded"},
+      {"an option with an escape code", run + "'--b\x1b[31mogus'",
+       "The following argument was not expected: --b\\x1b[31mogus"},
+      {"a 120 KB option", run + "'--" + huge + "'", "The following argument was not expected: --nnnnnnnn"},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::RunProgram("slimegate", c.args);
+    EXPECT_NE(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << c.what << ": an escape code reached the output";
+    size_t errorLines = 0;
+    for (size_t start = 0; start < r.output.size();) {
+      const size_t end = std::min(r.output.find('\n', start), r.output.size());
+      const std::string line = r.output.substr(start, end - start);
+      EXPECT_LT(line.size(), 300u) << c.what;
+      if (line.find(c.line) != std::string::npos) ++errorLines;
+      start = end + 1;
+    }
+    EXPECT_EQ(errorLines, 1u) << c.what << ": " << r.output.substr(0, 2000);
+  }
+}
+
+// A target name near the longest a folder takes still saves (the temporary name is cut to fit),
+// and a private file stays private.
+TEST(SlimegateCommandLine, SaveSceneToALongNameKeepsAPrivateFilePrivate) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path target = dir / (std::string(245, 's') + ".json");
+  std::ofstream(target) << "{}";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  const auto r = test::RunProgram("slimegate", "--headless --scene Sample --frames 1 --settings-dir '" +
+                                                   (dir / "s").string() + "' --save-scene '" + target.string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(test::FileBytes(target).find("\"objects\""), std::string::npos);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // Hostile files in a copy of the asset folder: each is refused with one line naming it, without

@@ -18,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const auto loaded = store.values();
   fuzz::Check(store.Save().IsValid(), "a save to a scratch folder failed");
   fuzz::Check(SettingsStore(dir).values() == loaded, "saved settings read back different");
+  // Damaged inputs are kept aside under a new name each time; the next input starts clean.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/slimegate/SceneTools.h"
 
+#include "engine/io/JsonText.h"
+
 #include <cstdio>
 
 #include "engine/core/EditorCommand.h"
@@ -68,14 +70,15 @@ int CheckScenes(World& world, const AssetLoader& assets) {
 bool SaveActiveScene(World& world, const std::string& path) {
   const Result<Json> doc = SceneFile::Save(world, world.activeScene());
   if (doc.HasError()) {
-    Debug::LogError("scene '" + world.activeScene().name() + "' cannot be saved: " + doc.GetError());
+    Debug::LogError("scene " + JsonText::TextExcerpt(world.activeScene().name()) +
+                    " cannot be saved: " + doc.GetError());
     return false;
   }
   if (const Result<void> written = AtomicFile::Write(path, SceneFile::ToText(doc.Get())); written.HasError()) {
     Debug::LogError("cannot save the scene: " + written.GetError());
     return false;
   }
-  Debug::Log("saved scene '" + world.activeScene().name() + "' to " + path);
+  Debug::Log("saved scene " + JsonText::TextExcerpt(world.activeScene().name()) + " to " + path);
   return true;
 }
 
@@ -86,7 +89,7 @@ bool RunEditorCommands(World& world, const std::vector<std::string>& commands) {
       Debug::LogError(ran.GetError());
       return false;
     }
-    Debug::Log("ran " + command);
+    Debug::Log("ran " + JsonText::TextExcerpt(command));
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/io/JsonText.h"
 
 namespace sg {
 namespace {
@@ -19,14 +20,15 @@ SceneObject* FindObject(World& world, std::string_view path) {
 }  // namespace
 
 Result<void> RunEditorCommand(World& world, std::string_view objectAndCommand) {
-  const std::string quoted = "editor command '" + std::string(objectAndCommand) + "'";
+  const std::string quoted = "editor command " + JsonText::TextExcerpt(objectAndCommand);
   const size_t slash = objectAndCommand.rfind('/');
   if (slash == std::string_view::npos || slash == 0 || slash + 1 == objectAndCommand.size())
     return Failure{quoted + " is not of the form OBJECT/COMMAND"};
   const std::string_view objectName = objectAndCommand.substr(0, slash);
   const std::string_view command = objectAndCommand.substr(slash + 1);
   SceneObject* object = FindObject(world, objectName);
-  if (object == nullptr) return Failure{quoted + ": no object named '" + std::string(objectName) + "' in the scene"};
+  if (object == nullptr)
+    return Failure{quoted + ": no object named " + JsonText::TextExcerpt(objectName) + " in the scene"};
 
   const ComponentRegistry& registry = world.componentRegistry();
   std::string offered;
@@ -38,8 +40,9 @@ Result<void> RunEditorCommand(World& world, std::string_view objectAndCommand) {
     }
     for (const std::string& name : registry.CommandNames(*c)) offered += (offered.empty() ? "" : ", ") + name;
   }
-  return Failure{quoted + ": object '" + object->name + "' offers no command '" + std::string(command) + "' (" +
-         (offered.empty() ? std::string("it offers none") : "it offers " + offered) + ")"};
+  return Failure{quoted + ": object " + JsonText::TextExcerpt(object->name) + " offers no command " +
+                 JsonText::TextExcerpt(command) + " (" +
+                 (offered.empty() ? std::string("it offers none") : "it offers " + offered) + ")"};
 }
 
 }  // namespace sg

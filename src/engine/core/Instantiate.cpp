@@ -1,5 +1,7 @@
 #include "engine/core/Instantiate.h"
 
+#include "engine/io/JsonText.h"
+
 #include <unordered_map>
 
 #include "engine/core/Assert.h"
@@ -41,8 +43,8 @@ class Cloner {
     for (const SceneObject* from : order)
       for (const auto& c : from->components())
         if (c.get() != &from->transform() && c->IsAlive() && !_world.componentRegistry().IsRegistered(*c)) {
-          Debug::LogError("cannot clone '" + original.name + "': the class of component '" + c->TypeName() +
-                          "' on object '" + from->name + "' is not registered");
+          Debug::LogError("cannot clone " + JsonText::TextExcerpt(original.name) + ": the class of component '" +
+                          c->TypeName() + "' on object " + JsonText::TextExcerpt(from->name) + " is not registered");
           return nullptr;
         }
     for (const SceneObject* from : order) {

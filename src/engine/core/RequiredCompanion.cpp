@@ -1,6 +1,7 @@
 #include "engine/core/RequiredCompanion.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/io/JsonText.h"
 
 namespace sg {
 
@@ -11,8 +12,8 @@ std::string ProvideCompanion(Component& component) {
   for (const auto& c : object.components())
     if (c.get() != &component && c->IsAlive() && required->isCompanion(*c)) return {};
   if (required->makeDefault == nullptr) {
-    return "cannot add " + component.TypeName() + " to '" + object.name + "': it needs a component of type " +
-           std::string(required->typeName) +
+    return "cannot add " + component.TypeName() + " to " + JsonText::TextExcerpt(object.name) +
+           ": it needs a component of type " + std::string(required->typeName) +
            " on the same object, and that type is abstract (add a concrete one first)";
   }
   object.AttachComponent(required->makeDefault());

@@ -261,7 +261,8 @@ void World::ApplyPendingLoad() {
     _enclosingBuildTargets.clear();
     _pendingWake.clear();
     while (!next->objects().empty()) next->_objects.pop_back();
-    Debug::LogError("Scene '" + _buildList.NameAt(index) + "' was not loaded: " + built.GetError());
+    Debug::LogError("Scene " + JsonText::TextExcerpt(_buildList.NameAt(index)) +
+                    " was not loaded: " + built.GetError());
     return;
   }
   // Tear down the old scene (objects kept across loads live in the persistent scene).

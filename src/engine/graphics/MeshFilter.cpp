@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Primitives.h"
+#include "engine/io/JsonText.h"
 
 namespace sg {
 
@@ -11,7 +12,7 @@ const MeshPtr& MeshFilter::sharedMesh() const {
     if (auto type = Primitives::FromName(_builtinMesh))
       _mesh = Primitives::SharedMesh(*type);
     else
-      Debug::LogError("MeshFilter: no built-in mesh named '" + _builtinMesh + "'");
+      Debug::LogError("MeshFilter: no built-in mesh named " + JsonText::TextExcerpt(_builtinMesh));
   }
   return _mesh;
 }

@@ -1,6 +1,7 @@
 #include "engine/io/AssetLoader.h"
 
 #include "engine/io/FileText.h"
+#include "engine/io/JsonText.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,7 +51,7 @@ bool AssetLoader::IsAssetPath(std::string_view path) {
 }
 
 Result<std::string> AssetLoader::ReadText(std::string_view assetPath) const {
-  if (!IsAssetPath(assetPath)) return Failure{"'" + std::string(assetPath) + "' is not an asset path"};
+  if (!IsAssetPath(assetPath)) return Failure{JsonText::TextExcerpt(assetPath) + " is not an asset path"};
   const std::filesystem::path file = _root / std::filesystem::path(std::string(assetPath));
   Result<std::string> text = FileText::Read(file);
   std::error_code ec;

@@ -34,7 +34,8 @@ Result<std::vector<BuildListFile::Entry>> BuildListFile::Parse(std::string_view 
       return Failure{at + "needs a \"file\": a path below the asset folder, like \"scenes/Level.json\""};
     Entry entry{e["name"].get<std::string>(), e["file"].get<std::string>()};
     for (const Entry& other : found)
-      if (other.name == entry.name) return Failure{at + "scene \"" + entry.name + "\" is listed twice"};
+      if (other.name == entry.name)
+        return Failure{at + "scene " + JsonText::TextExcerpt(entry.name) + " is listed twice"};
     found.push_back(std::move(entry));
   }
   return found;

@@ -1,4 +1,5 @@
 #include "engine/io/FieldJson.h"
+
 #include "engine/io/JsonText.h"
 
 #include <fmt/format.h>
@@ -52,8 +53,12 @@ class Reader {
       const NamedField* found = nullptr;
       for (const NamedField& f : fields)
         if (f.name == key) found = &f;
+      if (found == nullptr) {  // the key is the file's text; the path so far is of declared names
+        _error = (prefix.empty() ? std::string() : "field '" + prefix + "': ") + "unknown field " +
+                 JsonText::TextExcerpt(key);
+        return false;
+      }
       const std::string path = prefix.empty() ? key : prefix + "." + key;
-      if (found == nullptr) return Fail(path, "no such field");
       if (!Field(value, found->field, path)) return false;
     }
     return true;

@@ -28,7 +28,7 @@ std::optional<std::string> UnknownKey(const Json& object, const std::string_view
 }
 
 std::string Label(std::int64_t id, const std::string& name) {
-  return "object " + std::to_string(id) + " \"" + name + "\"";
+  return "object " + std::to_string(id) + " " + JsonText::TextExcerpt(name);
 }
 
 const SceneObject& OwnerOf(const Object& target) {
@@ -48,7 +48,7 @@ int IndexAmongType(const Component& c) {
 
 std::string FieldTypeName(const World& world, const RefField& field) {
   std::string name = const_cast<World&>(world).componentRegistry().NameOf(*field.ops->type);
-  return name.empty() ? std::string("the field's type") : "'" + name + "'";
+  return name.empty() ? std::string("the field's type") : JsonText::TextExcerpt(name);
 }
 
 // Builds one document's objects into a scene: headers and ids first, then objects, parents,
@@ -152,7 +152,8 @@ class Loader final : public RefCodec {
       }
       return c.get();
     }
-    const std::string wanted = type != nullptr ? "'" + type->get<std::string>() + "'" : FieldTypeName(_world, field);
+    const std::string wanted =
+        type != nullptr ? JsonText::TextExcerpt(type->get<std::string>()) : FieldTypeName(_world, field);
     return Failure{Describe(*object) + " has no component " + wanted +
                    (index > 0 ? " at index " + std::to_string(index) : "")};
   }
@@ -172,7 +173,7 @@ class Loader final : public RefCodec {
   std::string Describe(const SceneObject& o) const {
     for (const Entry& e : _entries)
       if (e.object == &o) return e.label;
-    return "template '" + (_templates ? _templates->NameOf(o) : std::string()) + "'";
+    return "template " + JsonText::TextExcerpt(_templates ? _templates->NameOf(o) : std::string());
   }
 
   Result<SceneObject*> ById(std::int64_t id) const {
@@ -182,7 +183,8 @@ class Loader final : public RefCodec {
   }
 
   Result<SceneObject*> Template(const std::string& name) {
-    if (_templates == nullptr) return Failure{"template '" + name + "' cannot be loaded: no template library"};
+    if (_templates == nullptr)
+      return Failure{"template " + JsonText::TextExcerpt(name) + " cannot be loaded: no template library"};
     return _templates->Get(_world, name);
   }
 
@@ -250,7 +252,8 @@ class Loader final : public RefCodec {
       const Result<SceneObject*> root = Template(j["template"].get<std::string>());
       if (root.HasError()) return Fail(e, root.GetError());
       e.object = Instantiate(*root.Get());
-      if (e.object == nullptr) return Fail(e, "template '" + j["template"].get<std::string>() + "' cannot be cloned");
+      if (e.object == nullptr)
+        return Fail(e, "template " + JsonText::TextExcerpt(j["template"].get<std::string>()) + " cannot be cloned");
       if (j.contains("name")) e.object->name = j["name"].get<std::string>();
     } else {
       e.object = &_world.CreateObject(j.value("name", std::string("GameObject")));
@@ -307,7 +310,7 @@ class Loader final : public RefCodec {
       if (type == "Transform")
         return Fail(e, "component Transform: every object has one; give \"position\", \"rotation\" and \"scale\"");
       std::unique_ptr<Component> made = registry.Create(type);
-      if (made == nullptr) return Fail(e, "unknown component type '" + type + "'");
+      if (made == nullptr) return Fail(e, "unknown component type " + JsonText::TextExcerpt(type));
       Component& added = e.object->AttachComponent(std::move(made));
       if (c.contains("enabled")) {
         if (!c["enabled"].is_boolean()) return Fail(e, "component " + type + ": \"enabled\" must be true or false");
@@ -358,11 +361,12 @@ class Saver final : public RefCodec {
       where["template"] = name;
       if (field.target() != RefTarget::Component) return where;
     } else {
-      return Failure{"refers to \"" + owner.name + "\", which is neither in this scene nor a template's root"};
+      return Failure{"refers to " + JsonText::TextExcerpt(owner.name) +
+                     ", which is neither in this scene nor a template's root"};
     }
     const auto& c = static_cast<const Component&>(target);
     if (!_world.componentRegistry().IsRegistered(c))
-      return Failure{"refers to a component of an unregistered type on \"" + owner.name + "\""};
+      return Failure{"refers to a component of an unregistered type on " + JsonText::TextExcerpt(owner.name)};
     // The first component of the field's type needs no more than its object.
     for (const auto& other : owner.components())
       if (other->IsAlive() && field.Accepts(*other)) {
@@ -378,7 +382,7 @@ class Saver final : public RefCodec {
     if (!value.assetName.empty()) return Json(value.assetName);
     if (std::string name = _templates ? _templates->NameOf(*value.get()) : std::string(); !name.empty())
       return Json(name);
-    return Failure{"holds the live object \"" + value.get()->name + "\", not a template asset"};
+    return Failure{"holds the live object " + JsonText::TextExcerpt(value.get()->name) + ", not a template asset"};
   }
   Result<ObjectTemplate> ReadTemplate(const Json&) override { return Failure{"cannot be read while saving"}; }
 

@@ -1,5 +1,7 @@
 #include "engine/io/TemplateLibrary.h"
 
+#include "engine/io/JsonText.h"
+
 #include <algorithm>
 
 #include "engine/core/SceneObject.h"
@@ -21,9 +23,9 @@ bool TemplateLibrary::IsTemplateName(std::string_view name) {
 Result<SceneObject*> TemplateLibrary::Get(World& world, std::string_view name) {
   for (const Entry& e : _loaded)
     if (e.name == name) return e.root.get();
-  if (!IsTemplateName(name)) return Failure{"'" + std::string(name) + "' is not a template name"};
+  if (!IsTemplateName(name)) return Failure{JsonText::TextExcerpt(name) + " is not a template name"};
   if (std::find(_loading.begin(), _loading.end(), name) != _loading.end())
-    return Failure{"template '" + std::string(name) + "' contains itself"};
+    return Failure{"template " + JsonText::TextExcerpt(name) + " contains itself"};
   const std::string file = "templates/" + std::string(name) + ".json";
   const Result<std::string> text = _assets.ReadText(file);
   if (text.HasError()) return Failure{text.GetError()};

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/graphics/Mesh.h"
+#include "engine/io/JsonText.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsRecords.h"
 
@@ -65,7 +66,8 @@ bool MeshCollider::CopyTriangles(Built& b) {
     const size_t whole = list.size() - list.size() % 3;
     for (size_t i = 0; i < whole; ++i) {
       if (list[i] >= vertexCount) {
-        Debug::LogError("MeshCollider: mesh '" + mesh.name + "' has a triangle index out of range; no collision shape");
+        Debug::LogError("MeshCollider: mesh " + JsonText::TextExcerpt(mesh.name) +
+                        " has a triangle index out of range; no collision shape");
         b.scratchIndices.resize(0);
         return false;
       }

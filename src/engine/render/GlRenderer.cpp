@@ -11,6 +11,7 @@
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/Screen.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
+#include "engine/io/JsonText.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
@@ -487,7 +488,7 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
   const Material& mat = renderer.sharedMaterial() ? *renderer.sharedMaterial() : kDefault;
   const bool metaball = mat.shader == "Metaball";
   if (!metaball && mat.shader != "Standard" && mat.shader != "Unlit")
-    WarnOnce(mat.shader, "unknown shader \"" + mat.shader + "\": drawn with \"Standard\"");
+    WarnOnce(mat.shader, "unknown shader " + JsonText::TextExcerpt(mat.shader) + ": drawn with \"Standard\"");
   const GlProgram& prog = metaball ? *_metaball : *_mesh;
   glUseProgram(prog.id());
   const GpuMesh* gpu = BindMesh(renderer, mesh, prog);

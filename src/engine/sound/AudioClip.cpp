@@ -1,6 +1,7 @@
 #include "engine/sound/AudioClip.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 #include <stb_vorbis.h>
 
@@ -107,8 +108,9 @@ Result<Pcm> DecodeOgg(std::string_view bytes) {
 AudioClipPtr AudioClip::Create(std::string name, int channels, int frequency, std::vector<float> samples) {
   if (channels <= 0 || channels > kMaxChannels || frequency <= 0 ||
       samples.size() % static_cast<size_t>(channels) != 0) {
-    Debug::LogError("AudioClip '" + name + "': " + std::to_string(samples.size()) + " samples do not make frames of " +
-                    std::to_string(channels) + " channels at " + std::to_string(frequency) + " Hz");
+    Debug::LogError("AudioClip " + JsonText::TextExcerpt(name) + ": " + std::to_string(samples.size()) +
+                    " samples do not make frames of " + std::to_string(channels) + " channels at " +
+                    std::to_string(frequency) + " Hz");
     return nullptr;
   }
   return AudioClipPtr(new AudioClip(std::move(name), channels, frequency, std::move(samples)));

@@ -1,6 +1,7 @@
 #include "engine/sound/AudioClipAsset.h"
 
 #include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 #include "engine/sound/AudioClipLibrary.h"
 
 namespace sg {
@@ -22,7 +23,7 @@ const AudioClipPtr& AudioClipAsset::get() const {
     _clip = library->Get(path);
   } else {
     _clip = nullptr;
-    Debug::LogError("AudioClip: '" + path + "' cannot be loaded: the world has no clip library");
+    Debug::LogError("AudioClip: " + JsonText::TextExcerpt(path) + " cannot be loaded: the world has no clip library");
   }
   return _clip;
 }

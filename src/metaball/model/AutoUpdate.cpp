@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/RequiredCompanion.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/JsonText.h"
 #include "metaball/model/ImplicitSurfaceMeshCreaterBase.h"
 
 namespace sg {
@@ -11,7 +12,9 @@ void AutoUpdate::Awake() { _surface = gameObject().GetComponent<ImplicitSurfaceM
 
 void AutoUpdate::Start() {
   if (!_surface) _surface = gameObject().GetComponent<ImplicitSurfaceMeshCreaterBase>();
-  if (!_surface) Debug::LogError("AutoUpdate needs an ImplicitSurfaceMeshCreaterBase on '" + gameObject().name + "'");
+  if (!_surface)
+    Debug::LogError("AutoUpdate needs an ImplicitSurfaceMeshCreaterBase on " +
+                    JsonText::TextExcerpt(gameObject().name));
 }
 
 const RequiredCompanion* AutoUpdate::requiredCompanion() const {

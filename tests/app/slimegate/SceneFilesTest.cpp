@@ -98,13 +98,13 @@ TEST(SceneFiles, FailuresExitNonZeroWithOneClearLine) {
   };
   const Case cases[] = {
       {"--scene Sample --headless --command Ghost/Draw", "",
-       "editor command 'Ghost/Draw': no object named 'Ghost' in the scene"},
+       "editor command \"Ghost/Draw\": no object named \"Ghost\" in the scene"},
       {"--scene Sample --headless --command Start/Draw", "",
-       "editor command 'Start/Draw': object 'Start' offers no command 'Draw' (it offers none)"},
+       "editor command \"Start/Draw\": object \"Start\" offers no command \"Draw\" (it offers none)"},
       {"--scene Sample --headless --frames 0 --command Start/Draw", "", "--command runs after the first frame"},
       {"--scene Nowhere --headless", "", "Scene \"Nowhere\" couldn't be loaded because it has not been added"},
       {"--headless", "SLIMEGATE_ASSETS='" + broken.root.string() + "'",
-       "scenes/Broken.json: object 1 \"A\": unknown component type 'Nope'"},
+       "scenes/Broken.json: object 1 \"A\": unknown component type \"Nope\""},
       {"--check-scenes", "SLIMEGATE_ASSETS='" + broken.root.string() + "'", "FAILED Broken: scenes/Broken.json"},
       {"--list-scenes", "SLIMEGATE_ASSETS='" + (broken.root / "none").string() + "'",
        "build-list.json: cannot be read"},

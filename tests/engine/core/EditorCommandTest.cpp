@@ -33,11 +33,12 @@ TEST(EditorCommand, RunsByObjectNameOrPathAndNamesWhatIsMissing) {
       {"Blob/Rebuild", nullptr},
       {"Blob/Node/Draw", nullptr},
       {"Node/Draw", nullptr},
-      {"Blob/Nope", "editor command 'Blob/Nope': object 'Blob' offers no command 'Nope' (it offers Draw, Rebuild)"},
-      {"Node/Rebuild", "object 'Node' offers no command 'Rebuild' (it offers Draw)"},
-      {"Ghost/Draw", "editor command 'Ghost/Draw': no object named 'Ghost' in the scene"},
-      {"Blob/Ghost/Draw", "no object named 'Blob/Ghost'"},
-      {"Rebuild", "editor command 'Rebuild' is not of the form OBJECT/COMMAND"},
+      {"Blob/Nope",
+       "editor command \"Blob/Nope\": object \"Blob\" offers no command \"Nope\" (it offers Draw, Rebuild)"},
+      {"Node/Rebuild", "object \"Node\" offers no command \"Rebuild\" (it offers Draw)"},
+      {"Ghost/Draw", "editor command \"Ghost/Draw\": no object named \"Ghost\" in the scene"},
+      {"Blob/Ghost/Draw", "no object named \"Blob/Ghost\""},
+      {"Rebuild", "editor command \"Rebuild\" is not of the form OBJECT/COMMAND"},
       {"Blob/", "is not of the form OBJECT/COMMAND"},
   };
   for (const Case& c : cases) {

@@ -115,10 +115,10 @@ TEST_F(InstantiateTest, UnregisteredComponentRefusesTheWholeCopy) {
   const size_t before = t.world.activeScene().objects().size();
   LogCapture log;
   EXPECT_EQ(Instantiate(root), nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Sensor' on object 'child' is not registered"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Sensor' on object \"child\" is not registered"), 1);
   Object::DestroyImmediate(child.GetComponents<Sensor>().back());
   EXPECT_EQ(Instantiate(root), nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Unlisted' on object 'grandchild' is not registered"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "component 'Unlisted' on object \"grandchild\" is not registered"), 1);
   EXPECT_EQ(t.world.activeScene().objects().size(), before);
   EXPECT_EQ(Instantiate(ObjectTemplate{}), nullptr);
 }

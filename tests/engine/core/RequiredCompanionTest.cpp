@@ -69,7 +69,8 @@ TEST(RequiredCompanion, AnAbstractCompanionThatIsMissingRefusesTheComponent) {
   SceneObject& bare = t.Create("bare");
   LogCapture log;
   const NeedsProducer& refused = bare.AddComponent<NeedsProducer>();
-  EXPECT_EQ(log.Count(LogLevel::Error, "cannot add NeedsProducer to 'bare': it needs a component of type Producer"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "cannot add NeedsProducer to \"bare\": it needs a component of type Producer"),
+            1);
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(bare.GetComponent<NeedsProducer>(), nullptr);
   EXPECT_FALSE(refused.awoken);
@@ -98,7 +99,7 @@ TEST(RequiredCompanion, BuildsCheckOnceEverythingIsAttached) {
   ASSERT_NE(listed.GetComponent<NeedsProducer>(), nullptr);
   EXPECT_TRUE(listed.GetComponent<NeedsProducer>()->awoken);
   EXPECT_EQ(alone.GetComponent<NeedsProducer>(), nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error, "cannot add NeedsProducer to 'alone'"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "cannot add NeedsProducer to \"alone\""), 1);
 
   SceneObject* clone = Instantiate(listed);
   ASSERT_NE(clone, nullptr);

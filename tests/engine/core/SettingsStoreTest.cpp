@@ -92,6 +92,17 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST_F(SettingsStoreTest, APrivateFileStaysPrivateWhenSaved) {
+  fs::create_directories(dir);
+  WriteText(file(), "{\"level\": 1}");
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+  SettingsStore store(dir);
+  store.SetInt("level", 2);
+  ASSERT_TRUE(test::Succeeded(store.Save()));
+  EXPECT_EQ(SettingsStore(dir).GetInt("level"), 2);
+  EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(SettingsStoreTest, MissingFileReadsEmptyWithoutError) {
   LogCapture log;
   SettingsStore store(dir);

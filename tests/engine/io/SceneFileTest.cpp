@@ -308,35 +308,36 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
       {"wrong pose", R"({"objects": [{"id": 1, "name": "A", "rotation": [0, 90]}]})",
        "object 1 \"A\": field 'rotation': expected an array of 3 numbers, got array [0,90]"},
       {"unknown component type", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Prob"}]}]})",
-       "object 1 \"A\": unknown component type 'Prob'"},
+       "object 1 \"A\": unknown component type \"Prob\""},
       {"Transform as a component", R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Transform"}]}]})",
        "object 1 \"A\": component Transform: every object has one"},
-      {"unknown field", ProbeWith(R"({"sped": 1})"), "object 1 \"A\": component Probe: field 'sped': no such field"},
+      {"unknown field", ProbeWith(R"({"sped": 1})"), "object 1 \"A\": component Probe: unknown field \"sped\""},
       {"string for a float", ProbeWith(R"({"speed": "fast"})"),
        "component Probe: field 'speed': expected a number, got string \"fast\""},
       {"fraction for an int", ProbeWith(R"({"count": 1.5})"), "field 'count': expected an integer, got number 1.5"},
       {"unknown enum member", ProbeWith(R"({"shape": "cube"})"),
        "field 'shape': expected one of sphere, box, got string \"cube\""},
       {"bad field inside a record list", ProbeWith(R"({"_brushHistory": [{}, {"lenght": 1}]})"),
-       "field '_brushHistory[1].lenght': no such field"},
+       "field '_brushHistory[1]': unknown field \"lenght\""},
       {"dangling reference", ProbeWith(R"({"gateList": [1, 9]})"),
        "field 'gateList[1]': refers to object 9, which is not in the file"},
-      {"missing component", ProbeWith(R"({"sensor": 1})"), "field 'sensor': object 1 \"A\" has no component 'Sensor'"},
+      {"missing component", ProbeWith(R"({"sensor": 1})"),
+       "field 'sensor': object 1 \"A\" has no component \"Sensor\""},
       {"component of the wrong type", ProbeWith(R"({"sensor": {"object": 1, "type": "Probe"}})"),
-       "field 'sensor': the Probe of object 1 \"A\" is not a 'Sensor'"},
+       "field 'sensor': the Probe of object 1 \"A\" is not a \"Sensor\""},
       {"component index out of range",
        R"({"objects": [{"id": 1, "name": "A", "components": [{"type": "Sensor"},)"
        R"({"type": "Probe", "fields": {"any": {"object": 1, "type": "Sensor", "index": 1}}}]}]})",
-       "field 'any': object 1 \"A\" has no component 'Sensor' at index 1"},
+       "field 'any': object 1 \"A\" has no component \"Sensor\" at index 1"},
       {"unknown template", ProbeWith(R"({"effect": "Poof"})"), "field 'effect': templates/Poof.json: cannot be read"},
       {"template name that is a path", R"({"objects": [{"id": 1, "name": "A", "template": "../scenes/Main"}]})",
-       "object 1 \"A\": '../scenes/Main' is not a template name"},
+       "object 1 \"A\": \"../scenes/Main\" is not a template name"},
       {"broken template", R"({"objects": [{"id": 1, "name": "A", "template": "Broken"}]})",
        "templates/Broken.json: object 1 \"B\": component Sensor: field 'owner': refers to object 5"},
       {"template with two roots", R"({"objects": [{"id": 1, "template": "Twins"}]})",
        "templates/Twins.json: a template has one root object, this one has 2"},
       {"template that contains itself", R"({"objects": [{"id": 1, "template": "Loop"}]})",
-       "template 'Loop' contains itself"},
+       "template \"Loop\" contains itself"},
   };
   assets.Write("templates/Broken.json",
                R"({"objects": [{"id": 1, "name": "B", "components": [{"type": "Sensor", "fields": {"owner": 5}}]}]})");
@@ -356,7 +357,7 @@ TEST_F(SceneFileTest, MalformedFilesAreRefusedWithOneClearError) {
     t.Step();
     const std::vector<std::string> errors = log.texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Scene 'Other' was not loaded: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Scene \"Other\" was not loaded: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Main");
     EXPECT_EQ(Dump(t.world.activeScene()), running);

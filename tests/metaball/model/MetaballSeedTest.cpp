@@ -355,9 +355,10 @@ TEST_F(SeedTest, AutoUpdateRebuildsEveryFrame) {
   SceneObject& lonely = t.Create("Lonely");
   lonely.AddComponent<AutoUpdate>();
   t.Step(3);
-  EXPECT_EQ(log.Count(LogLevel::Error,
-                      "cannot add AutoUpdate to 'Lonely': it needs a component of type ImplicitSurfaceMeshCreaterBase"),
-            1);
+  EXPECT_EQ(
+      log.Count(LogLevel::Error,
+                "cannot add AutoUpdate to \"Lonely\": it needs a component of type ImplicitSurfaceMeshCreaterBase"),
+      1);
   EXPECT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(lonely.GetComponent<AutoUpdate>(), nullptr);
 }
