@@ -1,5 +1,6 @@
 #include "blobs/BlobComponents.h"
 
+#include "blobs/BlobResetKey.h"
 #include "blobs/BlobShadow.h"
 #include "blobs/CreateMeshOnStart.h"
 #include "blobs/Metaball.h"
@@ -19,6 +20,7 @@ void RegisterBlobComponents(ComponentRegistry& registry) {
   registry.Register<BlobShadow>();
   registry.Register<CreateMeshOnStart>();
   registry.Register<ScreenHint>();
+  registry.Register<BlobResetKey>();
 }
 
 }  // namespace sg

@@ -27,13 +27,21 @@ void Metaball::Start() {
   StartRoutine(mainLoop());
   // The routine's first pass holds nothing, so no node has moved yet.
   nearNodeDict.clear();
+  _startPositions.clear();
   for (const Ref<SceneObject>& a : nodeList) {
+    _startPositions.push_back(a->transform().position());
     std::vector<Ref<SceneObject>> near;
     const Vector3 pa = a->transform().position();
     for (const Ref<SceneObject>& b : nodeList)
       if (Vec::Distance(pa, b->transform().position()) < kNeighbourRadius) near.push_back(b);
     nearNodeDict[a->GetInstanceID()] = std::move(near);
   }
+}
+
+void Metaball::ResetShape() {
+  for (size_t i = 0; i < nodeList.size() && i < _startPositions.size(); ++i)
+    if (SceneObject* node = nodeList[i].get()) node->transform().position(_startPositions[i]);
+  if (ImplicitSurfaceMeshCreaterBase* s = surface.get()) s->CreateMesh();
 }
 
 bool Metaball::moveNode(SceneObject& node, const Vector3& diff, int depth) {

@@ -37,9 +37,14 @@ class Metaball final : public Component {
   /// the node's target (by the same diff, one level deeper). False when a neighbour would
   /// have to follow below level 2; what moved before the refusal stays moved.
   bool moveNode(SceneObject& node, const Vector3& diff, int depth);
+  /// Puts every node back where it lay at creation and rebuilds the blob.
+  void ResetShape();
 
   std::string TypeName() const override { return "Metaball"; }
   void VisitFields(FieldVisitor& v) override;
+
+ private:
+  std::vector<Vector3> _startPositions;  ///< of nodeList, at creation
 };
 
 }  // namespace sg

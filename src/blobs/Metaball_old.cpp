@@ -76,8 +76,15 @@ void Metaball_old::generateSphere() {
       sphere.transform().SetParent(&transform(), true);
       if (layer >= 0) sphere.layer = layer;
       sphereList.emplace_back(&sphere);
+      _made.emplace_back(x, y, 0.0f);
     }
   }
+}
+
+void Metaball_old::ResetShape() {
+  for (size_t i = 0; i < sphereList.size() && i < _made.size(); ++i)
+    if (SceneObject* s = sphereList[i].get()) s->transform().position(_made[i]);
+  updateMetaball();
 }
 
 void Metaball_old::updateMetaball() {

@@ -41,12 +41,15 @@ class Metaball_old final : public Component {
   void updateMetaball();
   /// One pass per physics step for the component's whole life: grab, or drag one sphere.
   Routine moveLoop();
+  /// Puts every sphere back where the disc made it and writes the positions again.
+  void ResetShape();
 
   std::string TypeName() const override { return "Metaball_old"; }
   void VisitFields(FieldVisitor& v) override;
 
  private:
   std::vector<Vector4> _positions;  ///< kept between drag steps
+  std::vector<Vector3> _made;       ///< each sphere's position as the disc made it
 };
 
 }  // namespace sg

@@ -85,9 +85,16 @@ void Slime::PushShape() {
   if (MeshCollider* collider = meshCollider.get()) collider->sharedMesh(_mesh);
 }
 
+void Slime::ResetShape() {
+  if (!_mesh || _vertices == _rest) return;
+  _vertices = _rest;
+  PushShape();
+}
+
 Routine Slime::mainLoop() {
   _mesh = meshFilter ? meshFilter->mesh() : nullptr;
   _vertices = _mesh ? _mesh->vertices() : std::vector<Vector3>{};
+  _rest = _vertices;
   bool touch = false;
   Vector3 hitPos(0.0f);
   const int touchMask = LayerMask::GetMask({"Touch"});

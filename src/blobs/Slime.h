@@ -36,6 +36,9 @@ class Slime final : public Component {
   void Start() override;
   /// One pass per physics step for the component's whole life: start a touch, or drag.
   Routine mainLoop();
+  /// Puts every vertex back where the mesh had it when the drag routine began; a touch in
+  /// progress goes on from there.
+  void ResetShape();
 
   /// The inward-neighbour table of a vertex list (mesh space): for each vertex, the nearest
   /// vertex within 0.2 that lies closer to the origin in the same XY direction (under 0.1
@@ -56,6 +59,7 @@ class Slime final : public Component {
 
   MeshPtr _mesh;                  ///< the mesh filter's per-object copy
   std::vector<Vector3> _vertices; ///< working positions, mesh space
+  std::vector<Vector3> _rest;     ///< the positions before the first drag
   std::vector<int> _movable;      ///< keys of nearVertDict2 in increasing order
   std::vector<Vector3> _moved;    ///< new positions of one step, one per movable vertex
 };

@@ -9,6 +9,7 @@
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Screen.h"
+#include "engine/input/InputSource.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -36,6 +37,21 @@ std::vector<float> Flatten(const std::vector<Vector3>& v) {
   for (const Vector3& p : v) out.insert(out.end(), {p.x, p.y, p.z});
   return out;
 }
+
+/// Presses R in the first frame it is polled for.
+class PressR final : public InputSource {
+ public:
+  void Poll(InputState& state, int, float) override {
+    if (!_pressed)
+      state.KeyDown(KeyCode::R);
+    else
+      state.KeyUp(KeyCode::R);
+    _pressed = true;
+  }
+
+ private:
+  bool _pressed = false;
+};
 
 const SceneCase kScenes[] = {
     {"JellySlime", "Slime",
@@ -66,7 +82,7 @@ TEST(BlobScenes, EachLoadsByNameWithItsHintAndFollowsADrag) {
     ASSERT_TRUE(t.world.LoadScene(c.scene));
     t.Step();
     ASSERT_NE(t.world.Find("Hint"), nullptr);
-    EXPECT_EQ(t.world.Find("Hint")->GetComponent<ScreenHint>()->text, "drag the blob");
+    EXPECT_EQ(t.world.Find("Hint")->GetComponent<ScreenHint>()->text, "drag the blob, R resets it");
     const std::vector<float> before = c.state(t.world);
     ASSERT_FALSE(before.empty());
 
@@ -86,6 +102,12 @@ TEST(BlobScenes, EachLoadsByNameWithItsHintAndFollowsADrag) {
     t.world.input().PointerUp();
     t.Step();
     EXPECT_NE(c.state(t.world), before);
+    // R puts the blob back into its rest shape (a key goes down at the start of a frame).
+    t.world.SetInputSource(std::make_unique<PressR>());
+    t.Step(2);
+    const std::vector<float> reset = c.state(t.world);
+    ASSERT_EQ(reset.size(), before.size());
+    for (size_t i = 0; i < reset.size(); ++i) ASSERT_NEAR(reset[i], before[i], 1e-5f) << i;
   }
 }
 
