@@ -56,8 +56,7 @@ builds meshes from arrays of cell positions, radii, densities and
 colours, skinned or not, sculpts grid surfaces from strokes, and returns
 numpy arrays or writes OBJ, PLY and glTF files.")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-    "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${SLIMEGATE_PYTHON_NEXT_MINOR}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${SLIMEGATE_PYTHON_DEPENDS}")
 endif()
 
 include(CPack)

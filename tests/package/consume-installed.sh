@@ -21,6 +21,9 @@ version=$(cd / && "$prefix/bin/metaball" --version)
 [[ $version =~ ^metaball\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "metaball --version printed '$version'"
 [ -f "$prefix/share/slimegate/assets/build-list.json" ] || fail "no assets under share/slimegate"
 (cd / && "$prefix/games/slimegate" --list-scenes >/dev/null) || fail "installed slimegate cannot list its scenes"
+if compgen -G "$build/python/slimegate*.so" >/dev/null; then
+  compgen -G "$prefix/lib/python3/dist-packages/slimegate*.so" >/dev/null || fail "the Python module is not installed"
+fi
 strays=$(find "$prefix" \( -iname '*_tests*' -o -iname '*bench*' -o -iname 'gtest*' \) -print)
 [ -z "$strays" ] || fail "tests or benchmarks installed: $strays"
 

@@ -51,3 +51,17 @@ printf '(0, 0, 0);(0.6, 0, 0)' >"$scratch/pair.txt"
 "$root/usr/bin/metaball" build "$scratch/pair.txt" --radius 0.5 -o "$scratch/pair.ply" \
   || fail "unpacked metaball build failed"
 [ -s "$scratch/pair.ply" ] || fail "unpacked metaball build wrote nothing"
+
+# The Python module's package, when the module was built: where Debian's Python finds it, and
+# importable from there (a sanitizer build's module needs the sanitizers preloaded: not here).
+python_debs=("$scratch"/out/python3-slimegate_*.deb)
+if [ -f "$build/python/"slimegate*.so ]; then
+  [ -f "${python_debs[0]}" ] || fail "no python3-slimegate_*.deb made"
+  dpkg -x "${python_debs[0]}" "$root"
+  module=$(find "$root/usr/lib/python3/dist-packages" -name 'slimegate*.so')
+  [ -n "$module" ] || fail "python3-slimegate holds no module under /usr/lib/python3/dist-packages"
+  if [ "${SANITIZED:-}" != 1 ]; then
+    PYTHONPATH="$root/usr/lib/python3/dist-packages" "${PYTHON:-python3}" -c 'import slimegate, sys; sys.exit(0 if slimegate.__version__ == sys.argv[1] else 1)' \
+      "$(cd / && "$build/bin/metaball" --version | cut -d' ' -f2)" || fail "the packaged module does not import"
+  fi
+fi

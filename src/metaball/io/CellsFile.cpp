@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace sg {
 
 Result<std::vector<CellsFile::Cell>> CellsFile::Parse(std::string_view text, std::string_view name) {
@@ -39,6 +41,25 @@ Result<std::vector<CellsFile::Cell>> CellsFile::Parse(std::string_view text, std
   } catch (const JsonFields::Error& e) {
     return Failure{e.what()};
   }
+}
+
+Result<void> CellsFile::Check(const std::vector<Cell>& cells, std::string_view name) {
+  const auto finite = [](const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    const auto fail = [&](const char* key, const std::string& what) {
+      return Failure{fmt::format("{}: cells[{}]: {} {}", name, i, key, what)};
+    };
+    if (!finite(c.position)) return fail("position", "has a value that is not a finite number");
+    if (!std::isfinite(c.radius)) return fail("radius", fmt::format("is not a finite number ({})", c.radius));
+    if (c.radius < 0.0f) return fail("radius", fmt::format("is negative ({})", c.radius));
+    if (!std::isfinite(c.density)) return fail("density", fmt::format("is not a finite number ({})", c.density));
+    if (!finite(c.color)) return fail("color", "has a value that is not a finite number");
+    if (c.parent != -1 && (c.parent < 0 || static_cast<size_t>(c.parent) >= i)) {
+      return fail("parent", fmt::format("{} is not an earlier cell (parents come before their children)", c.parent));
+    }
+  }
+  return {};
 }
 
 Result<std::vector<CellsFile::Cell>> CellsFile::Read(const std::filesystem::path& path) {

@@ -31,6 +31,9 @@ class CellsFile {
   /// Parses the text of a cells file; name (the file's name) prefixes messages. An error
   /// names the file and the cell.
   static Result<std::vector<Cell>> Parse(std::string_view text, std::string_view name);
+  /// Checks cells given some other way (the Python module's arrays) by the file's rules, with
+  /// its messages: finite numbers, no negative radius, parents earlier; name prefixes messages.
+  static Result<void> Check(const std::vector<Cell>& cells, std::string_view name);
   /// Reads and parses a cells file.
   static Result<std::vector<Cell>> Read(const std::filesystem::path& path);
 };
