@@ -28,7 +28,7 @@ slimegate_install_assets(${PROJECT_SOURCE_DIR}/assets ${CMAKE_INSTALL_DATADIR}/s
 # Manual pages from the programs' own --help, made after the programs are built.
 set(man_pages)
 function(slimegate_man_page target section name summary)
-  if(NOT TARGET ${target})
+  if(NOT TARGET ${target} OR CMAKE_CROSSCOMPILING)  # a cross-built program cannot run here
     return()
   endif()
   set(out ${CMAKE_BINARY_DIR}/man/${name}.${section}.gz)

@@ -60,6 +60,13 @@ py::array_t<T> Array(const T* data, size_t rows, size_t width) {
   return out;
 }
 
+// The floats of a list of vectors or colours (null for an empty list).
+template <typename V>
+const float* Floats(const std::vector<V>& list) {
+  static_assert(sizeof(V) % sizeof(float) == 0);
+  return reinterpret_cast<const float*>(list.data());
+}
+
 // A built mesh as numpy arrays, in the engine's own space (left-handed, y up, clockwise
 // front faces), the way the .json dump holds it; the files convert as the tool does.
 struct PyMesh {
@@ -69,10 +76,10 @@ struct PyMesh {
   bool cut = false;
   std::string warning;
 
-  py::array_t<float> Vertices() const { return Array(&mesh->vertices().data()->x, mesh->vertices().size(), 3); }
-  py::array_t<float> Normals() const { return Array(&mesh->normals().data()->x, mesh->normals().size(), 3); }
-  py::array_t<float> Uvs() const { return Array(&mesh->uv().data()->x, mesh->uv().size(), 2); }
-  py::array_t<float> Colors() const { return Array(&mesh->colors().data()->r, mesh->colors().size(), 4); }
+  py::array_t<float> Vertices() const { return Array(Floats(mesh->vertices()), mesh->vertices().size(), 3); }
+  py::array_t<float> Normals() const { return Array(Floats(mesh->normals()), mesh->normals().size(), 3); }
+  py::array_t<float> Uvs() const { return Array(Floats(mesh->uv()), mesh->uv().size(), 2); }
+  py::array_t<float> Colors() const { return Array(Floats(mesh->colors()), mesh->colors().size(), 4); }
   py::array_t<uint32_t> Triangles() const { return Array(mesh->triangles().data(), mesh->triangles().size() / 3, 3); }
   py::array_t<float> BoneWeights() const {
     std::vector<float> w;
