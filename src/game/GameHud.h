@@ -1,7 +1,10 @@
 #pragma once
 // The gate run's overlay: the level number, a progress bar of gates passed, a one-line hint
-// until the finger first goes down, and a banner once the last gate is passed (the closing
-// glide). It only reads the controller's public state; sizes follow the shorter screen side.
+// until the finger first goes down, a flash and "Try again" after a hit, and a banner once
+// the last gate is passed (the closing glide). It reads the controller's public state and
+// hides the joystick while the run takes no steering (after a hit, after the last gate), so
+// that a press then shows no dead stick. Sizes and places follow the shorter screen side, so
+// portrait, landscape and square windows keep the same layout.
 #include "engine/core/Object.h"
 #include "engine/graphics/Graphic.h"
 
@@ -20,12 +23,21 @@ class GameHud final : public Graphic {
   int level = 1;  ///< number shown
   Color barColor{0.2f, 0.86f, 0.42f, 1.0f};
 
+  /// Where the HUD's parts go on a screen of that size: GUI rectangles (top-left origin).
+  struct Layout {
+    Rect title, bar, hint, banner;
+    float unit = 0.0f;  ///< the shorter screen side, pixels
+  };
+  static Layout LayoutFor(const Vector2& screen);
+
   /// Gates passed so far and in all (0, 0 without a controller).
   int gatesPassed() const;
   int gateCount() const;
+  /// The run has stopped at a hit: the level starts over after the wait.
+  bool failed() const;
   /// The texts shown this frame; empty when hidden.
   std::string_view hintText() const;
-  std::string_view bannerText() const;
+  std::string bannerText() const;
 
   void Update() override;
   void OnGui() override;
@@ -34,7 +46,8 @@ class GameHud final : public Graphic {
   std::string TypeName() const override { return "GameHud"; }
 
  private:
-  bool _touched = false;  ///< the finger went down since the level started
+  bool _touched = false;    ///< the finger went down since the level started
+  float _failedAt = -1.0f;  ///< scaled time the hit was first seen; -1: no hit
 };
 
 }  // namespace sg

@@ -8,6 +8,7 @@
 namespace sg {
 
 void GateDrop::OnEnable() {
+  if (ghost) ghost->SetActive(false);
   if (gate) StartRoutine(Drop());
 }
 
@@ -23,6 +24,7 @@ Routine GateDrop::Drop() {
 
 void GateDrop::VisitFields(FieldVisitor& v) {
   v.Field("gate", gate);
+  v.Field("ghost", ghost);
   v.Field("depth", depth);
   v.Field("duration", duration);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Drops a passed gate's frame below the track, fast at first, and hides it. It sits on the
-// gate's pass effect, so it starts when the gate run shows that effect; the frame lies wholly
-// behind the slime by then, and without it the frame would stand between the slime and the
-// following camera until the camera passes it.
+// Drops a passed gate's frame below the track, fast at first, and hides it, and hides the
+// gate's ghost at once (the gate run moves the ghost on to the next gate, but not after the
+// last one). It sits on the gate's pass effect, so it starts when the gate run shows that
+// effect; the frame lies wholly behind the slime by then, and without it the frame would
+// stand between the slime and the following camera until the camera passes it.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -12,7 +13,8 @@ class SceneObject;
 
 class GateDrop final : public Component {
  public:
-  Ref<SceneObject> gate;  ///< the frame to drop (its colliders go with it)
+  Ref<SceneObject> gate;   ///< the frame to drop (its colliders go with it)
+  Ref<SceneObject> ghost;  ///< the gate's ghost, hidden when the gate is passed
   float depth = 10.0f;    ///< world units the frame sinks
   float duration = 0.2f;  ///< seconds of scaled time
 

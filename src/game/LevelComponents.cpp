@@ -9,13 +9,17 @@
 #include "game/GameHud.h"
 #include "game/GateDrop.h"
 #include "game/GateShape.h"
+#include "game/GhostFit.h"
+#include "game/PauseOverlay.h"
 
 namespace sg {
 
 void RegisterLevelComponents(ComponentRegistry& registry) {
   registry.Register<GateShape>();
   registry.Register<GateDrop>();
+  registry.Register<GhostFit>();
   registry.Register<GameHud>();
+  registry.Register<PauseOverlay>();
 }
 
 void RegisterLevelSceneTypes(ComponentRegistry& registry) {

@@ -4,6 +4,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/graphics/Joystick.h"
 #include "engine/sound/AudioSource.h"
 #include "game/Autopilot.h"
 #include "game/Fade.h"
@@ -81,7 +82,8 @@ class LevelPlay : public test::ProjectLevels {
         r.lastPass = f;
         r.zAtLastPass = SlimeZ();
       }
-      if (r.lastPass >= 0 && r.advance < 0) r.bannerInGlide = hud->bannerText() == "Level complete";
+      if (r.lastPass >= 0 && r.advance < 0)
+        r.bannerInGlide = hud->bannerText() == "Level " + std::to_string(hud->level) + " complete";
       if (r.advance < 0 && Settings::GetInt("level", 1) != storedBefore) {
         r.advance = f;
         r.zAtAdvance = SlimeZ();
@@ -167,7 +169,9 @@ TEST_F(LevelPlay, WithoutInputTheSlimeHitsTheFirstGateItDoesNotFitAtRest) {
     if (audio != nullptr && c.gameObject().name == "Gate Hit") thuds += audio->isPlaying() ? 1 : 0;
   });
   EXPECT_EQ(thuds, HitEffects()) << "every hit effect plays its thud";
-  EXPECT_EQ(t.world.Find("HUD")->GetComponent<GameHud>()->hintText(), "hold and drag to squeeze");
+  // After the hit: "Try again", and no stick for a press to show.
+  EXPECT_EQ(t.world.Find("HUD")->GetComponent<GameHud>()->hintText(), "Try again");
+  EXPECT_FALSE(gc->joystick->enabled());
   const float gateZ = gc->gateList[static_cast<size_t>(firstShaped)]->transform().position().z;
   EXPECT_LT(SlimeZ(), gateZ);
 

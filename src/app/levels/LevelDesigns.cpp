@@ -24,6 +24,7 @@ const std::vector<LevelDesign>& LevelDesigns() {
        Color(0.36f, 0.62f, 0.95f, 1.0f),
        Color(0.86f, 0.93f, 1.0f, 1.0f),
        Color(0.62f, 0.82f, 0.66f, 1.0f),
+       Color(0.2f, 0.14f, 0.5f, 1.0f),
        // Every shaped gate wants the stick dragged all the way: the natural full drag passes.
        {{0.0f, 0.0f},
         {0.0f, 0.0f},
@@ -43,6 +44,7 @@ const std::vector<LevelDesign>& LevelDesigns() {
        Color(0.42f, 0.36f, 0.85f, 1.0f),
        Color(1.0f, 0.86f, 0.8f, 1.0f),
        Color(0.84f, 0.72f, 0.86f, 1.0f),
+       Color(0.06f, 0.3f, 0.38f, 1.0f),
        // Partial deflections, the ghost showing how far; two gates of one direction differ by
        // at least the deflection an opening tells apart, so each refuses the other's shape.
        {{0.6f, kUp},

@@ -23,6 +23,7 @@ struct LevelDesign {
   Color skyColor;      ///< zenith
   Color horizonColor;  ///< horizon and fog
   Color groundColor;
+  Color hitColor;  ///< the burst at a hit: stands out against the gates and the sky
   std::vector<GateDesign> gates;
 };
 

@@ -24,6 +24,8 @@ const Color kTrackColor(0.9f, 0.9f, 0.88f, 1.0f);
 const Color kStripeColor(0.66f, 0.74f, 0.92f, 1.0f);
 const Color kRailColor(0.3f, 0.34f, 0.48f, 1.0f);
 const Color kOutlineColor(1.0f, 0.97f, 0.86f, 1.0f);
+const Color kGhostFitColor(0.6f, 1.0f, 0.66f, 0.5f);
+const Color kGhostMissColor(1.0f, 0.3f, 0.32f, 0.5f);
 
 /// Numbers rounded to 1e-4 (the files show 0.96, not the float's 0.9599999785...).
 void Round(Json& j) {
@@ -113,7 +115,12 @@ struct GateIds {
   int gate = 0, ghost = 0, effect = 0;
 };
 
-GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float z) {
+/// The slime's objects a gate's ghost reads to judge the fit.
+struct SlimeIds {
+  int slime = 0, rightSensor = 0;
+};
+
+GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float z, const SlimeIds& slimeIds) {
   const GateDesign& design = level.gates[static_cast<size_t>(index)];
   GateShape shape;
   shape.deformation = design.deformation;
@@ -160,14 +167,21 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
   scene.Add(Flat(Box("Outline Bottom", {0.0f, -h.y - 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline)), frame);
   scene.Add(Flat(Box("Outline Top", {0.0f, h.y + 0.5f * w, face}, {2.0f * h.x, w, 0.04f}, outline)), frame);
 
-  // The ghost stands in the opening's plane and takes the slime's shape there.
-  const Color& c = kSlimeColor;
-  const Color pale(0.6f + 0.4f * c.r, 0.6f + 0.4f * c.g, 0.6f + 0.4f * c.b, 0.45f);
+  // The ghost stands in the opening's plane and takes the slime's shape there, tinted green
+  // while that shape would pass and red while it would touch the frame.
   ids.ghost = scene.Add({{"name", "Ghost " + n}, {"active", index == 0}, {"position", Vec(0.0f, kPivotY, z - GateShape::kFrameSetback)}});
-  Json ghostLook = Material(pale, "Standard", true);
+  Json ghostLook = Material(kGhostFitColor, "Standard", true);
   ghostLook["rimStrength"] = 0.5f;
   const int ghostBody = scene.Add(Body(ghostLook), ids.ghost);
   scene[ghostBody]["components"][1]["fields"]["castShadows"] = false;
+  scene[ids.ghost]["components"] = Json::array({{{"type", "GhostFit"},
+                                                 {"fields",
+                                                  {{"gate", ids.gate},
+                                                   {"slime", slimeIds.slime},
+                                                   {"sideSensor", slimeIds.rightSensor},
+                                                   {"body", ghostBody},
+                                                   {"fitColor", Rgba(kGhostFitColor)},
+                                                   {"missColor", Rgba(kGhostMissColor)}}}}});
 
   // The pass effect: a burst in the slime's colour at the opening and a rising chime; the
   // passed gate drops away so that it never hides the slime from the camera.
@@ -179,13 +193,21 @@ GateIds AddGate(SceneBuilder& scene, const LevelDesign& level, int index, float 
        {"components",
         Json::array({{{"type", "ParticleSystem"},
                       {"fields",
-                       {{"duration", 0.4f}, {"looping", false}, {"startLifetime", 0.7f}, {"startSpeed", 5.5f},
-                        {"startSize", 0.24f}, {"startColor", Rgba(kSlimeColor)}, {"rateOverTime", 0.0f},
-                        {"burstCount", 48}, {"shapeAngle", 75.0f}, {"gravityModifier", 0.6f}, {"maxParticles", 64},
+                       {{"duration", 0.4f},
+                        {"looping", false},
+                        {"startLifetime", 0.7f},
+                        {"startSpeed", 5.5f},
+                        {"startSize", 0.24f},
+                        {"startColor", Rgba(kSlimeColor)},
+                        {"rateOverTime", 0.0f},
+                        {"burstCount", 48},
+                        {"shapeAngle", 75.0f},
+                        {"gravityModifier", 0.6f},
+                        {"maxParticles", 64},
                         {"randomSeed", index + 1}}}},
                      {{"type", "AudioSource"},
                       {"fields", {{"clip", {{"path", "sounds/pass.wav"}}}, {"volume", 0.7f}, {"playOnAwake", true}}}},
-                     {{"type", "GateDrop"}, {"fields", {{"gate", frame}}}}})}});
+                     {{"type", "GateDrop"}, {"fields", {{"gate", frame}, {"ghost", ids.ghost}}}}})}});
   return ids;
 }
 
@@ -255,18 +277,23 @@ std::string WriteLevel(const LevelDesign& level) {
   const int bottom = AddSensor(scene, slime, "Sensor Bottom", F::BottomSensorPosition(), F::kEndSensorSize);
   const int left = AddSensor(scene, slime, "Sensor Left", F::SideSensorPosition(0.0f, -1.0f), F::kSideSensorSize);
   const int right = AddSensor(scene, slime, "Sensor Right", F::SideSensorPosition(0.0f, 1.0f), F::kSideSensorSize);
-  // The overlay: the joystick over the whole screen, and the level's HUD.
-  const int canvas = scene.Add({{"name", "Canvas"}, {"components", Json::array({{{"type", "Canvas"}}})}});
-  const int joystick = scene.Add(
-      {{"name", "Joystick"},
-       {"components", Json::array({{{"type", "Joystick"},
-                                    {"fields", {{"color", Rgba(Color(0.12f, 0.16f, 0.32f, 0.28f))},
-                                                {"handleColor", Rgba(Color(1.0f, 1.0f, 1.0f, 0.92f))}}}}})}},
-      canvas);
+  // The overlay: the joystick over the whole screen, the level's HUD and the pause screen
+  // (which takes the press that resumes, through the canvas's raycaster). A dead zone of a
+  // few pixels keeps a finger resting still from turning the slime.
+  const int canvas = scene.Add(
+      {{"name", "Canvas"}, {"components", Json::array({{{"type", "Canvas"}}, {{"type", "PointerRaycaster"}}})}});
+  const int joystick = scene.Add({{"name", "Joystick"},
+                                  {"components", Json::array({{{"type", "Joystick"},
+                                                               {"fields",
+                                                                {{"color", Rgba(Color(0.12f, 0.16f, 0.32f, 0.28f))},
+                                                                 {"handleColor", Rgba(Color(1.0f, 1.0f, 1.0f, 0.92f))},
+                                                                 {"deadZone", 0.06f}}}}})}},
+                                 canvas);
 
   Json gates = Json::array(), ghosts = Json::array(), effects = Json::array();
   for (size_t i = 0; i < level.gates.size(); ++i) {
-    const GateIds ids = AddGate(scene, level, static_cast<int>(i), level.firstGateZ + level.spacing * static_cast<float>(i));
+    const GateIds ids = AddGate(scene, level, static_cast<int>(i),
+                                level.firstGateZ + level.spacing * static_cast<float>(i), {slime, right});
     gates.push_back(ids.gate);
     ghosts.push_back(ids.ghost);
     effects.push_back(ids.effect);
@@ -291,13 +318,13 @@ std::string WriteLevel(const LevelDesign& level) {
                                           {"fields", {{"controller", controller}, {"level", level.number},
                                                       {"barColor", Rgba(kSlimeColor)}}}}})}},
             canvas);
+  scene.Add({{"name", "Pause"}, {"components", Json::array({{{"type", "PauseOverlay"}}})}}, canvas);
   return scene.Text();
 }
 
 std::string WriteHitEffect(const LevelDesign& level) {
-  // The gate's colour, lightened so that the burst shows against the frame it came from.
-  const Color c = level.gateColor;
-  const Color burst(0.5f + 0.5f * c.r, 0.5f + 0.5f * c.g, 0.5f + 0.5f * c.b, 1.0f);
+  // A colour that stands out against the gate the burst comes from, and the sky behind it.
+  const Color burst = level.hitColor;
   SceneBuilder t;
   // A fountain: up and out from the contact, which lies low behind the slime's body.
   t.Add({{"name", "Gate Hit"},

@@ -144,6 +144,8 @@ class World {
   void ForEachActiveComponent(const std::function<void(Component&)>& fn);
   /// True while the platform says the app is in the background (time stands still).
   bool suspended = false;
+  /// How many times the world was suspended (a game can pause itself after one).
+  int suspensions = 0;
 
   // Called by SceneObject and Component.
   void OnComponentAttached(Component& c);

@@ -26,6 +26,7 @@ struct LabelStyle {
   Color color = Color::white();
   bool centered = false;  ///< centred in the rectangle, else from its top-left corner
   bool shadow = false;    ///< a dark copy one step below-right, for text over a bright scene
+  bool outline = false;   ///< a dark rim around the glyphs, so that pale text reads on a pale sky
 };
 
 struct DebugLabelList {

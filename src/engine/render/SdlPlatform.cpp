@@ -17,7 +17,10 @@ void SdlPlatform::Suspend(World& world, bool on) {
   if (world.suspended == on) return;
   world.suspended = on;
   // Nothing stays pressed across a pause.
-  if (on) world.input().ReleaseAll();
+  if (on) {
+    world.input().ReleaseAll();
+    ++world.suspensions;
+  }
 }
 
 bool SdlPlatform::PumpEvents(World& world) {

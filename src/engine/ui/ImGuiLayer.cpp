@@ -75,7 +75,7 @@ void ImGuiLayer::DrawLabels(const DebugLabelList& labels) {
   int index = 0;
   for (const auto& l : labels.labels) {
     if (l.automatic || l.sortingOrder) continue;
-    if (l.style.height > 0.0f || l.style.centered || l.style.shadow) {
+    if (l.style.height > 0.0f || l.style.centered || l.style.shadow || l.style.outline) {
       DrawStyledLabel(*ImGui::GetForegroundDrawList(), l);
       continue;
     }
@@ -129,6 +129,16 @@ void ImGuiLayer::DrawStyledLabel(ImDrawList& drawList, const DebugLabelList::Lab
   const auto packed = [](const Color& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
   };
+  if (l.style.outline) {
+    // Eight dark copies around the text make its rim.
+    const float rim = std::max(1.0f, size * 0.045f);
+    const ImU32 dark = packed(Color(0.05f, 0.07f, 0.2f, 0.85f * l.style.color.a));
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (dx != 0 || dy != 0)
+          draw->AddText(font, size, ImVec2(at.x + rim * static_cast<float>(dx), at.y + rim * static_cast<float>(dy)),
+                        dark, l.text.c_str());
+  }
   if (l.style.shadow) {
     const float step = std::max(1.0f, size * 0.06f);
     draw->AddText(font, size, ImVec2(at.x + step, at.y + step), packed(Color(0.0f, 0.0f, 0.0f, 0.45f * l.style.color.a)),
