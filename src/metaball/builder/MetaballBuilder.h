@@ -215,7 +215,8 @@ class MetaballBuilder {
   std::size_t ScratchByteCount() const;
 
   /// Threads a build may use: 0 for all cores, 1 for a serial build. Grids too small to gain
-  /// stay serial; the mesh is the same at every count. The call still returns the finished mesh.
+  /// stay serial, and a cell build takes a thread per 30,000 samples at most; the mesh is the
+  /// same at every count. The call still returns the finished mesh.
   int threadCount() const { return _threadCount; }
   void threadCount(int threads) { _threadCount = threads; }
 

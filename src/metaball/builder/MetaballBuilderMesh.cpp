@@ -62,7 +62,9 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   // The mesh's own arrays are filled in place: a mesh rebuilt every step keeps its memory.
   MetaballSweepOutput out;
   MetaballSlabs::SwapArrays(mesh, options, out);
-  const int threads = MetaballSlabs::ThreadsFor(_threadCount);
+  const int threads = sampled ? MetaballSlabLayout::CellThreadsFor(MetaballSlabs::ThreadsFor(_threadCount), grid.n[0],
+                                                                   grid.n[1], grid.n[2])
+                              : 1;
   const int slabCount = sampled ? MetaballSlabLayout::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
   if (slabCount > 1) {

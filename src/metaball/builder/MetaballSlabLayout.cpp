@@ -12,6 +12,10 @@ namespace {
 // and starting the tasks costs about as much as a small grid's build.
 constexpr std::int64_t kMinParallelSamples = 48 * 48 * 48;
 constexpr int kMinSlabSlices = 8;
+// Samples a thread of a cell build takes at least: on fewer, waking and joining more threads
+// costs more than they sweep (a 125k-sample blob on all 15 cores of the machine this was
+// measured on took no less than on four threads).
+constexpr std::int64_t kMinCellSamplesPerThread = 30000;
 
 // Slabs of a cell build per thread, and the fewest slices per slab. On grids with fewer than
 // kThinSlabSlices slices a thread, slabs cost little to start and more of them even out late or
@@ -46,6 +50,11 @@ void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
     slab.z0 = static_cast<int>(static_cast<std::int64_t>(nz) * k / slabCount);
     slab.z1 = static_cast<int>(static_cast<std::int64_t>(nz) * (k + 1) / slabCount);
   }
+}
+
+int CellThreadsFor(int threads, int nx, int ny, int nz) {
+  const std::int64_t samples = static_cast<std::int64_t>(nx) * ny * nz;
+  return static_cast<int>(std::clamp<std::int64_t>(samples / kMinCellSamplesPerThread, 1, std::max(threads, 1)));
 }
 
 int CellSlabCountFor(int threads, int nz) {

@@ -20,6 +20,8 @@ namespace MetaballSlabLayout {
 int SlabCountFor(int threadCount, int nx, int ny, int nz);
 /// Lays slabCount slabs of about equal thickness over nz slices.
 void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// Threads a cell build of nx x ny x nz samples takes of threads: fewer on a small grid.
+int CellThreadsFor(int threads, int nx, int ny, int nz);
 /// Slabs for a cell build split over threads threads.
 int CellSlabCountFor(int threads, int nz);
 /// Estimated work per slice of a cell build: the samples the points reach, and the vertices

@@ -74,5 +74,15 @@ TEST(MetaballSlabLayout, TimesThatTellNothingLeaveTheScaleAlone) {
   }
 }
 
+// A small grid takes fewer threads than it may: waking more costs more than they sweep.
+TEST(MetaballSlabLayout, SmallGridsTakeFewerThreads) {
+  struct Case {
+    int threads, n, expected;
+  } cases[] = {{15, 50, 4}, {15, 100, 15}, {64, 100, 33}, {1, 200, 1}, {15, 20, 1}, {0, 100, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MetaballSlabLayout::CellThreadsFor(c.threads, c.n, c.n, c.n), c.expected)
+        << c.threads << " threads, " << c.n << " samples a side";
+}
+
 }  // namespace
 }  // namespace sg
