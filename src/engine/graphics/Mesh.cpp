@@ -3,6 +3,10 @@
 #include "engine/core/Assert.h"
 #include "engine/math/Mathf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sg {
 
 void Mesh::vertices(std::vector<Vector3> v) { _vertices = std::move(v); ++_version; }
@@ -67,16 +71,69 @@ void Mesh::RecalculateNormals() {
   ++_version;
 }
 
+namespace {
+
+// The lowest and highest coordinates, vertex by vertex in order (a value replaces the kept one
+// only when it is below, or above, it).
+[[maybe_unused]] void PlainMinMax(const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) {
+  lo = hi = vertices[0];
+  for (const Vector3& v : vertices) {
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+}
+
+#if defined(__SSE2__)
+// The same four lanes at a time: the coordinates as one float list, twelve floats (four
+// vertices) per step in three vectors whose lanes each keep one coordinate, starting from the
+// first vertex. A lane, like the plain loop, replaces its value only by a lower (higher) one, so
+// a NaN never enters past the first vertex, and the extremes can differ from the plain loop's
+// only in the sign of a zero that a lower (higher) value preceded in one of them: then the
+// other extreme is not that zero, and the centre and extents come out the same.
+void LaneMinMax(const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) {
+  const size_t n = vertices.size();
+  const float* f = &vertices[0].x;
+  __m128 low[3], high[3];
+  for (int k = 0; k < 3; ++k)
+    low[k] = high[k] = _mm_setr_ps(f[(4 * k) % 3], f[(4 * k + 1) % 3], f[(4 * k + 2) % 3], f[(4 * k + 3) % 3]);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int k = 0; k < 3; ++k) {
+      const __m128 v = _mm_loadu_ps(f + 3 * i + 4 * static_cast<size_t>(k));
+      low[k] = _mm_min_ps(v, low[k]);  // v < low ? v : low, as glm::min(low, v)
+      high[k] = _mm_max_ps(v, high[k]);
+    }
+  float lanes[2][12];
+  for (int k = 0; k < 3; ++k) {
+    _mm_storeu_ps(lanes[0] + 4 * k, low[k]);
+    _mm_storeu_ps(lanes[1] + 4 * k, high[k]);
+  }
+  lo = Vector3(lanes[0][0], lanes[0][1], lanes[0][2]);
+  hi = Vector3(lanes[1][0], lanes[1][1], lanes[1][2]);
+  for (int l = 3; l < 12; ++l) {
+    lo[l % 3] = lanes[0][l] < lo[l % 3] ? lanes[0][l] : lo[l % 3];
+    hi[l % 3] = hi[l % 3] < lanes[1][l] ? lanes[1][l] : hi[l % 3];
+  }
+  for (; i < n; ++i) {
+    lo = glm::min(lo, vertices[i]);
+    hi = glm::max(hi, vertices[i]);
+  }
+}
+#endif
+
+}  // namespace
+
 void Mesh::RecalculateBounds() {
   if (_vertices.empty()) {
     _bounds = Bounds();
     return;
   }
-  Vector3 lo = _vertices[0], hi = _vertices[0];
-  for (const Vector3& v : _vertices) {
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  }
+  Vector3 lo, hi;
+#if defined(__SSE2__)
+  LaneMinMax(_vertices, lo, hi);
+#else
+  PlainMinMax(_vertices, lo, hi);
+#endif
   _bounds = Bounds::FromMinMax(lo, hi);
 }
 
