@@ -11,7 +11,28 @@
 #include <cstdio>
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The tool builds meshes whose lists run to tens of megabytes, often one after the other
+// (--repeat, a sculpt's strokes). Left to glibc's defaults, a freed list goes back to the kernel
+// (its own mapping, or trimmed off the heap's top), and the next build's lists fault in fresh
+// zeroed pages, which on a loaded machine cost more than the build itself. Lists up to 32 MiB
+// come from the heap, and up to 256 MiB of free heap stays for the next build.
+void KeepFreedListsForTheNextBuild() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepFreedListsForTheNextBuild();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CLI::App app{"metaball: build, sculpt, export and preview metaball meshes"};
   app.set_version_flag("--version", "metaball " SLIMEGATE_VERSION);
