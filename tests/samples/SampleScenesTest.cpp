@@ -8,6 +8,7 @@
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "metaball/cells/MetaballCellObject.h"
@@ -148,6 +149,22 @@ TEST(SculptedDungeonScene, TheTunnelGunBoresDeepIntoTheWallAhead) {
   t.Step(8);
   ASSERT_EQ(surface.BrushHistory().size(), strokes + 1);
   EXPECT_GT(wallDistance(), before + 3.0f) << "a dent of " << wallDistance() - before;
+}
+
+TEST(TentacleScene, NoHingeRunsThroughItsLimit) {
+  test::SampleWorld t;
+  Open(t, AssetLoader(kAssets), "Tentacles");
+  float worstBend = 0.0f;
+  for (int frame = 0; frame < 600; ++frame) {
+    t.Step();
+    for (const char* name : {"Tentacle", "Small Tentacle"})
+      for (SceneObject* bone : Bones(*t.world.Find(name)->GetComponent<SkinnedMetaballSeed>()))
+        if (const HingeJoint* hinge = bone->GetComponent<HingeJoint>())
+          worstBend = std::max(worstBend, std::abs(hinge->angle()));
+  }
+  // The chains whip past the 30 degree stops by a step's turn and more: about 37 at worst over
+  // these ten seconds, 46 before the stops were made firm.
+  EXPECT_LT(worstBend, 40.0f) << "degrees";
 }
 
 }  // namespace
