@@ -14,11 +14,10 @@ void PhysicsWorld::Impl::Step(float dt) {
   Sync();
   ApplyForces(dt);
   world.stepSimulation(dt, 0);
-  // Colliders that ride on moved bodies without being part of them (triggers, meshes).
-  if (WriteBackAll()) {
-    SyncColliders();
-    ClearRetiredShapes();
-  }
+  // Colliders that ride on moved bodies without being part of them (triggers, meshes). A
+  // shape one of them lets go of may still be a child of a body's compound, which the next
+  // Sync rebuilds: it is freed there, after that, not here (the step's contacts still name it).
+  if (WriteBackAll()) SyncColliders();
   world.updateAabbs();
 }
 
