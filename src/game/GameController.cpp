@@ -9,6 +9,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Joystick.h"
 #include "engine/input/Input.h"
+#include "engine/io/JsonText.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "game/CollisionReceiver.h"
@@ -58,8 +59,8 @@ SceneObject* Alive(const std::vector<Ref<SceneObject>>& list, int i) {
 }  // namespace
 
 void GameController::WarnDestroyed(const char* list, int i, const char* consequence) const {
-  Debug::LogError("warning: GameController on '" + gameObject().name + "': " + list + "[" + std::to_string(i) +
-                  "] was destroyed; " + consequence);
+  Debug::LogError("warning: GameController on " + JsonText::TextExcerpt(gameObject().name) + ": " + list + "[" +
+                  std::to_string(i) + "] was destroyed; " + consequence);
 }
 
 const char* GameController::DestroyedRigField() const {
@@ -126,7 +127,7 @@ Result<void> GameController::CheckScene() const {
 void GameController::Awake() {
   // A broken level stops here with one line, instead of failing somewhere in the run.
   if (const Result<void> checked = CheckScene(); checked.HasError()) {
-    Debug::LogError("GameController on '" + gameObject().name + "': " + checked.GetError() +
+    Debug::LogError("GameController on " + JsonText::TextExcerpt(gameObject().name) + ": " + checked.GetError() +
                     "; the level does not start");
     enabled(false);
     return;
@@ -151,7 +152,8 @@ Routine GameController::moveLoop() {
     // Everything below is read through handles: an object of the rig that is gone ends the
     // run with one line; a destroyed gate, ghost or pass effect is skipped.
     if (const char* gone = DestroyedRigField()) {
-      Debug::LogError("GameController on '" + gameObject().name + "': " + gone + " was destroyed; the run stops");
+      Debug::LogError("GameController on " + JsonText::TextExcerpt(gameObject().name) + ": " + gone +
+                      " was destroyed; the run stops");
       co_return;
     }
     // Steering.

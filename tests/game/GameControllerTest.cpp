@@ -317,7 +317,7 @@ TEST_P(DestroyedMember, IsSkippedWithOneWarningAndTheRunGoesOn) {
   EXPECT_GT(StepUntil([&] { return Settings::GetInt("level", -1) == 2; }, 200), 0);  // the level ends as usual
   const std::vector<std::string> errors = log.texts(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], std::string("warning: GameController on 'Game Controller': ") + c.warning);
+  EXPECT_EQ(errors[0], std::string("warning: GameController on \"Game Controller\": ") + c.warning);
   for (const char* effect : {"Effect 1", "Effect 2", "Effect 3"}) {
     const SceneObject* e = t.world.Find(effect);
     if (e != nullptr) {
@@ -346,7 +346,7 @@ TEST_F(GateRun, ADestroyedSlimeStopsTheRunWithOneLine) {
   Object::Destroy(&object("Slime"));  // its sensors go with it
   t.Step(60);
   EXPECT_EQ(log.texts(LogLevel::Error),
-            std::vector<std::string>{"GameController on 'Game Controller': slime was destroyed; the run stops"});
+            std::vector<std::string>{"GameController on \"Game Controller\": slime was destroyed; the run stops"});
   EXPECT_EQ(controller().idx, 0);
 }
 

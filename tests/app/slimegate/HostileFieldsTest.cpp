@@ -142,19 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "ParticleSystem on \"Gate Hit\": maxParticles 2000000000 is outside 0 to 100000; the system does "
                     "not play",
                     false},
-        HostileCase{"SelfDestroyingGate", "scenes/GameScene_1.json", nullptr, kSelfDestroying, 80,
-                    "GameScene_1 --frames 300 --autopilot",
-                    "warning: GameController on 'Game Controller': gateList[0] was destroyed; the run skips that gate",
-                    false},
+        HostileCase{
+            "SelfDestroyingGate", "scenes/GameScene_1.json", nullptr, kSelfDestroying, 80,
+            "GameScene_1 --frames 300 --autopilot",
+            "warning: GameController on \"Game Controller\": gateList[0] was destroyed; the run skips that gate",
+            false},
         HostileCase{"SelfDestroyingGhost", "scenes/GameScene_1.json", nullptr, kSelfDestroying, 103,
                     "GameScene_1 --frames 300 --autopilot",
-                    "warning: GameController on 'Game Controller': goastList[1] was destroyed; no ghost at that gate",
+                    "warning: GameController on \"Game Controller\": goastList[1] was destroyed; no ghost at that gate",
                     false},
-        HostileCase{"SelfDestroyingPassEffect", "scenes/GameScene_1.json", nullptr, kSelfDestroyingEffect, 105,
-                    "GameScene_1 --frames 300 --autopilot",
-                    "warning: GameController on 'Game Controller': effectList[1] was destroyed; no pass effect at that "
-                    "gate",
-                    false}),
+        HostileCase{
+            "SelfDestroyingPassEffect", "scenes/GameScene_1.json", nullptr, kSelfDestroyingEffect, 105,
+            "GameScene_1 --frames 300 --autopilot",
+            "warning: GameController on \"Game Controller\": effectList[1] was destroyed; no pass effect at that "
+            "gate",
+            false}),
     test::CaseName());
 
 }  // namespace
