@@ -66,12 +66,16 @@ function(slimegate_require_links who)
   endforeach()
 endfunction()
 
-# slimegate_library(NAME DIRS dir... LINKS lib...): one library of a layer, sources globbed
-# from the listed folders of src/ (so that adding a file needs no edit here). It exists only
-# when its folders hold code; it sees its own folders and, through LINKS, those below.
+# slimegate_library(NAME DIRS dir... LINKS lib... [EXCLUDE regex]): one library of a layer,
+# sources globbed from the listed folders of src/ (so that adding a file needs no edit here),
+# less those whose path matches EXCLUDE. It exists only when its folders hold code; it sees
+# its own folders and, through LINKS, those below.
 function(slimegate_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;LINKS;PRIVATE_LINKS" ${ARGN})
   slimegate_code_dirs(dirs sources ${PROJECT_SOURCE_DIR}/src ${ARG_DIRS})
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT dirs)
     return()
   endif()

@@ -200,6 +200,7 @@ Result<void> SettingsStore::Save() {
     return Failure{written.GetError()};
   }
   _lastSaveError.clear();
+  if (afterSave) afterSave();
   return {};
 }
 

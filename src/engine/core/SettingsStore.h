@@ -12,6 +12,7 @@
 // the old file, so that a crash at any moment leaves either the old or the new file, never a
 // broken one.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ class SettingsStore {
   /// same failure was the last one logged, or when loading said saves are off), keeps the
   /// values in memory and the old file on disk, and returns the reason.
   Result<void> Save();
+  /// Runs after each save that reached the file (the web build then writes the browser's
+  /// persistent storage through).
+  std::function<void()> afterSave;
 
   const std::filesystem::path& directory() const { return _directory; }
   /// directory() / FileName.

@@ -2,6 +2,7 @@
 // A linked GL shader program with its active uniforms looked up once, by name (array
 // uniforms under their bare name, "_Positions" for "_Positions[0]").
 #include "engine/core/Result.h"
+#include "engine/render/GlApi.h"
 
 #include <string>
 #include <string_view>
@@ -31,8 +32,8 @@ class GlProgram {
   /// Location of a uniform, -1 when absent (GL ignores -1).
   int Loc(std::string_view name) const;
 
-  /// The version line our shader bodies are compiled with on desktop GL.
-  static constexpr const char* kVersionLine = "#version 330 core\n";
+  /// The version line our shader bodies are compiled with (desktop GL or WebGL2).
+  static constexpr const char* kVersionLine = GlApi::kVersionLine;
 
  private:
   // Looked up by string_view without making a string: the draws ask many times a frame.

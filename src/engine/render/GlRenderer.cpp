@@ -15,6 +15,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
+#include "engine/render/GlApi.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderSources.h"
@@ -22,7 +23,6 @@
 #include "engine/render/ViewFrustum.h"
 #include "engine/ui/ImGuiLayer.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -162,7 +162,7 @@ void GlRenderer::Render(World& world) {
 
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClearDepth(1.0);
+  GlApi::ClearDepth(1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (Camera* cam : _cameras) DrawCamera(*cam, _renderers, light);

@@ -1,6 +1,5 @@
 #include "engine/render/GpuCache.h"
-
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cstring>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where the renderer draws: an offscreen colour + depth target on a GL 3.3 core context,
 // shown in an SDL window when there is one. Headless, the context comes from EGL on Mesa's
-// surfaceless platform (no display needed), or from a hidden SDL window as a fallback.
+// surfaceless platform (no display needed), or from a hidden SDL window as a fallback. The web
+// build makes it on the page's canvas (WebGL2) instead: engine/web/WebSurface.cpp.
 #include "engine/core/Result.h"
 
 #include <cstdint>
@@ -57,6 +58,7 @@ class RenderSurface {
   void* _sdlContext = nullptr;
   void* _eglDisplay = nullptr;
   void* _eglContext = nullptr;
+  std::intptr_t _webContext = 0;  ///< the canvas's WebGL2 context (web build)
   bool _sdlVideo = false;
   bool _headless = true;
   int _width = 0;

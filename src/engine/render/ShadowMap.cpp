@@ -4,8 +4,8 @@
 #include "engine/graphics/Camera.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
+#include "engine/render/GlApi.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>

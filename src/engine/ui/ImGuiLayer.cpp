@@ -1,9 +1,11 @@
 #include "engine/ui/ImGuiLayer.h"
 
-#include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#ifndef __EMSCRIPTEN__  // the browser's events reach the game through engine/web, not ImGui
+#include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -30,9 +32,14 @@ ImGuiLayer::ImGuiLayer(SDL_Window* window, void* glContext) : _window(window) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(kGameFontFile, ec))
     _gameFont = io.Fonts->AddFontFromFileTTF(kGameFontFile, kGameFontPixels);
+#ifdef __EMSCRIPTEN__
+  static_cast<void>(glContext);
+  _ok = ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
   if (window != nullptr && !ImGui_ImplSDL2_InitForOpenGL(window, glContext)) return;
   _ok = ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!_ok && window != nullptr) ImGui_ImplSDL2_Shutdown();
+#endif
 }
 
 ImGuiLayer::~ImGuiLayer() {
@@ -40,7 +47,9 @@ ImGuiLayer::~ImGuiLayer() {
   if (_canvasDraw != nullptr) IM_DELETE(_canvasDraw);
   if (_ok) {
     ImGui_ImplOpenGL3_Shutdown();
+#ifndef __EMSCRIPTEN__
     if (_window != nullptr) ImGui_ImplSDL2_Shutdown();
+#endif
   }
   ImGui::DestroyContext(_context);
 }
@@ -48,9 +57,12 @@ ImGuiLayer::~ImGuiLayer() {
 void ImGuiLayer::NewFrame(int width, int height, float deltaTime) {
   ImGui::SetCurrentContext(_context);
   ImGui_ImplOpenGL3_NewFrame();
+#ifndef __EMSCRIPTEN__
   if (_window != nullptr) {
     ImGui_ImplSDL2_NewFrame();
-  } else {
+  } else
+#endif
+  {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
@@ -154,6 +166,10 @@ void ImGuiLayer::Render() {
 }
 
 bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {
+#ifdef __EMSCRIPTEN__
+  static_cast<void>(event);
+  return false;
+#else
   if (!_ok || _window == nullptr) return false;
   ImGui::SetCurrentContext(_context);
   ImGui_ImplSDL2_ProcessEvent(&event);
@@ -170,6 +186,7 @@ bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {
     default:
       return false;
   }
+#endif
 }
 
 bool ImGuiLayer::wantsPointer() const { return _ok && ImGui::GetIO().WantCaptureMouse; }

@@ -102,7 +102,7 @@ constinit std::array<MB::MB3DCubePattern, 256> MB::__cubePatterns{};
 
 // Corner flags are listed corner 0 first.
 constinit const std::array<MB::MB3DCubePrimitivePattern, MB::MB3D_PATTERN_COUNT> MB::__primitivePatterns = {{
-    {InOut(0, 0, 0, 0, 0, 0, 0, 0), std::span<const int>(kEmptyList, 0), {}},
+    {InOut(0, 0, 0, 0, 0, 0, 0, 0), std::span<const int>(kEmptyList, std::size_t{0}), {}},
     {InOut(1, 0, 0, 0, 0, 0, 0, 0), kP1, {}},
     {InOut(1, 0, 1, 0, 0, 0, 0, 0), kP2, {}},
     {InOut(1, 0, 0, 0, 0, 0, 1, 0), kP3, kP3Alter},

@@ -106,7 +106,7 @@ class MetaballFieldSums {
   size_t _fieldLimit = 0;   ///< field values kept per slice at most
   float _threshold = 0.0f;
   bool _withColor = false, _withSkin = false;
-  bool _vector = false;
+  [[maybe_unused]] bool _vector = false;  ///< the AVX2 kernels run (unused where there are none)
   bool _keepFields = false;      ///< field values are kept for the attributes
   std::vector<float> _coord[3];  ///< sample coordinates per axis, padded
   std::vector<PointSpan> _spans;

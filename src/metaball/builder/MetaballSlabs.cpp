@@ -4,9 +4,11 @@
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballWait.h"
 
+#ifndef SLIMEGATE_NO_THREAD_POOL
 #include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -135,14 +137,25 @@ void CopySlab(const MetaballSlab& slab, size_t entries, const MetaballMeshOption
 }  // namespace
 
 int ThreadsFor(int threadCount) {
+#ifdef SLIMEGATE_NO_THREAD_POOL
+  // A build without a thread pool (the web) takes the one-thread path: the same mesh bytes.
+  static_cast<void>(threadCount);
+  return 1;
+#else
   return threadCount > 0 ? threadCount : std::max(1, tbb::info::default_concurrency());
+#endif
 }
 
 int WorkerIndex(int threads) {
   // Within the loop's arena every running thread has its own index below threads; elsewhere
   // (a loop run on the calling thread) one index is as good as any.
+#ifdef SLIMEGATE_NO_THREAD_POOL
+  static_cast<void>(threads);
+  return 0;
+#else
   const int index = tbb::this_task_arena::current_thread_index();
   return index >= 0 && index < threads ? index : 0;
+#endif
 }
 
 void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
@@ -150,6 +163,9 @@ void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
     for (int k = 0; k < count; ++k) job(k);
     return;
   }
+#ifdef SLIMEGATE_NO_THREAD_POOL
+  for (int k = 0; k < count; ++k) job(k);
+#else
   // Kept between calls (per calling thread): making an arena costs about as much as a small
   // update's work.
   thread_local std::unique_ptr<tbb::task_arena> kept;
@@ -162,6 +178,7 @@ void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
         },
         tbb::simple_partitioner());
   });
+#endif
 }
 
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, const MetaballMeshOptions& options, bool bKept,

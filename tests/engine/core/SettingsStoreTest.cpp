@@ -72,7 +72,14 @@ TEST_F(SettingsStoreTest, ValuesSurviveASaveAndALoad) {
     store.SetInt("level", 3);  // overwrite
     store.DeleteKey("gone");
     store.DeleteKey("never there");
+    // The hook runs once per save, when the file on disk already holds the new values.
+    int hooked = 0;
+    store.afterSave = [&] {
+      ++hooked;
+      EXPECT_EQ(SettingsStore(dir / "nested").GetInt("level"), 3);
+    };
     ASSERT_TRUE(test::Succeeded(store.Save()));
+    EXPECT_EQ(hooked, 1);
   }
   SettingsStore loaded(dir / "nested");
   EXPECT_EQ(loaded.GetInt("level", 1), 3);
@@ -279,6 +286,7 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOncePerCauseAndKeepsValues) {
     test::AsPlainUser([&] {
       LogCapture log;
       SettingsStore store(dir);
+      store.afterSave = [] { ADD_FAILURE() << "a failed save ran the after-save hook"; };
       EXPECT_EQ(static_cast<int>(log.lines().size()), c.loadErrors);
       log.Clear();
       // Plays on: every save fails, the values stay in memory; the same cause is said once.
