@@ -155,9 +155,11 @@ try {
       const c = document.getElementById('canvas');
       return c.width === 3 * 390 && c.height === 3 * 844;
     }), 'the canvas has the device pixels (1170 x 2532)');
-    await sleep(1000);
-    const shot = await page.screenshot({ path: path.join(outDir, 'web-390x844@3.png') });
-    check((await slimeBox(page, shot)) !== null, 'the 390 x 844 screenshot at pixel ratio 3 shows the slime');
+    // Another try when the slime happens to be inside a gate's wall at that moment.
+    let seen = false;
+    for (let tries = 0; tries < 3 && !seen; ++tries)
+      seen = (await slimeBox(page, await page.screenshot({ path: path.join(outDir, 'web-390x844@3.png') }))) !== null;
+    check(seen, 'the 390 x 844 screenshot at pixel ratio 3 shows the slime');
     check(await page.evaluate(() => window.scrollY === 0 && document.scrollingElement.scrollHeight <= innerHeight),
           'the page does not scroll');
     check(log.errors.length === 0, `no console error (${log.errors.join(' | ') || 'none'})`);

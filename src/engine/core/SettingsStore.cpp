@@ -84,8 +84,16 @@ Result<fs::path> KeepAside(const fs::path& file) {
     }
     if (errno == EEXIST) continue;
     // File systems without hard links: a rename that refuses to replace.
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no such rename; its one thread makes looking first safe.
+    std::error_code ec;
+    if (fs::exists(aside, ec)) continue;
+    if (!ec && ::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    if (ec) return Failure{ec.message()};
+#else
     if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EEXIST) continue;
+#endif
     return Failure{ErrnoText(errno)};
   }
 }
