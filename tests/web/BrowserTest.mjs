@@ -218,7 +218,7 @@ for (const name of ['index.html', 'slimegate.js', 'slimegate.wasm', 'slimegate.d
   compressed += zlib.gzipSync(fs.readFileSync(path.join(webDir, name)), { level: 9 }).length;
 check(compressed <= 8 * 1024 * 1024, `the compressed download is at most 8 MB (${(compressed / 1048576).toFixed(2)} MB)`);
 console.log(`figure: download ${(compressed / 1048576).toFixed(2)} MB gzip-compressed`);
-console.log(`figure: first frame drawn ${figures.firstFrame?.toFixed(0)} ms after navigation`);
+console.log(`figure: first frame drawn ${figures.firstFrame?.toFixed(0)} ms after navigation (target: within 3000 ms)`);
 console.log(`figure: level 1, ${figures.frames} frames: median step ${figures.stepMedian?.toFixed(2)} ms`);
 if (failures.length) {
   console.error(`browser test: ${failures.length} check(s) failed`);
