@@ -177,7 +177,10 @@ void Frame(void* user) {
   const bool hidden = loop.platform != nullptr && loop.platform->hidden;
   if (hidden != world.suspended) {
     world.suspended = hidden;
-    if (hidden) world.input().ReleaseAll();  // nothing stays pressed across a pause
+    if (hidden) {
+      world.input().ReleaseAll();  // nothing stays pressed across a pause
+      ++world.suspensions;
+    }
   }
   if (world.suspended) {
     loop.last = now;  // resume without a jump
