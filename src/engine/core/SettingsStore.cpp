@@ -152,6 +152,8 @@ void SettingsStore::Load() {
   };
   std::error_code ec;
   const fs::file_status folder = fs::status(_directory, ec);
+  if (ec && folder.type() != fs::file_type::not_found)  // a loop of links, no permission to look
+    return playOnWithoutSaving(fmt::format("cannot open the folder {} ({})", _directory.string(), ec.message()));
   if (folder.type() != fs::file_type::not_found && folder.type() != fs::file_type::directory)
     return playOnWithoutSaving(fmt::format("{} is not a folder", _directory.string()));
   AtomicFile::SweepStaleTemporaries(file);

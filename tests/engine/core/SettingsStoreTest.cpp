@@ -268,6 +268,7 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOncePerCauseAndKeepsValues) {
     int saveErrors;  ///< error lines expected from the saves that follow
   } cases[] = {
       {"the folder is a file", [](const fs::path& d) { WriteText(d, "not a folder"); }, 1, 0},
+      {"the folder is a loop of links", [](const fs::path& d) { fs::create_symlink(d.filename(), d); }, 1, 0},
       {"a read-only folder holding the stored level",
        [](const fs::path& d) {
          fs::create_directories(d);
@@ -300,15 +301,16 @@ TEST_F(SettingsStoreTest, FailedSaveLogsOncePerCauseAndKeepsValues) {
       EXPECT_EQ(static_cast<int>(log.lines().size()), c.saveErrors);
       EXPECT_EQ(log.Count(LogLevel::Error, "could not save"), c.saveErrors);
     });
-    if (fs::is_directory(dir)) {  // no temporary file left behind, the stored file as it was
+    std::error_code loop;               // the folder may be a loop of links
+    if (fs::is_directory(dir, loop)) {  // no temporary file left behind, the stored file as it was
       int entries = 0;
       for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
       EXPECT_EQ(entries, 1);
       if (fs::is_regular_file(file())) {
         EXPECT_EQ(ReadText(file()), "{\"level\": 1}");
       }
+      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     }
-    if (fs::is_directory(dir)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir);
   }
 }
