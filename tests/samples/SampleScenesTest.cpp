@@ -151,7 +151,7 @@ TEST(SculptedDungeonScene, TheTunnelGunBoresDeepIntoTheWallAhead) {
   EXPECT_GT(wallDistance(), before + 3.0f) << "a dent of " << wallDistance() - before;
 }
 
-TEST(TentacleScene, TheTipsStayAboveTheFloorAndNoHingeRunsFarPastItsLimit) {
+TEST(TentacleScene, TheTipsStayAboveTheFloorAndTheHingesWithinTheirLimits) {
   test::SampleWorld t;
   Open(t, AssetLoader(kAssets), "Tentacles");
   float worstBend = 0.0f, lowest = 1e9f;
@@ -166,10 +166,8 @@ TEST(TentacleScene, TheTipsStayAboveTheFloorAndNoHingeRunsFarPastItsLimit) {
   }
   // The bones' colliders (radius 0.15) rest on the floor's, whose top is at 0.
   EXPECT_GT(lowest, 0.1f);
-  // The chains whip past their 30 degree stops by a step's turn and more (about 43 at worst
-  // over these ten seconds, the tips pressing on the floor); before the stops were made firm
-  // they ran on through 180.
-  EXPECT_LT(worstBend, 45.0f) << "degrees";
+  // The chains whip; the stops still hold them (once up to 180 degrees, later 43).
+  EXPECT_LE(worstBend, 30.5f) << "degrees";
 }
 
 }  // namespace

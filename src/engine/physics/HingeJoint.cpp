@@ -41,7 +41,8 @@ void HingeJoint::ApplyLimits(btHingeConstraint& hinge, bool fresh) {
   if (applied && !fresh) return;
   // A lower limit above the upper one means no limit to Bullet. The stop corrects with its
   // whole error and does not bounce: with Bullet's defaults (a third of the error, a full
-  // bounce) the tentacles' light bones ran 46 degrees past 30 degree stops, now about 37.
+  // bounce) the tentacles' light bones ran on to 180 degrees. What a step still overshoots,
+  // the step turns back (PhysicsWorld::Impl::HoldHingeLimits).
   if (useLimits)
     hinge.setLimit(limits.min * Mathf::Deg2Rad, limits.max * Mathf::Deg2Rad, 0.9f, 1.0f, 0.0f);
   else

@@ -1,7 +1,9 @@
 // One fixed step: the scene's changes in, the forces of the step on the bodies, Bullet's
 // simulation, then every moved body written back to its transform (parents first).
 #include "engine/core/SceneObject.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/PhysicsWorldState.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -14,11 +16,48 @@ void PhysicsWorld::Impl::Step(float dt) {
   Sync();
   ApplyForces(dt);
   world.stepSimulation(dt, 0);
+  if (!joints.empty()) HoldHingeLimits();
   // Colliders that ride on moved bodies without being part of them (triggers, meshes). A
   // shape one of them lets go of may still be a child of a body's compound, which the next
   // Sync rebuilds: it is freed there, after that, not here (the step's contacts still name it).
   if (WriteBackAll()) SyncColliders();
   world.updateAabbs();
+}
+
+void PhysicsWorld::Impl::HoldHingeLimits() {
+  // Bullet's stops act only once passed, so a fast bend runs on by a step's turn and more (a
+  // whipping chain by far more). A body bent past its stop at the end of a step is turned back
+  // onto it about the hinge and loses its turning speed along the axis, parents first (joints
+  // in the order they came).
+  for (const std::int32_t index : joints) {
+    JointRecord& j = jointRecords[index];
+    const auto* joint = dynamic_cast<const HingeJoint*>(j.owner);
+    if (!j.constraint || joint == nullptr || !joint->useLimits || joint->limits.min > joint->limits.max) continue;
+    auto& hinge = static_cast<btHingeConstraint&>(*j.constraint);
+    btRigidBody& body = hinge.getRigidBodyA();
+    if (body.isStaticOrKinematicObject()) continue;
+    const float lo = joint->limits.min * Mathf::Deg2Rad, hi = joint->limits.max * Mathf::Deg2Rad;
+    const auto excessOf = [&](float angle) { return angle - std::clamp(angle, lo, hi); };
+    const float excess = excessOf(hinge.getHingeAngle());
+    if (excess == 0.0f) continue;
+    const btTransform frame = body.getWorldTransform() * hinge.getAFrame();
+    const btVector3 axis = frame.getBasis().getColumn(2);
+    const btVector3 pivot = frame.getOrigin();
+    const auto turn = [&](float by) {
+      const btQuaternion q(axis, by);
+      btTransform t = body.getWorldTransform();
+      t.setOrigin(pivot + quatRotate(q, t.getOrigin() - pivot));
+      t.setRotation(q * t.getRotation());
+      body.setWorldTransform(t);
+      body.setInterpolationWorldTransform(t);
+    };
+    // The angle's sign depends on which side the frames were built from: turn, and turn the
+    // other way when that went wrong.
+    turn(-excess);
+    if (std::abs(excessOf(hinge.getHingeAngle())) > 0.5f * std::abs(excess)) turn(2.0f * excess);
+    const btVector3 relative = body.getAngularVelocity() - hinge.getRigidBodyB().getAngularVelocity();
+    body.setAngularVelocity(body.getAngularVelocity() - axis * relative.dot(axis));
+  }
 }
 
 void PhysicsWorld::Impl::ApplyForces(float dt) {

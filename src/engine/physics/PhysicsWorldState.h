@@ -85,6 +85,8 @@ struct PhysicsWorld::Impl {
   // One step (PhysicsStep.cpp).
   void Step(float dt);
   void ApplyForces(float dt);
+  /// Turns a body bent past its hinge's stop at the end of a step back onto it.
+  void HoldHingeLimits();
   bool WriteBackAll();
   static void WriteBack(BodyRecord& b);
 
