@@ -4,6 +4,7 @@
 #include "blobs/SlimeDome.h"
 #include "blobs/BlobWorld.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Rotation.h"
@@ -63,6 +64,31 @@ TEST(SlimeInwardNeighbours, DomeRimAnchorsAndEveryOtherVertexPointsOutwardOnItsM
     if (!rim) {
       EXPECT_EQ(table.at(v), v + kSegments) << v;
     }
+  }
+}
+
+// The inward-neighbour search is quadratic: a mesh past the vertex limit stays rigid with one
+// line instead of taking its first frame for minutes; one at the limit is searched.
+TEST(SlimeVertexLimit, AMeshPastItStaysRigidWithOneLine) {
+  for (const int vertices : {Slime::kMaxVertices, Slime::kMaxVertices + 1}) {
+    SCOPED_TRACE(vertices);
+    test::BlobWorld w;
+    LogCapture log;
+    SceneObject& o = w.t.Create("Big");
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<Vector3> line;
+    for (int i = 0; i < vertices; ++i) line.emplace_back(1.0f + 0.1f * static_cast<float>(i), 0.0f, 0.0f);
+    mesh->vertices(std::move(line));
+    o.AddComponent<MeshFilter>().sharedMesh(mesh);
+    Slime& slime = o.AddComponent<Slime>();
+    w.Step();
+    const bool within = vertices <= Slime::kMaxVertices;
+    EXPECT_EQ(slime.nearVertDict2.size(), within ? static_cast<size_t>(vertices - 1) : 0u);
+    const std::vector<std::string> expected =
+        within ? std::vector<std::string>{}
+               : std::vector<std::string>{"Slime on \"Big\": the mesh's vertex count 10001 is outside 0 to 10000; "
+                                          "the slime does not deform"};
+    EXPECT_EQ(log.texts(LogLevel::Error), expected);
   }
 }
 
