@@ -62,6 +62,25 @@ TEST(SlimegateCommandLine, ATimelineSteersTheSameWithAndWithoutPictures) {
   EXPECT_NEAR(slimes[0].back()["scale"][1].get<double>(), 2.0, 1e-6);
 }
 
+// A machine without a sound card: the game says so in one warning line, and the sound
+// library's own lines do not reach the terminal (on a machine with one, nothing is said).
+TEST(SlimegateCommandLine, ASilentStartIsOneWarningLine) {
+  test::TempDir dir;
+  const auto alsa =
+      test::RunShell("SDL_AUDIODRIVER=alsa '" + (test::BinDir() / "slimegate").string() +
+                     "' --headless --scene RenderTest --frames 2 --settings-dir '" + (dir / "s").string() + "'");
+  ASSERT_EQ(alsa.exitCode, 0) << alsa.output;
+  EXPECT_EQ(alsa.output.find("ALSA lib"), std::string::npos) << alsa.output;
+  EXPECT_EQ(alsa.output.find("error"), std::string::npos) << alsa.output;
+  const std::size_t silent = alsa.output.find("the game runs silent");
+  if (silent != std::string::npos) {
+    EXPECT_EQ(alsa.output.rfind("warning: the sound device could not open", silent),
+              alsa.output.rfind('\n', silent) + 1)
+        << alsa.output;
+    EXPECT_EQ(alsa.output.find("the game runs silent", silent + 1), std::string::npos) << "said once";
+  }
+}
+
 TEST(SlimegateCommandLine, BadInvocationsFailWithAMessage) {
   test::TempDir dir;
   std::ofstream(dir / "bad.json") << R"({"events":[{"frame":1,"key":"Spcae","action":"down"}]})";

@@ -83,7 +83,10 @@ void TraceWriter::WriteFrame(World& world) {
   line["objects"] = std::move(objects);
   nlohmann::json log = nlohmann::json::array();
   for (const LogLine& l : _capture.lines())
-    log.push_back({{"level", l.level == LogLevel::Error ? "error" : "info"}, {"text", l.text}});
+    log.push_back({{"level", l.level == LogLevel::Error     ? "error"
+                             : l.level == LogLevel::Warning ? "warning"
+                                                            : "info"},
+                   {"text", l.text}});
   line["log"] = std::move(log);
   _capture.Clear();
   if (_fd < 0 || !_error.empty()) return;

@@ -10,24 +10,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace sg {
+namespace {
+
+/// Sends the process's standard error to nowhere for its lifetime: the sound library writes
+/// its own lines there when no device opens, and the module says it once itself.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    _saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (_saved >= 0) ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+  ~QuietStandardError() {
+    if (_saved < 0) return;
+    ::dup2(_saved, STDERR_FILENO);
+    ::close(_saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int _saved = -1;
+};
+
+}  // namespace
 
 AudioMixerModule::AudioMixerModule(int channels) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    _started = Failure{SDL_GetError()};
-  } else {
-    _ownsSubsystem = true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-      _started = Failure{Mix_GetError()};
+  {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      _started = Failure{SDL_GetError()};
     } else {
-      Mix_QuerySpec(&_frequency, &_format, &_deviceChannels);
-      _channelVoice.assign(static_cast<size_t>(Mix_AllocateChannels(std::max(1, channels))), 0);
+      _ownsSubsystem = true;
+      if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        _started = Failure{Mix_GetError()};
+      } else {
+        Mix_QuerySpec(&_frequency, &_format, &_deviceChannels);
+        _channelVoice.assign(static_cast<size_t>(Mix_AllocateChannels(std::max(1, channels))), 0);
+      }
     }
   }
   if (!open()) {
-    Debug::LogError("the sound device could not open (" + _started.GetError() + "); the game runs silent");
+    Debug::LogWarning("the sound device could not open (" + _started.GetError() + "); the game runs silent");
     if (_ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     _ownsSubsystem = false;
   }

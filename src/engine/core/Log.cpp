@@ -10,8 +10,8 @@ namespace {
 
 void Write(LogLevel level, std::string_view text) {
   if (EngineContext::Current().logEcho) {
-    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
-                 text.data());
+    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
   }
   AppendToCaptures(level, text);
@@ -24,6 +24,7 @@ void AppendToCaptures(LogLevel level, std::string_view text) {
 }
 
 void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
+void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 void Debug::LogErrorOnce(std::string_view text) {
   // Bounded: past the cap a line is written every time rather than remembered.

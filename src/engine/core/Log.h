@@ -1,5 +1,5 @@
 #pragma once
-// The debug log: information and error lines, one per event. Lines go to standard error
+// The debug log: information, warning and error lines, one per event. Lines go to standard error
 // (flushed at once) and to every capture open in the current engine context, so that tests
 // and traces can read them.
 #include <string>
@@ -10,7 +10,7 @@ namespace sg {
 
 class EngineContext;
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
   LogLevel level = LogLevel::Info;
@@ -21,6 +21,8 @@ class Debug {
  public:
   /// Writes an information line.
   static void Log(std::string_view text);
+  /// Writes a warning line: something is missing that the program can do without.
+  static void LogWarning(std::string_view text);
   /// Writes an error line.
   static void LogError(std::string_view text);
   /// Writes an error line unless the same line was written this way before in the current

@@ -90,7 +90,7 @@ TEST(AudioMixerModule, ADeviceThatCannotOpenLeavesTheGameSilent) {
     ASSERT_TRUE(mixer.started().HasError());
     EXPECT_FALSE(mixer.started().GetError().empty());
   }
-  EXPECT_EQ(log.Count(LogLevel::Error, "the sound device could not open"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "the sound device could not open"), 1);
   EXPECT_EQ(log.lines().size(), 1u);
   auto& source = t.Create("Speaker").AddComponent<AudioSource>();
   source.clip = Tone(0.1f);
