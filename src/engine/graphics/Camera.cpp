@@ -40,8 +40,16 @@ Matrix4x4 Camera::projectionMatrix() const {
     const float hw = hh * aspect();
     return glm::orthoLH_NO(-hw, hw, -hh, hh, n, f);
   }
-  return glm::perspectiveLH_NO(fieldOfView * Mathf::Deg2Rad, aspect(), n, f);
+  return glm::perspectiveLH_NO(drawnFieldOfView() * Mathf::Deg2Rad, aspect(), n, f);
 }
+
+float Camera::FittedFieldOfView(float fov, float widthAspect, float screenAspect) {
+  if (widthAspect <= 0.0f || screenAspect <= 0.0f || screenAspect >= widthAspect) return fov;
+  const float halfTan = std::tan(0.5f * fov * Mathf::Deg2Rad) * widthAspect / screenAspect;
+  return std::min(2.0f * std::atan(halfTan) * Mathf::Rad2Deg, 150.0f);
+}
+
+float Camera::drawnFieldOfView() const { return FittedFieldOfView(fieldOfView, keepWidthAspect, aspect()); }
 
 namespace {
 // Normalised device coordinates (-1..1) of a screen point inside the camera's rectangle.
@@ -66,7 +74,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& position) const {
   if (orthographic) {
     local = Vector3(ndc.x * orthographicSize * aspect(), ndc.y * orthographicSize, position.z);
   } else {
-    const float halfH = std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    const float halfH = std::tan(drawnFieldOfView() * Mathf::Deg2Rad * 0.5f);
     local = Vector3(ndc.x * halfH * aspect() * position.z, ndc.y * halfH * position.z, position.z);
   }
   return Mat::MultiplyPoint3x4(Mat::Inverse(worldToCameraMatrix()), local);
@@ -96,6 +104,7 @@ Camera* Camera::main() {
 
 void Camera::VisitFields(FieldVisitor& v) {
   v.Field("fieldOfView", fieldOfView);
+  v.Field("keepWidthAspect", keepWidthAspect);
   v.Field("nearClipPlane", nearClipPlane);
   v.Field("farClipPlane", farClipPlane);
   v.Field("orthographic", orthographic);

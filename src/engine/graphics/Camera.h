@@ -24,6 +24,10 @@ struct EnumNames<CameraClearFlags> {
 class Camera final : public Component {
  public:
   float fieldOfView = 60.0f;     ///< vertical, degrees
+  /// On a screen narrower than this aspect (width / height), the view keeps the width it has
+  /// at this aspect: the vertical field of view grows, so that a scene framed for a landscape
+  /// screen is not cut at the sides in portrait. 0: the vertical field of view alone.
+  float keepWidthAspect = 0.0f;
   float nearClipPlane = 0.3f;    ///< world units
   float farClipPlane = 1000.0f;  ///< world units
   bool orthographic = false;
@@ -54,6 +58,11 @@ class Camera final : public Component {
   Matrix4x4 worldToCameraMatrix() const;
   /// Camera space to clip space (depth -1..1 from near to far).
   Matrix4x4 projectionMatrix() const;
+  /// The vertical field of view drawn with (degrees): fieldOfView, grown by keepWidthAspect.
+  float drawnFieldOfView() const;
+  /// The vertical field of view that keeps the horizontal view of widthAspect on a screen of
+  /// that aspect; fieldOfView itself on wider screens (and short of 150 degrees however narrow).
+  static float FittedFieldOfView(float fieldOfView, float widthAspect, float aspect);
 
   /// The ray from the near plane through a screen point (z is ignored).
   Ray ScreenPointToRay(const Vector3& position) const;

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Canvas.h"
+#include "engine/graphics/HudHint.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Joystick.h"
 #include "engine/graphics/Light.h"
@@ -24,6 +25,7 @@ void RegisterGraphicsComponents(ComponentRegistry& registry) {
   registry.Register<Image>();
   registry.Register<Joystick>();
   registry.Register<OrbitCamera>();
+  registry.Register<HudHint>();
 }
 
 }  // namespace sg

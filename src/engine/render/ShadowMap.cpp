@@ -56,7 +56,8 @@ std::array<Vector3, 8> ShadowMap::ViewSlice(const Camera& camera, float distance
   std::array<Vector3, 8> corners;
   for (int i = 0; i < 8; ++i) {
     const float z = i < 4 ? n : f;
-    const float halfH = camera.orthographic ? camera.orthographicSize : std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f) * z;
+    const float halfH =
+        camera.orthographic ? camera.orthographicSize : std::tan(camera.drawnFieldOfView() * Mathf::Deg2Rad * 0.5f) * z;
     const float halfW = halfH * camera.aspect();
     const float sx = (i & 1) != 0 ? 1.0f : -1.0f, sy = (i & 2) != 0 ? 1.0f : -1.0f;
     corners[static_cast<size_t>(i)] = Mat::MultiplyPoint3x4(cameraToWorld, Vector3(sx * halfW, sy * halfH, z));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace sg {
 namespace {
 
@@ -62,6 +64,25 @@ TEST_F(CameraTest, MainPrefersTheTaggedCamera) {
   EXPECT_EQ(Camera::main(), &second);
   second.enabled(false);
   EXPECT_EQ(Camera::main(), &first);
+}
+
+// keepWidthAspect: the horizontal view of that aspect is kept on narrower screens; wider ones
+// keep the camera's own field of view.
+TEST(CameraKeepWidth, GrowsTheVerticalViewOnlyOnScreensNarrowerThanTheAspectKept) {
+  const auto horizontal = [](float vertical, float aspect) {
+    return 2.0f * std::atan(std::tan(0.5f * vertical * 3.14159265f / 180.0f) * aspect);
+  };
+  struct Case {
+    float design, aspect;
+  } cases[] = {{16.0f / 9.0f, 9.0f / 16.0f}, {1.2f, 0.5625f}, {1.0f, 0.75f}};
+  for (const Case& c : cases) {
+    const float fitted = Camera::FittedFieldOfView(60.0f, c.design, c.aspect);
+    EXPECT_GT(fitted, 60.0f);
+    EXPECT_NEAR(horizontal(fitted, c.aspect), horizontal(60.0f, c.design), 1e-4f) << c.design << " on " << c.aspect;
+  }
+  EXPECT_EQ(Camera::FittedFieldOfView(60.0f, 1.2f, 16.0f / 9.0f), 60.0f);
+  EXPECT_EQ(Camera::FittedFieldOfView(60.0f, 1.2f, 1.2f), 60.0f);
+  EXPECT_LE(Camera::FittedFieldOfView(60.0f, 16.0f / 9.0f, 0.01f), 150.0f);
 }
 
 }  // namespace
