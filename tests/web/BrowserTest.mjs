@@ -110,6 +110,8 @@ try {
     check(log.lines.includes('AppInitializer:Initialize'), 'the log shows AppInitializer:Initialize');
     check(log.lines.indexOf('AppInitializer:Initialize') < log.lines.indexOf('Scene loaded: Launch'),
           'start-up runs before the launch scene loads');
+    check(await page.$eval('#loading', (e) => getComputedStyle(e).display === 'none'),
+          'the loading bar is gone once the game runs');
     await sleep(1500);
     const shot = await page.screenshot({ path: path.join(outDir, 'web-540x960.png') });
     check((await slimeBox(page, shot)) !== null, 'the 540 x 960 screenshot shows the slime');
@@ -126,6 +128,8 @@ try {
     const times = await page.evaluate(() => Module.frameTimes.length);
     const passed = await waitForLine(log, 'Scene loaded: GameScene_2', 0, 180);
     check(passed, 'the autopilot passes level 1 and GameScene_2 loads');
+    check(await page.evaluate(() => Module.slimegateAudio === undefined),
+          'no sound before a person touched the page (the autopilot is no person)');
     if (passed) {
       const level1 = await page.evaluate((from) => Module.frameTimes.slice(from), times);
       figures.stepMedian = median(level1);
@@ -189,6 +193,13 @@ try {
     await page.touchscreen.touchEnd();
     console.log(`     slime height/width at rest ${rest.toFixed(2)}, dragged up ${held.toFixed(2)}`);
     check(held > 1.8 && held > 1.5 * rest, 'a touch drag upwards stretches the slime tall and thin');
+    // The lifted finger let the page sound: the first gate's chime or thud plays.
+    let played = 0;
+    for (let waited = 0; waited < 50 && !played; ++waited) {
+      await sleep(100);
+      played = await page.evaluate(() => (Module.slimegateAudio && Module.slimegateAudio.played) || 0);
+    }
+    check(played > 0, "after the first touch the game's sounds play");
     check(log.errors.length === 0, `no console error (${log.errors.join(' | ') || 'none'})`);
     await context.close();
   }

@@ -7,7 +7,8 @@
 namespace sg {
 namespace {
 
-// The page's side: Module.slimegateAudio holds the context, the buffers and the voices.
+// The page's side: Module.slimegateAudio holds the context, the buffers, the voices and a
+// count of the voices played.
 // clang-format off
 EM_JS(void, web_audio_listen, (), {
   // Only events that count as the person's activation may start sound (a touch counts once
@@ -55,6 +56,7 @@ EM_JS(void, web_audio_play, (int id, int voice, float volume, int loop), {
     if (audio.voices.get(voice) === source) audio.voices.delete(voice);
   };
   source.start();
+  audio.played = (audio.played || 0) + 1;
 });
 
 EM_JS(void, web_audio_stop, (int voice), {
