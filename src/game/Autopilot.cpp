@@ -38,9 +38,11 @@ void Autopilot::Poll(InputState& state, int /*frame*/, float /*time*/) {
   if (!playing) return;
   const Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
   if (!_pressed) {
-    // A thumb's place, low on the screen. The press only places the stick; the drag
-    // follows from the next frame on.
-    _origin = Vector2(0.5f * screen.x, 0.22f * screen.y);
+    // A thumb's place, low on the screen (to the right on a landscape screen, where the
+    // middle is the slime's). The press only places the stick; the drag follows from the
+    // next frame on.
+    const float x = screen.x > screen.y ? screen.x - 0.22f * screen.y : 0.5f * screen.x;
+    _origin = Vector2(x, 0.22f * screen.y);
     state.PointerDown(_origin);
     _pressed = true;
     return;

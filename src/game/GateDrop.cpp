@@ -13,10 +13,14 @@ void GateDrop::OnEnable() {
 }
 
 Routine GateDrop::Drop() {
+  // The frame is already a step down in the frame of the pass: the slime has just gone
+  // behind it, and the camera would see the frame's face in its place for that frame.
+  constexpr float kFirstStep = 0.35f;  ///< of depth
   const Vector3 start = gate->transform().localPosition();
   co_await SimpleEasing::WaitForEasing(
       [this, start](float s) {
-        if (gate) gate->transform().localPosition(start - Vector3(0.0f, depth * s, 0.0f));
+        const float dropped = kFirstStep + (1.0f - kFirstStep) * s;
+        if (gate) gate->transform().localPosition(start - Vector3(0.0f, depth * dropped, 0.0f));
       },
       duration, SimpleEasing::QuadOut, false);
   if (gate) gate->SetActive(false);

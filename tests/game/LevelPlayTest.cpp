@@ -35,6 +35,8 @@ class LevelPlay : public test::ProjectLevels {
   struct Run {
     std::vector<int> effectShown;  ///< frame at which each gate's pass effect was first shown (-1: never)
     bool reloaded = false;         ///< the level started over (after a hit) instead of moving on
+    int framesStillUp = 0;         ///< passed gates whose frame had not begun to drop in the frame of the pass
+    int ghostsShownAfterPass = 0;  ///< frames in which a passed gate's ghost was still shown
     int effectsSilent = 0;         ///< pass effects shown without their sound and burst playing
     int lastPass = -1, advance = -1, fadeStart = -1, loaded = -1;
     float zAtLastPass = 0.0f, zAtAdvance = 0.0f;
@@ -56,6 +58,13 @@ class LevelPlay : public test::ProjectLevels {
     }
     const int count = static_cast<int>(gc->gateList.size());
     r.effectShown.assign(static_cast<size_t>(count), -1);
+    // Where each gate's frame stands before the run, to see it drop as its gate is passed.
+    std::vector<const Transform*> frames;
+    std::vector<float> frameY;
+    for (const auto& gate : gc->gateList) {
+      frames.push_back(gate->transform().Find("Frame"));
+      frameY.push_back(frames.back() != nullptr ? frames.back()->localPosition().y : 0.0f);
+    }
     const int start = t.frame();
     while (t.frame() - start < 3000 && t.world.activeScene().name() != next) {
       t.Step();
@@ -74,9 +83,15 @@ class LevelPlay : public test::ProjectLevels {
         if (const SceneObject& e = *gc->effectList[static_cast<size_t>(i)];
             r.effectShown[static_cast<size_t>(i)] < 0 && e.activeSelf()) {
           r.effectShown[static_cast<size_t>(i)] = f;
+          // The slime has just gone behind the frame: the frame is already on its way down.
+          const Transform* frame = frames[static_cast<size_t>(i)];
+          r.framesStillUp +=
+              frame != nullptr && frame->localPosition().y > frameY[static_cast<size_t>(i)] - 1.0f ? 1 : 0;
           const bool playing = e.GetComponent<AudioSource>()->isPlaying() && e.GetComponent<ParticleSystem>()->isPlaying();
           r.effectsSilent += playing ? 0 : 1;
         }
+      for (int i = 0; i < std::min(gc->idx, count); ++i)
+        r.ghostsShownAfterPass += gc->goastList[static_cast<size_t>(i)]->activeSelf() ? 1 : 0;
       if (gc->idx >= 1) r.hintAfterPress = r.hintAfterPress && hud->hintText().empty();
       if (r.lastPass < 0 && gc->idx >= count) {
         r.lastPass = f;
@@ -100,6 +115,8 @@ class LevelPlay : public test::ProjectLevels {
   void ExpectPassed(const Run& r, int newLevel) {
     EXPECT_EQ(r.hits, 0);
     ASSERT_FALSE(r.reloaded) << "the level started over";
+    EXPECT_EQ(r.framesStillUp, 0) << "a passed frame hides the slime for a frame";
+    EXPECT_EQ(r.ghostsShownAfterPass, 0) << "a passed gate's ghost stays in view";
     EXPECT_EQ(r.effectsSilent, 0) << "a pass effect shows its burst and plays its sound";
     for (size_t i = 0; i < r.effectShown.size(); ++i) {
       EXPECT_GE(r.effectShown[i], 0) << "gate " << i + 1 << " never passed";
