@@ -166,7 +166,9 @@ Routine GameController::moveLoop() {
       slime->localScale(shape.scale);
       PlaceSideSensors(*colliderL, *colliderR, v);
       slime->eulerAngles(Vector3(0.0f, 0.0f, shape.rotationZ));
-    } else {
+    } else if (Time::timeScale() > 0.0f) {
+      // While game time stands still (the game is paused) no revert could advance: one a
+      // frame would pile up until the pause ends.
       StartRoutine(revertScaleLoop());
     }
 

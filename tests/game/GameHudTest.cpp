@@ -145,6 +145,29 @@ TEST_F(GameHudPlay, EscapeOrLosingFocusPausesUntilAPress) {
   }
 }
 
+// A pause right after a release, mid-revert: the revert waits with game time, and no new
+// one starts each frame of the pause; after it the shape eases back to rest.
+TEST_F(GameHudPlay, APauseMidRevertPilesUpNoReverts) {
+  Open("GameScene_1");
+  Drag(Vector2(0.0f, 2.0f));
+  pointer->held = false;
+  pointer->escape = true;
+  t.Step();
+  ASSERT_TRUE(PauseOverlay::paused());
+  t.Step();
+  const int routines = t.world.routines().count();
+  const float v = controller()->v;
+  EXPECT_GT(v, 0.0f);
+  t.Step(120);
+  EXPECT_EQ(t.world.routines().count(), routines);
+  EXPECT_EQ(controller()->v, v);
+  pointer->held = true;
+  t.Step();
+  pointer->held = false;
+  t.Step(30);
+  EXPECT_EQ(controller()->v, 0.0f);
+}
+
 // Without input the slime hits level 1's first tall gate: a red flash, "Try again" and no
 // stick until the reload; the next load shows the hint again with the stick back.
 TEST_F(GameHudPlay, AHitSaysTryAgainAndHidesTheStick) {
