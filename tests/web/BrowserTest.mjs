@@ -204,7 +204,22 @@ try {
     await context.close();
   }
 
-  // 5. A browser without WebGL2: the page says so.
+  // 5. A scene the build list does not name: one error line, and the page says so.
+  {
+    const { context, page, log } = await openPage({ width: 540, height: 960 });
+    await page.goto(base + '?scene=NoSuchScene');
+    let shown = false;
+    for (let waited = 0; waited < 100 && !shown; ++waited) {
+      await sleep(100);
+      shown = await page.$eval('#error', (e) => getComputedStyle(e).display !== 'none' && e.textContent);
+    }
+    check(typeof shown === 'string' && shown.includes('NoSuchScene'), 'an unknown ?scene= is shown on the page');
+    check(log.errors.length > 0 && log.errors.every((l) => l.startsWith('error: ')),
+          "and logged as the engine's error lines");
+    await context.close();
+  }
+
+  // 6. A browser without WebGL2: the page says so.
   {
     const { context, page } = await openPage({ width: 540, height: 960 });
     await page.evaluateOnNewDocument(() => {
