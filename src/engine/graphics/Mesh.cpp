@@ -3,29 +3,55 @@
 #include "engine/core/Assert.h"
 #include "engine/math/Mathf.h"
 
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace sg {
 
-void Mesh::vertices(std::vector<Vector3> v) { _vertices = std::move(v); ++_version; }
-void Mesh::normals(std::vector<Vector3> v) { _normals = std::move(v); ++_version; }
-void Mesh::uv(std::vector<Vector2> v) { _uv = std::move(v); ++_version; }
-void Mesh::colors(std::vector<Color> v) { _colors = std::move(v); ++_version; }
-void Mesh::boneWeights(std::vector<BoneWeight> v) { _boneWeights = std::move(v); ++_version; }
-void Mesh::bindposes(std::vector<Matrix4x4> v) { _bindposes = std::move(v); ++_version; }
+namespace {
+std::atomic<std::uint64_t> gLastMeshVersion{0};
+}  // namespace
+
+void Mesh::MarkModified() { _version = gLastMeshVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void Mesh::vertices(std::vector<Vector3> v) {
+  _vertices = std::move(v);
+  MarkModified();
+}
+void Mesh::normals(std::vector<Vector3> v) {
+  _normals = std::move(v);
+  MarkModified();
+}
+void Mesh::uv(std::vector<Vector2> v) {
+  _uv = std::move(v);
+  MarkModified();
+}
+void Mesh::colors(std::vector<Color> v) {
+  _colors = std::move(v);
+  MarkModified();
+}
+void Mesh::boneWeights(std::vector<BoneWeight> v) {
+  _boneWeights = std::move(v);
+  MarkModified();
+}
+void Mesh::bindposes(std::vector<Matrix4x4> v) {
+  _bindposes = std::move(v);
+  MarkModified();
+}
 
 void Mesh::subMeshCount(int count) {
   _submeshes.resize(count < 0 ? 0 : static_cast<size_t>(count));
-  ++_version;
+  MarkModified();
 }
 
 void Mesh::SetIndices(std::vector<uint32_t> indices, MeshTopology topology, int submesh) {
   SG_ASSERT(submesh >= 0, "negative submesh");
   if (static_cast<size_t>(submesh) >= _submeshes.size()) _submeshes.resize(static_cast<size_t>(submesh) + 1);
   _submeshes[static_cast<size_t>(submesh)] = {std::move(indices), topology};
-  ++_version;
+  MarkModified();
 }
 
 const std::vector<uint32_t>& Mesh::GetIndices(int submesh) const {
@@ -42,7 +68,7 @@ MeshTopology Mesh::GetTopology(int submesh) const {
 void Mesh::triangles(std::vector<uint32_t> indices) {
   _submeshes.resize(1);
   _submeshes[0] = {std::move(indices), MeshTopology::Triangles};
-  ++_version;
+  MarkModified();
 }
 
 std::vector<uint32_t>& Mesh::MutableTriangles() {
@@ -68,7 +94,7 @@ void Mesh::RecalculateNormals() {
     }
   }
   for (Vector3& v : n) v = Vec::Normalized(v);
-  ++_version;
+  MarkModified();
 }
 
 namespace {
@@ -146,7 +172,7 @@ void Mesh::Clear() {
   _bindposes.clear();
   _submeshes.clear();
   _bounds = Bounds();
-  ++_version;
+  MarkModified();
 }
 
 }  // namespace sg

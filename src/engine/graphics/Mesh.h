@@ -59,10 +59,12 @@ class Mesh {
   /// Removes every vertex stream and index list.
   void Clear();
 
-  /// Changes whenever data changed; renderers and colliders compare it to re-upload.
+  /// Changes whenever data changed; renderers and colliders compare it to re-upload. Versions
+  /// come from one sequence for all meshes and are never 0 once changed, so a version names
+  /// one state of one mesh's data: a new mesh at a freed one's address never takes up its versions.
   std::uint64_t version() const { return _version; }
   /// Marks the mesh changed after an edit through the mutable accessors.
-  void MarkModified() { ++_version; }
+  void MarkModified();
   /// In-place access for per-frame edits; call MarkModified() after.
   std::vector<Vector3>& MutableVertices() { return _vertices; }
   std::vector<Vector3>& MutableNormals() { return _normals; }

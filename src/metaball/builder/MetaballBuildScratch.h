@@ -1,6 +1,7 @@
 #pragma once
 // Buffers a builder keeps between builds, so that a mesh rebuilt every frame allocates
 // nothing per sample once the buffers have grown.
+#include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSlabLayout.h"
 #include "metaball/builder/MetaballSlabs.h"
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sg {
@@ -27,10 +29,11 @@ struct MetaballBuildScratch {
   MetaballCellLayout cellLayout;          ///< where a cell build's slabs lie, and what their times taught
 
   /// What a stored-field extraction left in the slabs; an update of the same map reuses them.
+  /// The map is known by the name and revision its caller gave (none for a whole extraction),
+  /// never by its address: a new map where a freed one was is not taken for it.
   struct StoredLayout {
     int n[3] = {0, 0, 0};
-    const Vector3* positions = nullptr;
-    const float* power = nullptr;
+    std::optional<MetaballBuilder::MapRevision> map;
     bool bReverse = false;
     float threshold = 0.0f;
     Vector3 uDir{0.0f}, vDir{0.0f}, uvOffset{0.0f};
@@ -43,9 +46,9 @@ struct MetaballBuildScratch {
   /// row counts of the mesh it made, patched by updates of the same map.
   StoredLayout extractedLayout;
   MetaballStoredFieldPatch patch;
-  /// The mesh the last stored-field extraction filled, and its version then: while both
-  /// match, the mesh holds that extraction (the slabs' last join when it used them).
-  const Mesh* joinedMesh = nullptr;
+  /// The version of the mesh the last stored-field extraction filled (0 for none): a mesh of
+  /// that version holds that extraction (the slabs' last join when it used them), as no other
+  /// mesh or state of it has the same version.
   std::uint64_t joinedVersion = 0;
   size_t vertexHint = 0;         ///< vertices of the last cell build, to size the next one's lists
   size_t surfaceVertexHint = 0;  ///< the same for stored-field builds

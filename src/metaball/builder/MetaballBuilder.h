@@ -184,31 +184,44 @@ class MetaballBuilder {
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset);
 
-  /// Samples whose powers changed: x, y and z from lo to hi (inclusive; none when lo > hi).
+  /// Names one state of a stored field's maps for updates: map is the caller's name for its
+  /// maps, revision counts their states. A caller never gives one pair to maps that differ (a
+  /// new map, at whatever address, takes a new name or a new revision), so an update can tell
+  /// the maps its kept lists were made from.
+  struct MapRevision {
+    std::uint64_t map = 0;
+    std::uint64_t revision = 0;
+    bool operator==(const MapRevision&) const = default;
+  };
+
+  /// Samples whose powers changed since revision since of the same map: x, y and z from lo to
+  /// hi (inclusive; none when lo > hi).
   struct ChangedSamples {
     int lo[3] = {0, 0, 0};
     int hi[3] = {-1, -1, -1};
+    std::uint64_t since = 0;
   };
 
-  /// CreateImplicitSurfaceMesh for a map whose powers changed only in the samples changed
-  /// since this builder's previous call, which extracted the same maps with the same
-  /// arguments: only the slabs of slices that read them are meshed again and joined with the
-  /// others' kept lists. After any other previous call, the whole map is extracted. Either way
-  /// the mesh is the one CreateImplicitSurfaceMesh makes, bit for bit.
+  /// CreateImplicitSurfaceMesh for the maps named by current, whose powers changed only in the
+  /// samples changed since this builder's previous call, when that call extracted revision
+  /// changed.since of the same map with the same arguments: only the slabs of slices that read
+  /// them are meshed again and joined with the others' kept lists. After any other previous
+  /// call, the whole map is extracted. Either way the mesh is the one CreateImplicitSurfaceMesh
+  /// makes, bit for bit.
   std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
                                                   std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset,
-                                                  const ChangedSamples& changed);
+                                                  const MapRevision& current, const ChangedSamples& changed);
 
   /// UpdateImplicitSurfaceMesh that refills mesh's arrays in place rather than making a new
-  /// mesh. When mesh is the one this builder's previous call filled, unchanged since, a small
-  /// change re-meshes only the part of the grid around the changed samples, on the calling
-  /// thread, and splices it into the mesh's lists; otherwise the parts of the slabs not meshed
-  /// again and not moved are left as they are.
-  void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ,
-                                 std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
-                                 float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset,
+  /// mesh. When mesh is the one this builder's previous call filled, unchanged since (its
+  /// version tells), a small change re-meshes only the part of the grid around the changed
+  /// samples, on the calling thread, and splices it into the mesh's lists; otherwise the parts
+  /// of the slabs not meshed again and not moved are left as they are.
+  void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
+                                 std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
+                                 const Vector3& vDir, const Vector3& uvOffset, const MapRevision& current,
                                  const ChangedSamples& changed);
 
   /// Bytes of scratch memory this builder keeps between builds.
@@ -293,10 +306,11 @@ class MetaballBuilder {
   static constexpr int _maxVertexCount = 300000;
   static std::unique_ptr<MetaballBuilder> _instance;
 
-  /// Both stored-field extractions; changed for an update, null for a whole one.
+  /// Both stored-field extractions; current and changed for an update, null for a whole one.
   void ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
                           std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
-                          const Vector3& vDir, const Vector3& uvOffset, const ChangedSamples* changed);
+                          const Vector3& vDir, const Vector3& uvOffset, const MapRevision* current,
+                          const ChangedSamples* changed);
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;

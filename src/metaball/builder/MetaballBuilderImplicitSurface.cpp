@@ -30,19 +30,17 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
                                                                  const Vector3& vDir, const Vector3& uvOffset) {
   auto mesh = std::make_shared<Mesh>();
   ExtractStoredField(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                     nullptr);
+                     nullptr, nullptr);
   return mesh;
 }
 
-std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
-                                                                 std::span<const Vector3> positionMap,
-                                                                 std::span<float> powerMap, bool bReverse,
-                                                                 float threshold, const Vector3& uDir,
-                                                                 const Vector3& vDir, const Vector3& uvOffset,
-                                                                 const ChangedSamples& changed) {
+std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(
+    int countX, int countY, int countZ, std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
+    float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, const MapRevision& current,
+    const ChangedSamples& changed) {
   auto mesh = std::make_shared<Mesh>();
   UpdateImplicitSurfaceMesh(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir,
-                            uvOffset, changed);
+                            uvOffset, current, changed);
   return mesh;
 }
 
@@ -50,21 +48,22 @@ void MetaballBuilder::UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int coun
                                                 std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                 bool bReverse, float threshold, const Vector3& uDir,
                                                 const Vector3& vDir, const Vector3& uvOffset,
-                                                const ChangedSamples& changed) {
+                                                const MapRevision& current, const ChangedSamples& changed) {
   ExtractStoredField(mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                     &changed);
+                     &current, &changed);
 }
 
 void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ,
-                                         std::span<const Vector3> positionMap, std::span<float> powerMap,
-                                         bool bReverse, float threshold, const Vector3& uDir, const Vector3& vDir,
-                                         const Vector3& uvOffset, const ChangedSamples* changed) {
+                                         std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
+                                         float threshold, const Vector3& uDir, const Vector3& vDir,
+                                         const Vector3& uvOffset, const MapRevision* current,
+                                         const ChangedSamples* changed) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
   // The mesh holds the last extraction only if nothing else filled or changed it since.
-  const bool joinedHere = scratch.joinedMesh == &mesh && scratch.joinedVersion == mesh.version();
-  scratch.joinedMesh = nullptr;
+  const bool joinedHere = scratch.joinedVersion != 0 && scratch.joinedVersion == mesh.version();
+  scratch.joinedVersion = 0;
 
   const bool sampled = countX > 0 && countY > 0 && countZ > 0;
   const std::size_t count =
@@ -84,9 +83,10 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   // An update keeps its slabs thin, whatever the thread count, so that a stroke re-meshes little.
   const int slabCount = changed ? std::max(1, countZ / kUpdateSlabSlices)
                                 : MetaballSlabLayout::SlabCountFor(threads, countX, countY, countZ);
+  // The layout this call leaves, and the one an update can build on: the same but for the
+  // map's revision, the one its changes are counted from.
   const MetaballBuildScratch::StoredLayout layout{{countX, countY, countZ},
-                                                  positionMap.data(),
-                                                  powerMap.data(),
+                                                  current ? std::optional(*current) : std::nullopt,
                                                   bReverse,
                                                   threshold,
                                                   uDir,
@@ -95,8 +95,10 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
                                                   slabCount,
                                                   threads,
                                                   true};
-  MetaballBuildScratch::StoredLayout map = layout;
-  map.slabs = map.threads = 0;
+  MetaballBuildScratch::StoredLayout base = layout;
+  if (changed) base.map->revision = changed->since;
+  MetaballBuildScratch::StoredLayout map = layout, baseMap = base;
+  map.slabs = map.threads = baseMap.slabs = baseMap.threads = 0;
   scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
   const MetaballVertexBatch::Params params{.threshold = threshold,
                                            .uDir = uDir,
@@ -104,12 +106,11 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
                                            .uvOffset = uvOffset,
                                            .mesh = {.bReverse = bReverse, .vertexCap = _maxVertexCount - 1}};
   // A small change of the map the mesh holds: the mesh is patched around it.
-  if (changed && !bReverse && joinedHere && extracted == map &&
+  if (changed && !bReverse && joinedHere && extracted == baseMap &&
       scratch.patch.Patch(scratch.stored, scratch.sweep, params, {countX, countY, countZ}, changed->lo, changed->hi,
                           mesh)) {
     mesh.MarkModified();
     scratch.extractedLayout = map;
-    scratch.joinedMesh = &mesh;
     scratch.joinedVersion = mesh.version();
     return;
   }
@@ -117,7 +118,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
 
   // Slices to nudge and mark, and to sweep again: all of them unless the kept slabs match.
   int from = 0, to = countZ - 1;
-  const bool update = changed && slabCount > 1 && previous == layout;
+  const bool update = changed && slabCount > 1 && previous == base;
   if (update) {
     const bool none = changed->lo[0] > changed->hi[0] || changed->lo[1] > changed->hi[1];
     from = none ? countZ : std::max(changed->lo[2], 0);
@@ -161,7 +162,6 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   MetaballSlabs::SwapArrays(mesh, params.mesh, out);
   mesh.MarkModified();
   scratch.extractedLayout = map;
-  scratch.joinedMesh = &mesh;
   scratch.joinedVersion = mesh.version();
 }
 

@@ -115,16 +115,28 @@ void ImplicitSurface::CreateMesh() {
   MeshCollider* collider = meshCollider.get();
   const long holders = 2 + (collider && collider->sharedMesh() == mesh ? 1 : 0);
   const bool onlyOurs = mesh.use_count() == holders;  // counted before lock() adds a holder
-  if (_tracked && _changesKnown && mesh && onlyOurs && mesh == _madeMesh.lock()) {
-    _builder.UpdateImplicitSurfaceMesh(*mesh, _countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                       powerThreshold, uDir, vDir, offset, _changed);
+  if (_tracked) {
+    // Each extraction is of a new revision of the maps, changed from the last one in _changed
+    // (in every sample when the maps are new).
+    if (!_changesKnown) {
+      _changed = kNoChange;
+      const int count[3] = {_countX, _countY, _countZ};
+      for (int a = 0; a < 3; ++a) _changed.lo[a] = 0, _changed.hi[a] = count[a] - 1;
+    }
+    _changed.since = _revision.revision;
+    _revision.map = static_cast<std::uint64_t>(GetInstanceID());
+    ++_revision.revision;
+    if (mesh && onlyOurs && mesh == _madeMesh.lock()) {
+      _builder.UpdateImplicitSurfaceMesh(*mesh, _countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                         powerThreshold, uDir, vDir, offset, _revision, _changed);
+    } else {
+      mesh = _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                                powerThreshold, uDir, vDir, offset, _revision, _changed);
+      _madeMesh = mesh;
+    }
   } else {
-    mesh = _tracked && _changesKnown
-               ? _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                    powerThreshold, uDir, vDir, offset, _changed)
-               : _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                    powerThreshold, uDir, vDir, offset);
-    if (_tracked) _madeMesh = mesh;
+    mesh = _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
+                                              powerThreshold, uDir, vDir, offset);
   }
   _changesKnown = true;
   _extractedThreshold = powerThreshold;

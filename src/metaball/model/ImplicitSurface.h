@@ -102,6 +102,7 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   MetaballBuilder::ChangedSamples _changed = kNoChange;  ///< samples changed since the last extraction
   static constexpr MetaballBuilder::ChangedSamples kNoChange{{1 << 30, 1 << 30, 1 << 30}, {-1, -1, -1}};
   float _extractedThreshold = 0.0f;             ///< powerThreshold of the last extraction
+  MetaballBuilder::MapRevision _revision;       ///< of the maps the last extraction read
 };
 
 }  // namespace sg

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace sg {
@@ -189,9 +190,11 @@ TEST(MetaballImplicitSurface, SmallUpdatesPatchTheMeshInPlaceWithoutAllocating) 
   Mesh mesh;
   MB::ChangedSamples all;
   for (int a = 0; a < 3; ++a) all.hi[a] = f.n[a] - 1;
-  auto update = [&](const MB::ChangedSamples& changed) {
+  MB::MapRevision revision{1, 0};
+  auto update = [&](MB::ChangedSamples changed) {
+    changed.since = revision.revision++;
     builder.UpdateImplicitSurfaceMesh(mesh, f.n[0], f.n[1], f.n[2], f.positions, f.power, false, 0.25f,
-                                      Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), changed);
+                                      Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), revision, changed);
   };
   update(all);
   // A bump of power around sample (x, y, z), 9 samples wide; its old powers are kept to undo it.
@@ -264,6 +267,75 @@ TEST(MetaballImplicitSurface, SmallUpdatesPatchTheMeshInPlaceWithoutAllocating) 
   }
   EXPECT_EQ(test::tAllocationCount, 0);
   expectWhole();
+}
+
+// An update builds on the lists it kept only for the map and revision its changes are counted
+// from, and only into the mesh it filled: other maps at the same address (a freed map's
+// storage reused), changes counted from a revision it never extracted, and a new mesh where
+// the filled one was all get a whole extraction.
+TEST(MetaballImplicitSurface, UpdatesBuildOnlyOnTheMapAndMeshTheyFilled) {
+  StoredField f(Vector3(0.0f), Vector3(1.5f), 0.03f);
+  auto blob = [&](const Vector3& at, float radius) {
+    for (size_t i = 0; i < f.positions.size(); ++i) f.power[i] = MB::CalcPower(f.positions[i] - at, radius, 1.0f);
+  };
+  // A small change of the map, counted from revision since.
+  auto dent = [&](std::uint64_t since) {
+    MB::ChangedSamples box;
+    for (int a = 0; a < 3; ++a) box.lo[a] = 45, box.hi[a] = 55;
+    box.since = since;
+    f.power[f.Index(50, 50, 50)] = 0.0f;
+    return box;
+  };
+  struct Case {
+    const char* name;
+    std::uint64_t map, since;  // of the update after the first extraction (map 1, revision 1)
+    bool newMesh;
+  } const cases[] = {
+      {"a new map in the old one's storage", 2, 1, false},
+      {"the same map, changed from a revision not extracted", 1, 2, false},
+      {"a new mesh in the old one's storage", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int threads : {1, 0}) {
+      SCOPED_TRACE(threads);
+      MB builder;
+      builder.threadCount(threads);
+      Mesh mesh;
+      MB::ChangedSamples all;
+      for (int a = 0; a < 3; ++a) all.hi[a] = f.n[a] - 1;
+      blob(Vector3(0.0f), 1.0f);
+      builder.UpdateImplicitSurfaceMesh(mesh, f.n[0], f.n[1], f.n[2], f.positions, f.power, false, 0.25f,
+                                        Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), {1, 1}, all);
+      const Vector3* positions = f.positions.data();
+      const float* power = f.power.data();
+      const std::vector<float> extracted = f.power;  // as the extraction's nudge left it
+      // Another surface fills the same storage, or another builder a new mesh at the same
+      // address from another map (then the first map is back).
+      blob(Vector3(0.3f, -0.2f, 0.1f), 0.8f);
+      if (c.newMesh) {
+        std::destroy_at(&mesh);
+        std::construct_at(&mesh);
+        MB other;
+        other.threadCount(threads);
+        other.UpdateImplicitSurfaceMesh(mesh, f.n[0], f.n[1], f.n[2], f.positions, f.power, false, 0.25f,
+                                        Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), {1, 1}, all);
+        std::copy(extracted.begin(), extracted.end(), f.power.begin());
+      }
+      ASSERT_EQ(f.positions.data(), positions);
+      ASSERT_EQ(f.power.data(), power);
+      builder.UpdateImplicitSurfaceMesh(mesh, f.n[0], f.n[1], f.n[2], f.positions, f.power, false, 0.25f,
+                                        Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f), {c.map, 3}, dent(c.since));
+      std::vector<float> power2 = f.power;
+      MB whole;
+      const auto expected = whole.CreateImplicitSurfaceMesh(f.n[0], f.n[1], f.n[2], f.positions, power2, false, 0.25f,
+                                                            Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.0f));
+      EXPECT_TRUE(SameBytes(mesh.vertices(), expected->vertices()));
+      EXPECT_TRUE(SameBytes(mesh.normals(), expected->normals()));
+      EXPECT_TRUE(SameBytes(mesh.uv(), expected->uv()));
+      EXPECT_TRUE(SameBytes(mesh.triangles(), expected->triangles()));
+    }
+  }
 }
 
 }  // namespace
