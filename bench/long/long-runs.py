@@ -13,9 +13,12 @@ Runs, one after the other, headless:
 Resident memory (VmRSS) is read about ten times a second. For each run it prints the value at
 each quarter, the growth after the first tenth (the peak of the rest minus the first tenth's
 peak) and the growth in the second half (its peak minus the first half's); it exits 1 when a
-run fails or its second half grows by more than --slack MiB. (Drawn, the draggable metaball's
-new mesh of every frame makes the GL driver's memory grow in steps over its first ten
-thousand frames; undrawn it is flat from the start.)
+run fails or its second half grows by more than --slack MiB.
+
+The software GL driver of these machines rasterises on threads of its own, whose heaps grow in
+steps as the work moves between them (the draggable metaball, a new mesh every frame: 150 to
+182 MiB over 30,000 frames, then flat). That says nothing about the program, so the runs draw
+on the calling thread (LP_NUM_THREADS=0) unless LP_NUM_THREADS is set.
 """
 import argparse
 import json
@@ -89,6 +92,7 @@ def main():
     args = parser.parse_args()
     os.environ.setdefault("SDL_VIDEODRIVER", "offscreen")
     os.environ.setdefault("SDL_AUDIODRIVER", "dummy")
+    os.environ.setdefault("LP_NUM_THREADS", "0")
     size = f"{SIZE[0]}x{SIZE[1]}"
     ok = True
     with tempfile.TemporaryDirectory(prefix="slimegate-long-") as tmp:
