@@ -44,7 +44,8 @@ Matrix4x4 Camera::projectionMatrix() const {
 }
 
 float Camera::FittedFieldOfView(float fov, float widthAspect, float screenAspect) {
-  if (widthAspect <= 0.0f || screenAspect <= 0.0f || screenAspect >= widthAspect) return fov;
+  // Written so that a NaN aspect keeps the field of view as it is.
+  if (!(widthAspect > 0.0f) || !(screenAspect > 0.0f) || !(screenAspect < widthAspect)) return fov;
   const float halfTan = std::tan(0.5f * fov * Mathf::Deg2Rad) * widthAspect / screenAspect;
   return std::min(2.0f * std::atan(halfTan) * Mathf::Rad2Deg, 150.0f);
 }

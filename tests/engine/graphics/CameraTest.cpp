@@ -83,6 +83,8 @@ TEST(CameraKeepWidth, GrowsTheVerticalViewOnlyOnScreensNarrowerThanTheAspectKept
   EXPECT_EQ(Camera::FittedFieldOfView(60.0f, 1.2f, 16.0f / 9.0f), 60.0f);
   EXPECT_EQ(Camera::FittedFieldOfView(60.0f, 1.2f, 1.2f), 60.0f);
   EXPECT_LE(Camera::FittedFieldOfView(60.0f, 16.0f / 9.0f, 0.01f), 150.0f);
+  EXPECT_EQ(Camera::FittedFieldOfView(60.0f, std::nanf(""), 0.5f), 60.0f);
+  EXPECT_EQ(Camera::FittedFieldOfView(60.0f, -1.0f, 0.5f), 60.0f);
 }
 
 }  // namespace
