@@ -182,9 +182,10 @@ PyMesh Build(const py::handle& positions, const py::handle& radii, const py::obj
     py::gil_scoped_release release;
     std::lock_guard<std::mutex> lock(BuildLock());
     CellsMeshBuild::Cells set;
-    message = CellsMeshBuild::FromList(cells, skin, "cells", set);
+    Result<void> made = CellsMeshBuild::FromList(cells, skin, "cells", set);
     CellsMeshBuild::Output output;
-    if (message.empty()) message = CellsMeshBuild::Build(set, options, output);
+    if (made.IsValid()) made = CellsMeshBuild::Build(set, options, output);
+    message = made.GetError();
     result.mesh = output.mesh;
     result.skeleton = std::move(output.skeleton);
     result.cut = output.cut;
@@ -210,7 +211,7 @@ PyMesh Sculpt(const py::object& strokes) {
       message = parsed.GetError();
     } else {
       std::lock_guard<std::mutex> lock(BuildLock());
-      message = StrokesSculpt::Run(parsed.Get(), result.mesh);
+      message = StrokesSculpt::Run(parsed.Get(), result.mesh).GetError();
     }
   }
   if (!message.empty()) Fail(message);

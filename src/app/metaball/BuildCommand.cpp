@@ -17,12 +17,12 @@
 namespace sg {
 namespace {
 
-std::string CellsFromPositions(const std::string& path, bool skin, float radius, CellsMeshBuild::Cells& set) {
+Result<void> CellsFromPositions(const std::string& path, bool skin, float radius, CellsMeshBuild::Cells& set) {
   const Result<std::string> read = InputText::Read(path);
-  if (read.HasError()) return read.GetError();
+  if (read.HasError()) return Failure{read.GetError()};
   const std::string& text = read.Get();
   if (const Result<void> strict = PositionsFile::Check(text); strict.HasError())
-    return fmt::format("{}: {}", path, strict.GetError());
+    return Failure{fmt::format("{}: {}", path, strict.GetError())};
   try {
     if (skin) {
       set.root = SkinnedMetaballCell::ConstructFromString(text, radius);
@@ -31,16 +31,16 @@ std::string CellsFromPositions(const std::string& path, bool skin, float radius,
       set.cluster.ReadPositionsString(text);
     }
   } catch (const PositionTextError& e) {
-    return fmt::format("{}: {}", path, e.what());
+    return Failure{fmt::format("{}: {}", path, e.what())};
   }
   return {};
 }
 
 template <size_t N>
-std::string ParseList(const std::string& text, const char* option, std::optional<std::array<float, N>>& out) {
+Result<void> ParseList(const std::string& text, const char* option, std::optional<std::array<float, N>>& out) {
   if (text.empty()) return {};
   const Result<std::vector<float>> numbers = NumberList::Parse(text, N, option);
-  if (numbers.HasError()) return numbers.GetError();
+  if (numbers.HasError()) return Failure{numbers.GetError()};
   out.emplace();
   std::copy_n(numbers.Get().begin(), N, out->begin());
   return {};
@@ -80,39 +80,40 @@ CLI::App* BuildCommand::Register(CLI::App& app) {
   return cmd;
 }
 
-std::string BuildCommand::Run() {
+Result<void> BuildCommand::Run() {
   if (!MeshFileWriter::FormatOf(output)) {
-    return fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions());
+    return Failure{fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions())};
   }
   CellsMeshBuild::Output built;
   std::vector<double> timings;
-  if (std::string message = MakeMesh(built, timings); !message.empty()) return message;
+  if (const Result<void> made = MakeMesh(built, timings); made.HasError()) return made;
   if (const Result<void> written = MeshFileWriter::Write(output, *built.mesh, options.skin ? &built.skeleton : nullptr);
       written.HasError()) {
-    return written.GetError();
+    return written;
   }
   if (!built.warning.empty()) std::fprintf(stderr, "metaball build: %s\n", built.warning.c_str());
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};
 }
 
-std::string BuildCommand::MakeMesh(CellsMeshBuild::Output& built, std::vector<double>& timings) {
-  if (std::string message = ParseList(fixedBounds, "--fixed-bounds", options.fixedBounds); !message.empty())
-    return message;
-  if (std::string message = ParseList(uvGuide, "--uv-guide", options.uvGuide); !message.empty()) return message;
+Result<void> BuildCommand::MakeMesh(CellsMeshBuild::Output& built, std::vector<double>& timings) {
+  if (const Result<void> parsed = ParseList(fixedBounds, "--fixed-bounds", options.fixedBounds); parsed.HasError())
+    return parsed;
+  if (const Result<void> parsed = ParseList(uvGuide, "--uv-guide", options.uvGuide); parsed.HasError()) return parsed;
 
   CellsMeshBuild::Cells set;
   const bool json = MeshFileWriter::FormatOf(cells) == MeshFileWriter::Format::Json;
-  if (!json && !radius) return fmt::format("{}: a positions text needs --radius (or give a cells .json file)", cells);
+  if (!json && !radius)
+    return Failure{fmt::format("{}: a positions text needs --radius (or give a cells .json file)", cells)};
   if (radius && !(*radius >= 0.0f && std::isfinite(*radius)))
-    return fmt::format("--radius must be a finite number of 0 or more, not {}", *radius);
+    return Failure{fmt::format("--radius must be a finite number of 0 or more, not {}", *radius)};
   if (json) {
     const Result<std::vector<CellsFile::Cell>> read = CellsFile::Read(cells);
-    if (read.HasError()) return read.GetError();
-    if (std::string message = CellsMeshBuild::FromList(read.Get(), options.skin, cells, set); !message.empty())
-      return message;
-  } else if (std::string message = CellsFromPositions(cells, options.skin, *radius, set); !message.empty()) {
-    return message;
+    if (read.HasError()) return Failure{read.GetError()};
+    if (const Result<void> listed = CellsMeshBuild::FromList(read.Get(), options.skin, cells, set); listed.HasError())
+      return listed;
+  } else if (const Result<void> placed = CellsFromPositions(cells, options.skin, *radius, set); placed.HasError()) {
+    return placed;
   }
   const int runs = repeat.value_or(1);
   return CellsMeshBuild::Build(

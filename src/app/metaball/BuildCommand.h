@@ -1,6 +1,7 @@
 #pragma once
 // `metaball build CELLS -o OUT`: cells from a JSON file or a positions text, turned into a
 // mesh by the builder singleton with the seeds' defaults, written in the format of OUT.
+#include "engine/core/Result.h"
 #include "metaball/io/CellsMeshBuild.h"
 
 #include <CLI/CLI.hpp>
@@ -23,11 +24,11 @@ class BuildCommand {
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);
-  /// Runs the command; returns a message, empty on success. A warning goes to standard error.
-  std::string Run();
+  /// Runs the command; fails with a message. A warning goes to standard error.
+  Result<void> Run();
   /// Reads the cells and builds the mesh (and, with skin, its skeleton) without writing it;
-  /// timings gets the duration of every run. Returns a message, empty on success.
-  std::string MakeMesh(CellsMeshBuild::Output& built, std::vector<double>& timings);
+  /// timings gets the duration of every run. Fails with a message.
+  Result<void> MakeMesh(CellsMeshBuild::Output& built, std::vector<double>& timings);
 };
 
 }  // namespace sg

@@ -19,7 +19,7 @@ CLI::App* CasesCommand::Register(CLI::App& app) {
                             "segments)");
 }
 
-std::string CasesCommand::Run() const {
+Result<void> CasesCommand::Run() const {
   using MB = MetaballBuilder;
   if (!MB::__bCubePatternsInitialized) MB::__InitCubePatterns();
   // One case per line: {"case", "primitive", "inverted", "origin", "axes", "segments"}; the
@@ -37,7 +37,7 @@ std::string CasesCommand::Run() const {
   }
   out += "]}\n";
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    return "cannot write to standard output";
+    return Failure{"cannot write to standard output"};
   }
   return {};
 }

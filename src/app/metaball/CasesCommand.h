@@ -1,5 +1,7 @@
 #pragma once
 // `metaball cases`: the 256-case cube table as JSON on standard output.
+#include "engine/core/Result.h"
+
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -10,8 +12,8 @@ class CasesCommand {
  public:
   /// Adds the subcommand to app.
   CLI::App* Register(CLI::App& app);
-  /// Prints the table; returns a message, empty on success.
-  std::string Run() const;
+  /// Prints the table; fails with a message.
+  Result<void> Run() const;
 };
 
 }  // namespace sg

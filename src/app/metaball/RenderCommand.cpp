@@ -43,17 +43,17 @@ CLI::App* RenderCommand::Register(CLI::App& app) {
   return cmd;
 }
 
-std::string RenderCommand::Run() const {
+Result<void> RenderCommand::Run() const {
   const Result<PixelSize> picture = ParseSize(size);
-  if (picture.HasError()) return picture.GetError();
+  if (picture.HasError()) return Failure{picture.GetError()};
   int width = picture.Get().width, height = picture.Get().height;
 
   // A cells file has "cells"; anything else is read as a mesh dump.
   const Result<std::string> read = InputText::Read(input);
-  if (read.HasError()) return read.GetError();
+  if (read.HasError()) return Failure{read.GetError()};
   const std::string& text = read.Get();
   const Result<nlohmann::json> probe = JsonText::Parse<nlohmann::json>(text);
-  if (probe.HasError()) return fmt::format("{}: {}", input, probe.GetError());
+  if (probe.HasError()) return Failure{fmt::format("{}: {}", input, probe.GetError())};
   std::shared_ptr<Mesh> mesh;
   if (probe.Get().is_object() && probe.Get().contains("cells")) {
     BuildCommand build;
@@ -61,13 +61,12 @@ std::string RenderCommand::Run() const {
     build.options.allowCut = true;  // a preview of a cut mesh still shows the cells
     CellsMeshBuild::Output built;
     std::vector<double> timings;
-    if (std::string message = build.MakeMesh(built, timings); !message.empty()) return message;
+    if (const Result<void> made = build.MakeMesh(built, timings); made.HasError()) return made;
     if (!built.warning.empty()) std::fprintf(stderr, "metaball render: %s\n", built.warning.c_str());
     mesh = built.mesh;
   } else {
     mesh = std::make_shared<Mesh>();
-    if (const Result<void> parsed = MeshJsonReader::Parse(text, input, *mesh); parsed.HasError())
-      return parsed.GetError();
+    if (const Result<void> parsed = MeshJsonReader::Parse(text, input, *mesh); parsed.HasError()) return parsed;
   }
   mesh->RecalculateBounds();
 
@@ -79,7 +78,7 @@ std::string RenderCommand::Run() const {
   options.headless = true;
   GlRenderer& renderer = world.GetOrAddModule<GlRenderer>(options);
   if (const Result<void>& started = renderer.started(); started.HasError())
-    return "cannot render: " + started.GetError();
+    return Failure{"cannot render: " + started.GetError()};
 
   SceneObject& object = world.CreateObject("Mesh");
   object.AddComponent<MeshFilter>().sharedMesh(mesh);
@@ -110,7 +109,7 @@ std::string RenderCommand::Run() const {
   renderer.ReadPixels(rgba, width, height);
 
   if (const Result<void> written = WritePng(output, width, height, rgba); written.HasError())
-    return fmt::format("cannot write the picture: {}", written.GetError());
+    return Failure{fmt::format("cannot write the picture: {}", written.GetError())};
   return {};
 }
 

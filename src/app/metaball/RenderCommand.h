@@ -1,5 +1,7 @@
 #pragma once
 // `metaball render IN -o preview.png`: an offscreen picture of a mesh or a cells file.
+#include "engine/core/Result.h"
+
 #include <CLI/CLI.hpp>
 
 #include <string>
@@ -14,8 +16,8 @@ class RenderCommand {
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);
-  /// Renders; returns a message, empty on success.
-  std::string Run() const;
+  /// Renders; fails with a message.
+  Result<void> Run() const;
 };
 
 }  // namespace sg

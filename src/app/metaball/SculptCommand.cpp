@@ -22,12 +22,12 @@ CLI::App* SculptCommand::Register(CLI::App& app) {
   return cmd;
 }
 
-std::string SculptCommand::Run() const {
+Result<void> SculptCommand::Run() const {
   if (!MeshFileWriter::FormatOf(output)) {
-    return fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions());
+    return Failure{fmt::format("{}: unknown output format (use one of {})", output, MeshFileWriter::KnownExtensions())};
   }
   const Result<StrokesFile::Contents> read = StrokesFile::Read(strokes);
-  if (read.HasError()) return read.GetError();
+  if (read.HasError()) return Failure{read.GetError()};
   // Progress on standard error only for long lists, about every tenth of the way.
   const size_t count = read.Get().strokes.size();
   const size_t progressStep = count >= 50 ? count / 10 : 0;
@@ -36,12 +36,12 @@ std::string SculptCommand::Run() const {
   };
   std::vector<double> timings;
   MeshPtr mesh;
-  const std::string message = StrokesSculpt::Run(
+  const Result<void> sculpted = StrokesSculpt::Run(
       read.Get(), mesh,
       [&](const auto& sculpt, const auto& fresh) { timings = RunTimer::Time(repeat.value_or(1), sculpt, fresh); },
       progress);
-  if (!message.empty()) return message;
-  if (const Result<void> written = MeshFileWriter::Write(output, *mesh); written.HasError()) return written.GetError();
+  if (sculpted.HasError()) return sculpted;
+  if (const Result<void> written = MeshFileWriter::Write(output, *mesh); written.HasError()) return written;
   if (mesh->vertices().empty()) std::fprintf(stderr, "metaball sculpt: %s\n", CellsMeshBuild::EmptyWarning());
   if (repeat) std::printf("%s\n", RunTimer::Report(timings).c_str());
   return {};

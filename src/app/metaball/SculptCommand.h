@@ -1,6 +1,8 @@
 #pragma once
 // `metaball sculpt STROKES -o OUT`: sphere and box strokes drawn into a grid surface in
 // order, the surface's mesh written in the format of OUT.
+#include "engine/core/Result.h"
+
 #include <CLI/CLI.hpp>
 
 #include <optional>
@@ -16,8 +18,8 @@ class SculptCommand {
 
   /// Adds the subcommand and its options to app.
   CLI::App* Register(CLI::App& app);
-  /// Runs the command; returns a message, empty on success.
-  std::string Run() const;
+  /// Runs the command; fails with a message.
+  Result<void> Run() const;
 };
 
 }  // namespace sg

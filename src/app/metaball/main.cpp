@@ -61,18 +61,18 @@ int main(int argc, char** argv) {
   }
 
   sg::MetaballBuilder::Instance().threadCount(threads);
-  std::string message;
+  sg::Result<void> ran;
   const char* name = "";
   try {
-    if (buildCmd->parsed()) name = "build", message = build.Run();
-    if (sculptCmd->parsed()) name = "sculpt", message = sculpt.Run();
-    if (casesCmd->parsed()) name = "cases", message = cases.Run();
-    if (renderCmd->parsed()) name = "render", message = render.Run();
+    if (buildCmd->parsed()) name = "build", ran = build.Run();
+    if (sculptCmd->parsed()) name = "sculpt", ran = sculpt.Run();
+    if (casesCmd->parsed()) name = "cases", ran = cases.Run();
+    if (renderCmd->parsed()) name = "render", ran = render.Run();
   } catch (const std::exception& e) {
-    message = e.what();
+    ran = sg::Failure{e.what()};
   }
-  if (!message.empty()) {
-    std::fprintf(stderr, "metaball %s: %s\n", name, message.c_str());
+  if (ran.HasError()) {
+    std::fprintf(stderr, "metaball %s: %s\n", name, ran.GetError().c_str());
     return 1;
   }
   return 0;

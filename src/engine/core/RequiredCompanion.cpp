@@ -5,16 +5,16 @@
 
 namespace sg {
 
-std::string ProvideCompanion(Component& component) {
+Result<void> ProvideCompanion(Component& component) {
   const RequiredCompanion* required = component.requiredCompanion();
   if (required == nullptr) return {};
   SceneObject& object = component.gameObject();
   for (const auto& c : object.components())
     if (c.get() != &component && c->IsAlive() && required->isCompanion(*c)) return {};
   if (required->makeDefault == nullptr) {
-    return "cannot add " + component.TypeName() + " to " + JsonText::TextExcerpt(object.name) +
-           ": it needs a component of type " + std::string(required->typeName) +
-           " on the same object, and that type is abstract (add a concrete one first)";
+    return Failure{"cannot add " + component.TypeName() + " to " + JsonText::TextExcerpt(object.name) +
+                   ": it needs a component of type " + std::string(required->typeName) +
+                   " on the same object, and that type is abstract (add a concrete one first)"};
   }
   object.AttachComponent(required->makeDefault());
   return {};

@@ -2,6 +2,8 @@
 // A component type that only works beside another one names that companion type: adding the
 // component to an object without a companion first adds a new one of the companion's type,
 // or, when that type is abstract (nothing to make), refuses the component with one error.
+#include "engine/core/Result.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +29,8 @@ struct RequiredCompanion {
 };
 
 /// Makes sure component's object carries the companion its type requires (other than the
-/// component itself): adds a default one when it is missing and can be made. Returns the
-/// error text when it is missing and cannot be made; empty otherwise.
-std::string ProvideCompanion(Component& component);
+/// component itself): adds a default one when it is missing and can be made. Fails, saying
+/// why, when it is missing and cannot be made.
+Result<void> ProvideCompanion(Component& component);
 
 }  // namespace sg

@@ -119,10 +119,10 @@ void World::OnComponentAttached(Component& c) {
 }
 
 bool World::KeepIfAccompanied(Component& c) {
-  const std::string error = ProvideCompanion(c);
-  if (error.empty()) return true;
+  const Result<void> provided = ProvideCompanion(c);
+  if (provided.IsValid()) return true;
   // Refused: it never wakes and goes at the end of the frame.
-  Debug::LogError(error);
+  Debug::LogError(provided.GetError());
   Destroy(&c);
   return false;
 }

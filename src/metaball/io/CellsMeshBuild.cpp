@@ -59,8 +59,8 @@ std::string BuildSkinned(const SkinnedMetaballCell& tree, const MetaballBuildDef
 
 }  // namespace
 
-std::string CellsMeshBuild::FromList(const std::vector<CellsFile::Cell>& list, bool skin, const std::string& source,
-                                     Cells& cells) {
+Result<void> CellsMeshBuild::FromList(const std::vector<CellsFile::Cell>& list, bool skin, const std::string& source,
+                                      Cells& cells) {
   // Seeds never reject a cell (minimum distance 0), so neither does a build.
   if (!skin) {
     for (const CellsFile::Cell& c : list) {
@@ -70,16 +70,16 @@ std::string CellsMeshBuild::FromList(const std::vector<CellsFile::Cell>& list, b
     }
     return {};
   }
-  if (list.empty()) return fmt::format("{}: --skin needs at least one cell (the root)", source);
+  if (list.empty()) return Failure{fmt::format("{}: --skin needs at least one cell (the root)", source)};
   std::vector<std::shared_ptr<SkinnedMetaballCell>> tree(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     const CellsFile::Cell& c = list[i];
     if (i > 0 && c.parent < 0) {
-      return fmt::format("{}: cells[{}]: has no parent, but --skin needs one tree with cells[0] as its only root",
-                         source, i);
+      return Failure{fmt::format(
+          "{}: cells[{}]: has no parent, but --skin needs one tree with cells[0] as its only root", source, i)};
     }
     if (i > 0 && static_cast<size_t>(c.parent) >= i) {
-      return fmt::format("{}: cells[{}]: parent {} is not an earlier cell", source, i, c.parent);
+      return Failure{fmt::format("{}: cells[{}]: parent {} is not an earlier cell", source, i, c.parent)};
     }
     if (i == 0) {
       tree[0] = SkinnedMetaballCell::Create();
@@ -97,29 +97,29 @@ std::string CellsMeshBuild::FromList(const std::vector<CellsFile::Cell>& list, b
   return {};
 }
 
-std::string CellsMeshBuild::Build(const Cells& cells, const Options& options, Output& output, const Repeater& repeat) {
+Result<void> CellsMeshBuild::Build(const Cells& cells, const Options& options, Output& output, const Repeater& repeat) {
   // A spacing beyond a million units would let the sampling box overflow the float range.
   constexpr float kMaxGrid = 1.0e6f;
   if (!options.autoQuality && !(options.grid > 0.0f && options.grid <= kMaxGrid))
-    return fmt::format("--grid must be positive and at most {}, not {}", kMaxGrid, options.grid);
+    return Failure{fmt::format("--grid must be positive and at most {}, not {}", kMaxGrid, options.grid)};
   // The quality must leave at least one grid cell: the spacing is (volume / (q * 1e6)) ^ (1/3);
   // above 1 it would ask for more cells than the builder allows.
   if (options.autoQuality && !(*options.autoQuality * 1.0e6f >= 1.0f && *options.autoQuality <= 1.0f)) {
-    return fmt::format("--auto must be a quality from 0.000001 to 1, not {}", *options.autoQuality);
+    return Failure{fmt::format("--auto must be a quality from 0.000001 to 1, not {}", *options.autoQuality)};
   }
-  if (!std::isfinite(options.threshold)) return "--threshold must be a finite number";
+  if (!std::isfinite(options.threshold)) return Failure{"--threshold must be a finite number"};
   if (options.maxCells && !(*options.maxCells > 0.0))
-    return fmt::format("--max-cells must be positive, not {}", *options.maxCells);
+    return Failure{fmt::format("--max-cells must be positive, not {}", *options.maxCells)};
   // The budget counts vertex indices of 32 bits in the builder; two keep at least one vertex.
   constexpr double kMaxVertices = std::numeric_limits<int>::max();
   if (options.maxVertices && !(*options.maxVertices >= 2.0 && *options.maxVertices <= kMaxVertices))
-    return fmt::format("--max-vertices must be from 2 to {}, not {}", kMaxVertices, *options.maxVertices);
+    return Failure{fmt::format("--max-vertices must be from 2 to {}, not {}", kMaxVertices, *options.maxVertices)};
   std::optional<Bounds> bounds;
   if (options.fixedBounds) {
     const std::array<float, 6>& v = *options.fixedBounds;
     for (float x : v)
-      if (!std::isfinite(x)) return "--fixed-bounds needs finite numbers";
-    if (v[3] < 0.0f || v[4] < 0.0f || v[5] < 0.0f) return "--fixed-bounds: the size must not be negative";
+      if (!std::isfinite(x)) return Failure{"--fixed-bounds needs finite numbers"};
+    if (v[3] < 0.0f || v[4] < 0.0f || v[5] < 0.0f) return Failure{"--fixed-bounds: the size must not be negative"};
     bounds = Bounds(Vector3(v[0], v[1], v[2]), Vector3(v[3], v[4], v[5]));
   }
 
@@ -129,7 +129,7 @@ std::string CellsMeshBuild::Build(const Cells& cells, const Options& options, Ou
   if (options.uvGuide) {
     const std::array<float, 8>& v = *options.uvGuide;
     for (float x : v)
-      if (!std::isfinite(x)) return "--uv-guide needs finite numbers";
+      if (!std::isfinite(x)) return Failure{"--uv-guide needs finite numbers"};
     Vector3 u(1.0f, 0.0f, 0.0f), w(0.0f, 1.0f, 0.0f);
     if (v[3] != 0.0f || v[4] != 0.0f || v[5] != 0.0f) {
       const Quaternion turn = Rot::Euler(v[3], v[4], v[5]);
@@ -159,7 +159,7 @@ std::string CellsMeshBuild::Build(const Cells& cells, const Options& options, Ou
   output = {};
   std::string message;
   if (options.skin) {
-    if (!cells.root) return "--skin needs a cell tree";
+    if (!cells.root) return Failure{"--skin needs a cell tree"};
     message = BuildSkinned(*cells.root, def, run, output);
   } else {
     message = BuildPlain(cells.cluster, def, run, output);
@@ -167,14 +167,14 @@ std::string CellsMeshBuild::Build(const Cells& cells, const Options& options, Ou
   if (!message.empty()) {
     // The builder's message has two lines; a build reports one.
     std::replace(message.begin(), message.end(), '\n', ' ');
-    return message + " (--grid, --auto or --max-cells here)";
+    return Failure{message + " (--grid, --auto or --max-cells here)"};
   }
   if (MetaballBuilder::ReachedBudget(output.mesh->vertices().size(), def.maxVertexCount)) {
     if (!options.allowCut) {
-      return fmt::format(
+      return Failure{fmt::format(
           "the surface needs more than {} vertices, the budget of a build, and would be cut short with holes: "
           "raise it with --max-vertices N (or keep the cut mesh with --allow-cut)",
-          def.maxVertexCount);
+          def.maxVertexCount)};
     }
     output.cut = true;
     output.warning =

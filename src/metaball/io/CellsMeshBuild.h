@@ -2,6 +2,7 @@
 // One mesh build from a list of cells with the options of `metaball build`, shared by the tool
 // and the Python module so that both make the same mesh and report the same messages. A build
 // that reaches the vertex budget is refused (the surface would have holes) unless allowCut.
+#include "engine/core/Result.h"
 #include "metaball/cells/MetaballCellCluster.h"
 #include "metaball/cells/SkinnedMetaballCell.h"
 #include "metaball/io/CellsFile.h"
@@ -53,12 +54,12 @@ class CellsMeshBuild {
   using Repeater = std::function<void(const std::function<void()>& build, const std::function<void()>& clear)>;
 
   /// The cells of a list as the build takes them (a tree when skin); source names the list in
-  /// messages. Returns a message, empty on success.
-  static std::string FromList(const std::vector<CellsFile::Cell>& list, bool skin, const std::string& source,
-                              Cells& cells);
+  /// messages. Fails with a message naming the cell at fault.
+  static Result<void> FromList(const std::vector<CellsFile::Cell>& list, bool skin, const std::string& source,
+                               Cells& cells);
   /// Checks the options and builds the mesh; repeat, when given, runs the builder call.
-  /// Returns a message of one line, empty on success.
-  static std::string Build(const Cells& cells, const Options& options, Output& output, const Repeater& repeat = {});
+  /// Fails with a message of one line.
+  static Result<void> Build(const Cells& cells, const Options& options, Output& output, const Repeater& repeat = {});
   /// The one warning line of an empty mesh, for the writers of its file.
   static const char* EmptyWarning();
 };

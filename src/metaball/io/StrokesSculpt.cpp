@@ -12,8 +12,8 @@
 
 namespace sg::StrokesSculpt {
 
-std::string Run(const StrokesFile::Contents& contents, MeshPtr& mesh, const Repeater& repeat,
-                const std::function<void(std::size_t, std::size_t)>& progress) {
+Result<void> Run(const StrokesFile::Contents& contents, MeshPtr& mesh, const Repeater& repeat,
+                 const std::function<void(std::size_t, std::size_t)>& progress) {
   const StrokesFile::Surface& surface = contents.surface;
   const std::vector<StrokesFile::Stroke>& list = contents.strokes;
   // The surface sits at the origin, so its model space is the strokes' space.
@@ -54,12 +54,12 @@ std::string Run(const StrokesFile::Contents& contents, MeshPtr& mesh, const Repe
     sculpt();
   }
   mesh = model->Mesh();
-  if (!mesh) return "the surface made no mesh";
+  if (!mesh) return Failure{"the surface made no mesh"};
   if (MetaballBuilder::ReachedBudget(mesh->vertices().size())) {
-    return fmt::format(
-        "the surface needs more than {} vertices, the budget of a build, and would be cut short "
-        "with holes: use a coarser \"gridSize\" or a smaller \"size\"",
-        MetaballBuilder::MaxVertexCount());
+    return Failure{
+        fmt::format("the surface needs more than {} vertices, the budget of a build, and would be cut short "
+                    "with holes: use a coarser \"gridSize\" or a smaller \"size\"",
+                    MetaballBuilder::MaxVertexCount())};
   }
   return {};
 }
