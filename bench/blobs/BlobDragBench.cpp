@@ -12,7 +12,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Screen.h"
@@ -52,7 +51,6 @@ struct BlobScene {
     Screen::SetSize(540, 960);
     ComponentRegistry& r = world.componentRegistry();
     RegisterEngineCoreComponents(r);
-    RegisterGraphicsComponents(r);
     RegisterPhysicsComponents(r);
     RegisterMetaballComponents(r);
     RegisterBlobComponents(r);

@@ -9,8 +9,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/physics/Physics.h"
@@ -38,8 +36,6 @@ using namespace sg;
 bool OpenScene(World& world, const char* name) {
   ComponentRegistry& r = world.componentRegistry();
   RegisterEngineCoreComponents(r);
-  RegisterGraphicsComponents(r);
-  RegisterSoundFxComponents(r);
   RegisterPhysicsComponents(r);
   RegisterMetaballComponents(r);
   RegisterSampleComponents(r);

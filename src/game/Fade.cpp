@@ -97,7 +97,7 @@ Fade& Fade::In() {
   return *this;
 }
 
-void Fade::Uncount() {
+void Fade::LeaveFadingCount() {
   if (!_counted) return;
   _counted = false;
   --instanceCount;
@@ -136,7 +136,7 @@ void Fade::Update() {
       return;
     case Mode::End:
       Object::Destroy(&gameObject());
-      Uncount();
+      LeaveFadingCount();
       return;
     case Mode::Sleep:
     case Mode::Wait:
@@ -147,7 +147,7 @@ void Fade::Update() {
 void Fade::OnDestroy() {
   // An overlay destroyed before its End update (a world shut down mid-fade) must not leave
   // IsFading true for good.
-  Uncount();
+  LeaveFadingCount();
   if (texture2D) {
     if (Image* image = rawImage.get()) image->texture.reset();
     texture2D.reset();

@@ -63,8 +63,8 @@ class Fade final : public Component {
   static Fade& createInstance();
   void initComponents();
   void SetImageAlpha(float alpha);
-  /// Leaves instanceCount, once.
-  void Uncount();
+  /// Leaves instanceCount (what IsFading counts), once.
+  void LeaveFadingCount();
   /// One update of a fade from one alpha to the other; at its end, the next mode and the callbacks.
   void RunFade(float now, float fromAlpha, float toAlpha, Mode next, const std::vector<Callback>& callbacks);
   bool _counted = false;  ///< still counted in instanceCount

@@ -2,8 +2,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
 #include "game/GameHud.h"
@@ -24,8 +22,6 @@ void RegisterLevelComponents(ComponentRegistry& registry) {
 
 void RegisterLevelSceneTypes(ComponentRegistry& registry) {
   RegisterEngineCoreComponents(registry);
-  RegisterGraphicsComponents(registry);
-  RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterGameComponents(registry);
   RegisterLevelComponents(registry);

@@ -5,7 +5,6 @@
 #include "blobs/ScreenHint.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/graphics/Camera.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/Screen.h"
@@ -74,7 +73,6 @@ TEST(BlobScenes, EachLoadsByNameWithItsHintAndFollowsADrag) {
     test::TestWorld t(0.02f);
     Screen::SetSize(540, 960);
     RegisterEngineCoreComponents(t.world.componentRegistry());
-    RegisterGraphicsComponents(t.world.componentRegistry());
     RegisterPhysicsComponents(t.world.componentRegistry());
     RegisterMetaballComponents(t.world.componentRegistry());
     RegisterBlobComponents(t.world.componentRegistry());
@@ -117,7 +115,6 @@ TEST(BlobScenes, SavedShaderMetaballComesBackWithItsOwnSpheresOnce) {
   auto open = [](test::TestWorld& t, const AssetLoader& from, const char* scene) {
     Screen::SetSize(540, 960);
     RegisterEngineCoreComponents(t.world.componentRegistry());
-    RegisterGraphicsComponents(t.world.componentRegistry());
     RegisterPhysicsComponents(t.world.componentRegistry());
     RegisterMetaballComponents(t.world.componentRegistry());
     RegisterBlobComponents(t.world.componentRegistry());

@@ -1,8 +1,8 @@
 // The jelly slime: its inward-neighbour rule, the drag falloff, and the drag routine driven
 // by the pointer over real colliders on the "Touch" and "Slime" layers.
+#include "blobs/BlobWorld.h"
 #include "blobs/Slime.h"
 #include "blobs/SlimeDome.h"
-#include "blobs/BlobWorld.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/MeshFilter.h"
@@ -11,11 +11,14 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace sg {
 namespace {
+
+using test::ExpectNear;
 
 Vector3 TurnedAboutZ(float degrees, float length) {
   return Rot::Rotate(Rot::AngleAxis(degrees, Vector3(0.0f, 0.0f, 1.0f)), Vector3(length, 0.0f, 0.0f));
@@ -157,12 +160,6 @@ class SlimeDrag : public ::testing::Test {
     for (int v = filter->sharedMesh()->vertexCount() - kSegments; v < filter->sharedMesh()->vertexCount(); ++v)
       EXPECT_EQ(Now()[static_cast<size_t>(v)], rest[static_cast<size_t>(v)]) << v;
   }
-  static void ExpectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-  }
-
   test::BlobWorld w;
   MeshFilter* filter = nullptr;
   MeshCollider* collider = nullptr;
@@ -177,7 +174,7 @@ TEST_F(SlimeDrag, TheStartingPassDeformsNothingAndTheNextMovesFromTheStartPoint)
   EXPECT_EQ(Now(), rest);
   w.PointAt(OnTouch(0.2f, 0.1f));
   w.Step();
-  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.2f, 0.1f)));
+  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.2f, 0.1f)), 1e-4f);
   ExpectRimUnmoved();
   // The slime's own copy changed, with fresh normals, and the collider took it; the source
   // mesh that others may share did not.
@@ -198,7 +195,7 @@ TEST_F(SlimeDrag, HeldOverTheTouchLayerAloneNothingStartsUntilThePointerSlidesOn
   EXPECT_EQ(Now(), rest);
   w.PointAt(OnTouch(0.1f, 0.0f));
   w.Step();
-  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.1f, 0.0f)));
+  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.1f, 0.0f)), 1e-4f);
 }
 
 TEST_F(SlimeDrag, LeavingTheTouchLayerAndComingBackMovesByTheWholeJumpInOneStep) {
@@ -209,7 +206,7 @@ TEST_F(SlimeDrag, LeavingTheTouchLayerAndComingBackMovesByTheWholeJumpInOneStep)
   EXPECT_EQ(Now(), rest);
   w.PointAt(OnTouch(0.0f, 0.3f));
   w.Step();
-  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.0f, 0.3f)));
+  ExpectNear(ApexMoved(), ApexPull(rest[0], TouchPoint(0.0f, 0.0f), TouchPoint(0.0f, 0.3f)), 1e-4f);
   ExpectRimUnmoved();
 }
 
@@ -230,7 +227,8 @@ TEST_F(SlimeDrag, LiftingKeepsTheShapeAndANewTouchContinuesFromIt) {
   EXPECT_EQ(Now(), deformed);
   w.PointAt(OnTouch(apex.x, apex.y + 0.1f));
   w.Step();
-  ExpectNear(Now()[0] - deformed[0], ApexPull(apex, TouchPoint(apex.x, apex.y), TouchPoint(apex.x, apex.y + 0.1f)));
+  ExpectNear(Now()[0] - deformed[0], ApexPull(apex, TouchPoint(apex.x, apex.y), TouchPoint(apex.x, apex.y + 0.1f)),
+             1e-4f);
 }
 
 TEST_F(SlimeDrag, AnAnchorInsideTheFalloffStaysPutWhileItsNeighbourMoves) {

@@ -3,15 +3,9 @@
 // so that the files' component fields are read too, not only refused as unknown types.
 #include "engine/core/CoreComponents.h"
 #include "engine/core/World.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 
 namespace sg::fuzz {
 
-inline void RegisterEngineCoreTypes(World& world) {
-  RegisterEngineCoreComponents(world.componentRegistry());
-  RegisterGraphicsComponents(world.componentRegistry());
-  RegisterSoundFxComponents(world.componentRegistry());
-}
+inline void RegisterEngineCoreTypes(World& world) { RegisterEngineCoreComponents(world.componentRegistry()); }
 
 }  // namespace sg::fuzz

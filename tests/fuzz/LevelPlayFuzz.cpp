@@ -9,8 +9,6 @@
 #include "engine/core/CoreComponents.h"
 #include "engine/core/FrameDriver.h"
 #include "engine/core/World.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Screen.h"
 #include "engine/input/InputSource.h"
 #include "engine/io/AssetLoader.h"
@@ -56,8 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   World::Scope scope(world);
   ComponentRegistry& types = world.componentRegistry();
   RegisterEngineCoreComponents(types);
-  RegisterGraphicsComponents(types);
-  RegisterSoundFxComponents(types);
   RegisterPhysicsComponents(types);
   RegisterMetaballComponents(types);
   RegisterGameComponents(types);

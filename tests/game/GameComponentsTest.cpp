@@ -3,7 +3,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/CollisionReceiver.h"
@@ -48,7 +47,6 @@ class GameComponentsTest : public ::testing::Test {
   GameComponentsTest() {
     ComponentRegistry& r = t.world.componentRegistry();
     RegisterEngineCoreComponents(r);
-    RegisterGraphicsComponents(r);
     RegisterPhysicsComponents(r);
     RegisterGameComponents(r);
     assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "GameScene_1", "file": "scenes/L.json"}]})");

@@ -4,6 +4,7 @@
 #include "game/GameController.h"
 #include "game/LevelFixture.h"
 #include "support/CaseNames.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 namespace sg {
 namespace {
 
+using test::ExpectNear;
+
 using test::PrintTo;
 
 using test::GateSpec;
@@ -21,12 +24,6 @@ using test::LevelFixture;
 using test::LevelLayout;
 
 constexpr float kFrame = 1.0f / 64.0f;  // 8 units per second: exactly 0.125 per frame
-
-void ExpectVec(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // --- Steering -------------------------------------------------------------------------------
 
@@ -45,13 +42,13 @@ TEST_P(Steering, JoystickDirectionGivesScaleAndTurn) {
   UseLevel({{{100.0f, false}}});
   t.Step();
   Deflect(c.deflection.x, c.deflection.y);
-  ExpectVec(slime().localScale(), c.scale);
+  ExpectNear(slime().localScale(), c.scale, 1e-4f);
   EXPECT_NEAR(slime().eulerAngles().z, c.eulerZ, 1e-3f);
   EXPECT_NEAR(controller().colliderR->transform().localPosition().x, c.sensorX, 1e-5f);
   EXPECT_NEAR(controller().colliderL->transform().localPosition().x, -c.sensorX, 1e-5f);
   // The ghost at the next gate mirrors the shape but stays where it stands.
-  ExpectVec(object("Ghost 1").transform().localScale(), c.scale);
-  ExpectVec(object("Ghost 1").transform().position(), Vector3(0.0f, 0.0f, 100.0f));
+  ExpectNear(object("Ghost 1").transform().localScale(), c.scale, 1e-4f);
+  ExpectNear(object("Ghost 1").transform().position(), Vector3(0.0f, 0.0f, 100.0f), 1e-4f);
 }
 
 // Just above right: a = atan2(0.01, 1) in degrees, turned by a - 90 (wrapped into [0, 360)).
@@ -79,8 +76,8 @@ TEST_F(GateRun, MovesForwardWithTheCameraAtItsStartingOffset) {
   UseLevel({{{100.0f, false}}});
   t.Step(10);
   // The first pass runs as the level loads (frame 1), so ten frames make ten steps.
-  ExpectVec(slime().position(), Vector3(0.0f, 0.0f, 1.25f), 0.0f);
-  ExpectVec(object("Main Camera").transform().position(), Vector3(0.0f, 3.0f, -4.75f), 1e-6f);
+  ExpectNear(slime().position(), Vector3(0.0f, 0.0f, 1.25f), 0.0f);
+  ExpectNear(object("Main Camera").transform().position(), Vector3(0.0f, 3.0f, -4.75f), 1e-6f);
 }
 
 struct GateTestCase {
@@ -125,7 +122,7 @@ TEST_F(GateRun, PassingAGateMovesTheGhostOnAndShowsItsEffect) {
   EXPECT_FALSE(object("Effect 2").activeSelf());
   EXPECT_FALSE(object("Ghost 1").activeSelf());
   EXPECT_TRUE(object("Ghost 2").activeSelf());
-  ExpectVec(object("Ghost 2").transform().localScale(), Vector3(0.5f, 2.0f, 1.0f));
+  ExpectNear(object("Ghost 2").transform().localScale(), Vector3(0.5f, 2.0f, 1.0f), 1e-4f);
   EXPECT_EQ(controller().slimeGoast.get(), &object("Ghost 2"));
 }
 
@@ -138,7 +135,7 @@ TEST_F(GateRun, LastGateGlidesAdvancesThenFadesToTheNextLevel) {
   const Vector3 camera = object("Main Camera").transform().position();
   t.Step(64);  // 1 s: QuartOut(0.5) = 0.9375 of the way
   EXPECT_NEAR(slime().position().z, start.z + 3.0f * 0.9375f, 1e-4f);
-  ExpectVec(object("Main Camera").transform().position(), camera, 0.0f);  // the camera stays behind
+  ExpectNear(object("Main Camera").transform().position(), camera, 0.0f);  // the camera stays behind
   EXPECT_EQ(LevelOnDisk(), -1);
   t.Step(64);  // 2 s: the glide ends and the level advances at once
   EXPECT_EQ(slime().position().z, start.z + 3.0f);
@@ -179,8 +176,8 @@ TEST_F(GateRun, FingerUpStartsARevertEveryFrameUntilTheShapeIsAtRest) {
   EXPECT_LT(smallestV, 0.0f);
   EXPECT_EQ(t.world.routines().count(), 1);
   EXPECT_EQ(controller().v, 0.0f);
-  ExpectVec(slime().localScale(), Vector3(1.0f, 1.0f, 1.0f), 0.0f);
-  ExpectVec(slime().eulerAngles(), Vector3(0.0f), 1e-4f);
+  ExpectNear(slime().localScale(), Vector3(1.0f, 1.0f, 1.0f), 0.0f);
+  ExpectNear(slime().eulerAngles(), Vector3(0.0f), 1e-4f);
   EXPECT_EQ(controller().colliderL->transform().localPosition(), Vector3(-0.75f, 1.0f, 0.0f));
   EXPECT_EQ(controller().colliderR->transform().localPosition(), Vector3(0.75f, 1.0f, 0.0f));
 }
@@ -189,7 +186,7 @@ TEST_F(GateRun, FingerNeverDownLeavesNothingToRevert) {
   UseLevel({{{100.0f, false}}});
   t.Step(10);
   EXPECT_EQ(t.world.routines().count(), 1);  // each revert of v = 0 ends in its first poll
-  ExpectVec(slime().localScale(), Vector3(1.0f), 0.0f);
+  ExpectNear(slime().localScale(), Vector3(1.0f), 0.0f);
 }
 
 // --- Failure --------------------------------------------------------------------------------------
@@ -207,14 +204,14 @@ TEST_F(GateRun, HitWithoutInputRecoilsAndReloadsTheSameLevel) {
   ASSERT_GT(hitFrame, 0);
   ASSERT_EQ(hitEffects().size(), 1u);
   SceneObject& effect = *hitEffects()[0];
-  ExpectVec(effect.transform().position(), Vector3(0.0f, 1.75f, 9.9f));
-  ExpectVec(effect.transform().eulerAngles(), Vector3(0.0f, 45.0f, 0.0f), 1e-3f);
+  ExpectNear(effect.transform().position(), Vector3(0.0f, 1.75f, 9.9f), 1e-4f);
+  ExpectNear(effect.transform().eulerAngles(), Vector3(0.0f, 45.0f, 0.0f), 1e-3f);
   EXPECT_EQ(effect.transform().parent(), nullptr);
   EXPECT_FALSE(object("Ghost 1").activeSelf());
   EXPECT_FLOAT_EQ(slime().localScale().z, 0.5f);  // squashed at the instant of the hit
 
   t.Step(32);  // 0.5 s
-  ExpectVec(slime().position(), Vector3(atHit.x, -5.0f, atHit.z - 8.0f), 0.0f);
+  ExpectNear(slime().position(), Vector3(atHit.x, -5.0f, atHit.z - 8.0f), 0.0f);
   EXPECT_EQ(slime().localScale(), Vector3(1.0f, 1.0f, 1.0f));
   EXPECT_EQ(controller().idx, 0);
 
@@ -267,9 +264,9 @@ TEST_F(GateRun, SecondTriggerEntryRunsTheHandlerAgain) {
   Collider& bar = *object("Frame 1").GetComponent<Collider>();
   controller().onTriggerEnter(*controller().colliderB, bar);
   ASSERT_EQ(hitEffects().size(), 2u);
-  ExpectVec(hitEffects()[1]->transform().position(), bar.ClosestPointOnBounds(second));
+  ExpectNear(hitEffects()[1]->transform().position(), bar.ClosestPointOnBounds(second), 1e-4f);
   t.Step(32);
-  ExpectVec(slime().position(), Vector3(second.x, -5.0f, second.z - 8.0f), 0.0f);
+  ExpectNear(slime().position(), Vector3(second.x, -5.0f, second.z - 8.0f), 0.0f);
   StepUntil([&] { return Fade::instanceCount == 2; }, 200);
   EXPECT_EQ(Fade::instanceCount, 2);
   StepUntil([&] { return !Fade::IsFading(); }, 200);

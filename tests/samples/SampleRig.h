@@ -4,16 +4,14 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
 #include "engine/core/SceneObject.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "metaball/model/MetaballComponents.h"
-#include "samples/SampleComponents.h"
 #include "engine/graphics/Camera.h"
 #include "engine/input/InputSource.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "metaball/model/MetaballComponents.h"
+#include "samples/SampleComponents.h"
 #include "support/TestWorld.h"
 
 #include <functional>
@@ -28,8 +26,6 @@ class SampleWorld : public TestWorld {
   SampleWorld() {
     ComponentRegistry& r = world.componentRegistry();
     RegisterEngineCoreComponents(r);
-    RegisterGraphicsComponents(r);
-    RegisterSoundFxComponents(r);
     RegisterPhysicsComponents(r);
     RegisterMetaballComponents(r);
     RegisterSampleComponents(r);

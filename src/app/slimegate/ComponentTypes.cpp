@@ -3,8 +3,6 @@
 #include "blobs/BlobComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/CoreComponents.h"
-#include "engine/fx/SoundFxComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
 #include "game/LevelComponents.h"
@@ -16,8 +14,6 @@ namespace sg {
 void RegisterComponentTypes(ComponentRegistry& registry) {
   // One call per layer, lowest first.
   RegisterEngineCoreComponents(registry);
-  RegisterGraphicsComponents(registry);
-  RegisterSoundFxComponents(registry);
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
   RegisterGameComponents(registry);

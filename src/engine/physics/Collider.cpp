@@ -66,7 +66,7 @@ void Collider::RetireShape(std::unique_ptr<btCollisionShape> shape) {
 }
 
 bool Collider::ShapeMadeFrom(const Vector4& parameters) {
-  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).shapeParameters, parameters);
+  return _handle.valid() && AlreadyHeld(_handle.world->Record(*this).shapeParameters, parameters);
 }
 
 void Collider::MarkShapeChanged() {

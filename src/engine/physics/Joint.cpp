@@ -25,7 +25,7 @@ btTypedConstraint* Joint::constraint() const {
 }
 
 bool Joint::SettingsApplied(const Vector4& settings) {
-  return _handle.valid() && KeepIfNew(_handle.world->Record(*this).appliedSettings, settings);
+  return _handle.valid() && AlreadyHeld(_handle.world->Record(*this).appliedSettings, settings);
 }
 
 void Joint::VisitFields(FieldVisitor& v) {

@@ -99,8 +99,9 @@ struct JointRecord {
   bool connectedLost = false;  ///< the connected body was destroyed
 };
 
-/// Whether `kept` already holds `value` (what Bullet was last given); sets it when not.
-inline bool KeepIfNew(Vector4& kept, const Vector4& value) {
+/// Whether `kept` already holds `value` (what Bullet was last given); when not, it takes
+/// value and the answer is false.
+inline bool AlreadyHeld(Vector4& kept, const Vector4& value) {
   if (kept == value) return true;
   kept = value;
   return false;

@@ -1,9 +1,9 @@
 // One object carrying a sound source, a particle effect and an animator, through a scene
 // file, a save and a clone.
 #include "engine/animation/Animator.h"
+#include "engine/core/CoreComponents.h"
 #include "engine/core/Instantiate.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/fx/SoundFxComponents.h"
 #include "engine/io/BuildListFile.h"
 #include "engine/io/SceneFile.h"
 #include "engine/sound/AudioClipLibrary.h"
@@ -30,7 +30,7 @@ constexpr const char* kScene = R"({"objects": [
 
 TEST(SoundFxScene, ComponentsLoadSaveAndClone) {
   test::TestWorld t;
-  RegisterSoundFxComponents(t.world.componentRegistry());
+  RegisterEngineCoreComponents(t.world.componentRegistry());
   test::TempAssets assets;
   assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Fx", "file": "scenes/Fx.json"}]})");
   assets.Write("scenes/Fx.json", kScene);

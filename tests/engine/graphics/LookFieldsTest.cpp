@@ -1,7 +1,7 @@
 // The look of surfaces, sky, fog and shadows through a scene file: what a file names loads,
 // what is saved loads back the same, and a new component keeps today's plain look.
+#include "engine/core/CoreComponents.h"
 #include "engine/graphics/Camera.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SkinnedMeshRenderer.h"
@@ -61,7 +61,7 @@ void ExpectLoaded(World& world) {
 
 TEST(LookFields, LoadSaveAndLoadAgain) {
   test::TestWorld t;
-  RegisterGraphicsComponents(t.world.componentRegistry());
+  RegisterEngineCoreComponents(t.world.componentRegistry());
   test::TempAssets assets;
   assets.Write("build-list.json", R"({"scenes": [{"index": 0, "name": "Look", "file": "scenes/Look.json"},
                                                  {"index": 1, "name": "Saved", "file": "scenes/Saved.json"}]})");

@@ -2,17 +2,14 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Rotation.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
 namespace sg {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 TEST(MathConventions, EulerRoundTrips) {
   const Vector3 cases[] = {{0, 0, 0},     {30, 0, 0},   {0, 45, 0},    {0, 0, 60},
@@ -33,7 +30,7 @@ TEST(MathConventions, EulerAppliesZThenXThenY) {
   const Quaternion q = Rot::Euler(30, 40, 50);
   const Quaternion p = Rot::AngleAxis(40, Vec3::up) * Rot::AngleAxis(30, Vec3::right) *
                        Rot::AngleAxis(50, Vec3::forward);
-  ExpectNear(q * Vector3(1, 2, 3), p * Vector3(1, 2, 3));
+  ExpectNear(q * Vector3(1, 2, 3), p * Vector3(1, 2, 3), 1e-4f);
 }
 
 TEST(MathConventions, TurnsFollowTheLeftHandedAxes) {
@@ -50,7 +47,7 @@ TEST(MathConventions, TurnsFollowTheLeftHandedAxes) {
       {Rot::LookRotation(Vec3::right, Vec3::up), Vec3::up, Vec3::up},
       {Rot::LookRotation(Vector3(0, -1, 1), Vec3::up), Vec3::up, Vec::Normalized(Vector3(0, 1, 1))},
   };
-  for (const Case& c : cases) ExpectNear(c.q * c.in, c.out);
+  for (const Case& c : cases) ExpectNear(c.q * c.in, c.out, 1e-4f);
 }
 
 TEST(MathConventions, ScalarHelpers) {
@@ -78,8 +75,8 @@ TEST(MathConventions, BoundsAndPlanes) {
 
 TEST(MathConventions, MatricesMapLocalToWorld) {
   const Matrix4x4 m = Mat::TRS({1, 2, 3}, Rot::Euler(0, 90, 0), {2, 2, 2});
-  ExpectNear(Mat::MultiplyPoint3x4(m, Vec3::forward), {3, 2, 3});
-  ExpectNear(Mat::MultiplyPoint3x4(Mat::Inverse(m), {3, 2, 3}), Vec3::forward);
+  ExpectNear(Mat::MultiplyPoint3x4(m, Vec3::forward), {3, 2, 3}, 1e-4f);
+  ExpectNear(Mat::MultiplyPoint3x4(Mat::Inverse(m), {3, 2, 3}), Vec3::forward, 1e-4f);
 }
 
 }  // namespace

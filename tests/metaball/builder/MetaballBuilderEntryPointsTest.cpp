@@ -1,9 +1,9 @@
 // Build entry points: cell analysis, bones and bind poses, grid spacing and the cell limit.
+#include "engine/core/CoreComponents.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/math/Matrix.h"
@@ -14,6 +14,7 @@
 #include "metaball/cells/SkinnedMetaballCell.h"
 #include "support/SmallStack.h"
 #include "support/TestWorld.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 namespace sg {
 namespace {
 
+using test::ExpectNear;
+
 using MB = MetaballBuilder;
 using Point = MB::MetaballPointInfo;
 
@@ -33,17 +36,6 @@ constexpr const char* kSecondLine = "\nMake the area smaller or set larger (Meta
 
 static_assert(MB::MaxGridCellCount() == 1000000);
 static_assert(MB::MaxVertexCount() == 300000);
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, tolerance);
-  EXPECT_NEAR(a.y, b.y, tolerance);
-  EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-void ExpectNear(const Matrix4x4& a, const Matrix4x4& b, float tolerance = 1e-5f) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "column " << c << " row " << r;
-}
 
 // The transform stores its rotation normalised.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
@@ -205,7 +197,7 @@ TEST(MetaballBuilderEntryPoints, TemplateClonesAreSetUpWithTheirCells) {
 
 TEST(MetaballBuilderEntryPoints, TemplateClonesCarryEveryComponentAndField) {
   BuilderScene s;
-  RegisterGraphicsComponents(s.t.world.componentRegistry());
+  RegisterEngineCoreComponents(s.t.world.componentRegistry());
   s.t.world.componentRegistry().Register<TintedCellObject>();
   SceneObject& prefab = s.t.Create("template");
   prefab.AddComponent<MeshFilter>().UseBuiltinMesh("Cube");

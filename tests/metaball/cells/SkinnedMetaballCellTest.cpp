@@ -3,6 +3,7 @@
 #include "engine/math/Rotation.h"
 #include "metaball/cells/PositionTextError.h"
 #include "support/SmallStack.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,9 @@
 namespace sg {
 namespace {
 
-using Cell = std::shared_ptr<SkinnedMetaballCell>;
+using test::ExpectNear;
 
-void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+using Cell = std::shared_ptr<SkinnedMetaballCell>;
 
 // A child below parent, never rejected.
 Cell Grow(const Cell& parent, const Vector3& position, const std::string& tag) {

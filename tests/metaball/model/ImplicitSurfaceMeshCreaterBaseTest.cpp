@@ -5,6 +5,7 @@
 #include "metaball/model/ImplicitSurface.h"
 #include "metaball/model/MetaballUVGuide.h"
 #include "support/TestWorld.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@
 namespace sg {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5f);
-  EXPECT_NEAR(a.y, b.y, 1e-5f);
-  EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
+using test::ExpectNear;
 
 TEST(ImplicitSurfaceMeshCreaterBase, GridSizeNeverBelowTheSmallestPositiveFloat) {
   test::TestWorld t;

@@ -16,6 +16,7 @@
 #include "metaball/model/StaticMetaballSeed.h"
 #include "support/GizmoBounds.h"
 #include "support/TestWorld.h"
+#include "support/VectorChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@
 namespace sg {
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
+using test::ExpectNear;
 
 /// Seed at (3, 0, 0) with:
 ///   Bones (boneRoot)

@@ -1,7 +1,6 @@
 // Metaball components in scene files: a sculpted surface comes back from its saved history,
 // and the sample sculpt scene loads and builds.
 #include "engine/core/CoreComponents.h"
-#include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/io/AssetLoader.h"
 #include "engine/io/BuildListFile.h"
@@ -23,7 +22,6 @@ namespace {
 
 void RegisterAll(World& world) {
   RegisterEngineCoreComponents(world.componentRegistry());
-  RegisterGraphicsComponents(world.componentRegistry());
   RegisterMetaballComponents(world.componentRegistry());
 }
 
