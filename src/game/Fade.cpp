@@ -4,20 +4,35 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/graphics/Canvas.h"
 #include "engine/graphics/Image.h"
 
 namespace sg {
 
-int Fade::instanceCount = 0;
+// The overlays of a world, counted by the world that holds them (modules outlive its objects).
+struct FadeCount final : WorldModule {
+  int overlays = 0;
+};
+
+namespace {
+
+const FadeCount* CurrentCount() {
+  const World* world = World::current();
+  return world != nullptr ? world->GetModule<FadeCount>() : nullptr;
+}
+
+}  // namespace
 
 Fade& Fade::createInstance() {
   SceneObject& object = SceneObject::Create("~Fade");
   Fade& fade = object.AddComponent<Fade>();
   fade.initComponents();
   SceneManager::DontDestroyOnLoad(object);
-  ++instanceCount;
-  fade._counted = true;
+  if (World* world = World::current()) {
+    fade._countedIn = &world->GetOrAddModule<FadeCount>();
+    ++fade._countedIn->overlays;
+  }
   return fade;
 }
 
@@ -68,7 +83,12 @@ Fade& Fade::LoadScene(int sceneBuildIndex) {
   return OutIn().AddOnFadeOutComplete([sceneBuildIndex](Fade&) { SceneManager::LoadScene(sceneBuildIndex); });
 }
 
-bool Fade::IsFading() { return instanceCount > 0; }
+bool Fade::IsFading() { return Count() > 0; }
+
+int Fade::Count() {
+  const FadeCount* count = CurrentCount();
+  return count != nullptr ? count->overlays : 0;
+}
 
 Fade& Fade::AddOnFadeOutComplete(Callback onFadeOutComplete) {
   onFadeOutCompleteList.push_back(std::move(onFadeOutComplete));
@@ -98,9 +118,9 @@ Fade& Fade::In() {
 }
 
 void Fade::LeaveFadingCount() {
-  if (!_counted) return;
-  _counted = false;
-  --instanceCount;
+  if (_countedIn == nullptr) return;
+  --_countedIn->overlays;
+  _countedIn = nullptr;
 }
 
 void Fade::SetImageAlpha(float alpha) {

@@ -16,14 +16,13 @@
 namespace sg {
 
 class Image;
+struct FadeCount;
 
 class Fade final : public Component {
  public:
   enum class Mode : std::int32_t { FadeIn = 0, FadeOut = 1, Sleep = 2, Wait = 3, End = 4 };
   using Callback = std::function<void(Fade&)>;
 
-  /// Overlays in existence: +1 at creation, -1 when one goes after its fade-in.
-  static int instanceCount;
   Ref<Image> rawImage;                       ///< full-screen image on "~Fade_Image"
   float fadeTime = 0.3f;                     ///< seconds of real time per fade
   Color color{0.0f, 0.0f, 0.0f, 1.0f};       ///< only r, g, b show; the fade drives alpha
@@ -43,8 +42,10 @@ class Fade final : public Component {
   static Fade& LoadScene(const std::string& sceneName);
   /// OutIn() and, once opaque, load the scene of that build index.
   static Fade& LoadScene(int sceneBuildIndex);
-  /// True while any overlay exists.
+  /// True while any overlay exists in the current world.
   static bool IsFading();
+  /// Overlays in the current world: +1 at creation, -1 when one goes after its fade-in.
+  static int Count();
 
   Fade& AddOnFadeOutComplete(Callback onFadeOutComplete);
   Fade& AddOnFadeInComplete(Callback onFadeInComplete);
@@ -63,11 +64,11 @@ class Fade final : public Component {
   static Fade& createInstance();
   void initComponents();
   void SetImageAlpha(float alpha);
-  /// Leaves instanceCount (what IsFading counts), once.
+  /// Leaves its world's count (what IsFading reads), once.
   void LeaveFadingCount();
   /// One update of a fade from one alpha to the other; at its end, the next mode and the callbacks.
   void RunFade(float now, float fromAlpha, float toAlpha, Mode next, const std::vector<Callback>& callbacks);
-  bool _counted = false;  ///< still counted in instanceCount
+  FadeCount* _countedIn = nullptr;  ///< the count of its world while it is counted there
 };
 
 template <>

@@ -1,4 +1,5 @@
 #include "anim/SimpleEasing.h"
+#include "engine/core/ContextBinding.h"
 #include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ template <class Func>
 Polls Drive(float duration, Func func, bool isUnscaledTime, const std::vector<Frame>& frames) {
   Polls run;
   Clock clock;
-  Clock::Scope scope(clock);
+  ContextBinding<&EngineContext::clock> scope(clock);
   int frame = -1;
   SimpleEasing::WaitForEasing wait([&](float v) { run.calls.push_back({frame, v}); }, duration, func,
                                    isUnscaledTime);
@@ -121,7 +122,7 @@ TEST(WaitForEasing, TakesAnyCurve) {
   // A curve by its overloaded name picks the scalar form.
   std::vector<float> values;
   Clock clock{.deltaTime = 0.5f};
-  Clock::Scope scope(clock);
+  ContextBinding<&EngineContext::clock> scope(clock);
   SimpleEasing::WaitForEasing named([&](float v) { values.push_back(v); }, 1.0f, SimpleEasing::QuadIn, false);
   EXPECT_TRUE(named.keepWaiting());
   EXPECT_TRUE(named.keepWaiting());

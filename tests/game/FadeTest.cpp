@@ -37,7 +37,7 @@ class FadeTest : public ::testing::Test {
     t.world.LoadScene("A");
     t.Step();
   }
-  void SetUp() override { ASSERT_EQ(Fade::instanceCount, 0); }
+  void SetUp() override { ASSERT_EQ(Fade::Count(), 0); }
 
   /// The overlay's image; a failure (not a crash) when there is none.
   Image* image() {
@@ -149,7 +149,7 @@ TEST_F(FadeTest, OutAloneStaysOpaque) {
   EXPECT_EQ(fade.mode, Fade::Mode::Sleep);
   EXPECT_EQ(alpha(), 1.0f);
   EXPECT_TRUE(Fade::IsFading());
-  EXPECT_EQ(Fade::instanceCount, 1);
+  EXPECT_EQ(Fade::Count(), 1);
 }
 
 // Only r, g and b of the colour show; the fade drives the alpha to 1 all the same.
@@ -170,7 +170,7 @@ TEST_F(FadeTest, TwoLoadsMakeTwoOverlaysAndTwoLoads) {
   Fade::LoadScene("B");
   t.Step();
   Fade::LoadScene(0);  // build index of "A"
-  EXPECT_EQ(Fade::instanceCount, 2);
+  EXPECT_EQ(Fade::Count(), 2);
   const int frames = [&] {
     for (int i = 1; i < 100; ++i) {
       t.Step();
@@ -179,7 +179,7 @@ TEST_F(FadeTest, TwoLoadsMakeTwoOverlaysAndTwoLoads) {
     return -1;
   }();
   EXPECT_GT(frames, 0);
-  EXPECT_EQ(Fade::instanceCount, 0);
+  EXPECT_EQ(Fade::Count(), 0);
   EXPECT_EQ(loads["B"], 1);
   EXPECT_EQ(loads["A"], 2);
   EXPECT_EQ(t.world.activeScene().name(), "A");
@@ -287,9 +287,9 @@ TEST(FadeLifetime, DestroyedMidFadeIsNoLongerCounted) {
   {
     test::TestWorld t;
     Fade::Out();
-    EXPECT_EQ(Fade::instanceCount, 1);
+    EXPECT_EQ(Fade::Count(), 1);
   }
-  EXPECT_EQ(Fade::instanceCount, 0);
+  EXPECT_EQ(Fade::Count(), 0);
 }
 
 }  // namespace

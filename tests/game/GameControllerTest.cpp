@@ -267,8 +267,8 @@ TEST_F(GateRun, SecondTriggerEntryRunsTheHandlerAgain) {
   ExpectNear(hitEffects()[1]->transform().position(), bar.ClosestPointOnBounds(second), 1e-4f);
   t.Step(32);
   ExpectNear(slime().position(), Vector3(second.x, -5.0f, second.z - 8.0f), 0.0f);
-  StepUntil([&] { return Fade::instanceCount == 2; }, 200);
-  EXPECT_EQ(Fade::instanceCount, 2);
+  StepUntil([&] { return Fade::Count() == 2; }, 200);
+  EXPECT_EQ(Fade::Count(), 2);
   StepUntil([&] { return !Fade::IsFading(); }, 200);
   EXPECT_EQ(loads["GameScene_1"], 3);
 }

@@ -156,7 +156,7 @@ TEST_F(LevelPlay, AutopilotPassesLevelOneThenLevelTwo) {
   EXPECT_TRUE(one.hintAfterPress);
   EXPECT_EQ(one.effectShown.size(), 10u);
   ASSERT_TRUE(FadeClears());
-  EXPECT_EQ(Fade::instanceCount, 0);
+  EXPECT_EQ(Fade::Count(), 0);
 
   const Run two = PlayThrough("GameScene_1", 2);
   ExpectPassed(two, 1);

@@ -5,7 +5,8 @@
 // Debug, Screen, Gizmos, DebugOverlay) read the current context. A process starts in a default
 // one; a test or a tool makes its own and switches to it with EngineContext::Scope, so that
 // nothing it changes leaks out. A World belongs to the context current when it is made, and
-// World::Scope switches to that context and binds the world in it.
+// World::Scope switches to that context and binds the world in it; one member at a time binds
+// with ContextBinding.
 #include "engine/core/Time.h"
 #include "engine/input/InputState.h"
 #include "engine/math/Geometry.h"
@@ -52,7 +53,7 @@ class EngineContext {
 
   // The world running a frame or made current with World::Scope, and what it binds.
   World* world = nullptr;
-  Clock* clock;       ///< never null: a world's, one installed with Clock::Scope, or the context's own
+  Clock* clock;       ///< never null: a world's, one bound with ContextBinding, or the context's own
   InputState* input;  ///< never null, like clock
   // Stored settings (SettingsStore::Scope).
   SettingsStore* settings = nullptr;

@@ -19,17 +19,9 @@ SettingsStore* StoreForWrite() {
   return context.settings;
 }
 
-void Install(SettingsStore* store) {
-  EngineContext& context = EngineContext::Current();
-  context.settings = store;
-  context.settingsMissingReported = false;
-}
-
 }  // namespace
 
-// The scope lives here, beside the facade it serves.
-SettingsStore::Scope::Scope(SettingsStore& store) : _previous(Current()) { Install(&store); }
-SettingsStore::Scope::~Scope() { Install(_previous); }
+void ForgetMissingStoreReport(EngineContext& context) { context.settingsMissingReported = false; }
 
 SettingsStore* Settings::current() { return Current(); }
 

@@ -18,9 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ContextBinding.h"
 #include "engine/core/Result.h"
 
 namespace sg {
+
+/// Forgets that a write with no store was reported (the store changed).
+void ForgetMissingStoreReport(EngineContext& context);
 
 class SettingsStore {
  public:
@@ -62,17 +66,9 @@ class SettingsStore {
   const std::map<std::string, int, std::less<>>& values() const { return _values; }
 
   /// Makes a store current for the Settings facade for its lifetime, restoring the
-  /// previous one after (defined beside the facade).
-  class Scope {
-   public:
-    explicit Scope(SettingsStore& store);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
+  /// previous one after; each change of store forgets that a write with none was reported.
+  using Scope = ContextBinding<&EngineContext::settings, &ForgetMissingStoreReport>;
 
-   private:
-    SettingsStore* _previous;
-  };
  private:
   void Load();
 

@@ -7,11 +7,6 @@ namespace {
 Clock& Current() { return *EngineContext::Current().clock; }
 }  // namespace
 
-Clock::Scope::Scope(Clock& clock) : _previous(EngineContext::Current().clock) {
-  EngineContext::Current().clock = &clock;
-}
-Clock::Scope::~Scope() { EngineContext::Current().clock = _previous; }
-
 Clock& Time::current() { return Current(); }
 float Time::deltaTime() {
   const Clock& c = Current();

@@ -1,7 +1,7 @@
 #pragma once
 // Game time. The frame loop owns a Clock and makes it current while it runs a frame;
 // Time's static accessors read the current engine context's clock (a test may install its
-// own with Clock::Scope).
+// own with ContextBinding<&EngineContext::clock>).
 namespace sg {
 
 struct Clock {
@@ -14,20 +14,7 @@ struct Clock {
   float fixedDeltaTime = 0.02f;     ///< physics step, seconds
   bool inFixedStep = false;         ///< deltaTime reads fixedDeltaTime inside a physics step
   int frameCount = 0;
-  int targetFrameRate = -1;         ///< -1: platform default
-
-  /// Makes a clock current in the current context for its lifetime, restoring the previous
-  /// one after.
-  class Scope {
-   public:
-    explicit Scope(Clock& clock);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    Clock* _previous;
-  };
+  int targetFrameRate = -1;  ///< -1: platform default
 };
 
 class Time {

@@ -29,18 +29,7 @@ World::~World() {
 World* World::current() { return EngineContext::Current().world; }
 
 World::Scope::Scope(World& world)
-    : _context(world._context),
-      _previousContext(EngineContext::SetCurrent(&world._context)),
-      _previousWorld(std::exchange(_context.world, &world)),
-      _previousClock(std::exchange(_context.clock, &world._clock)),
-      _previousInput(std::exchange(_context.input, &world._input)) {}
-
-World::Scope::~Scope() {
-  _context.world = _previousWorld;
-  _context.clock = _previousClock;
-  _context.input = _previousInput;
-  EngineContext::SetCurrent(_previousContext);
-}
+    : _context(world._context), _world(world), _clock(world._clock), _input(world._input) {}
 
 bool World::LoadScene(std::string_view name) {
   const int index = _buildList.IndexOf(name);

@@ -11,6 +11,7 @@
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ContextBinding.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -64,16 +65,13 @@ class World {
   class Scope {
    public:
     explicit Scope(World& world);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
 
    private:
-    EngineContext& _context;
-    EngineContext* _previousContext;
-    World* _previousWorld;
-    Clock* _previousClock;
-    InputState* _previousInput;
+    // Made in this order, restored in the reverse one.
+    EngineContext::Scope _context;
+    ContextBinding<&EngineContext::world> _world;
+    ContextBinding<&EngineContext::clock> _clock;
+    ContextBinding<&EngineContext::input> _input;
   };
 
   /// The engine context that was current when the world was made.

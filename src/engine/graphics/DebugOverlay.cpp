@@ -23,11 +23,6 @@ void DebugOverlay::Label(const Rect& position, std::string_view text, const Labe
     list->labels.push_back({std::string(text), false, position, style, list->currentSortingOrder});
 }
 
-DebugOverlay::Scope::Scope(DebugLabelList& list) : _previous(EngineContext::Current().debugLabels) {
-  EngineContext::Current().debugLabels = &list;
-}
-DebugOverlay::Scope::~Scope() { EngineContext::Current().debugLabels = _previous; }
-
 void CollectDebugLabels(World& world, DebugLabelList& list) {
   list.Clear();
   DebugOverlay::Scope scope(list);

@@ -7,6 +7,7 @@
 // A label made by a graphic below a canvas belongs to that canvas: it is drawn over the
 // canvas's quads and under every canvas with a higher sorting order (a fade covers a HUD's
 // text). Labels of other components are debug text, drawn over the whole overlay.
+#include "engine/core/ContextBinding.h"
 #include "engine/graphics/Rect.h"
 #include "engine/math/Geometry.h"
 
@@ -56,16 +57,7 @@ class DebugOverlay {
   static void Label(const Rect& position, std::string_view text, const LabelStyle& style);
 
   /// Makes a list current for its lifetime.
-  class Scope {
-   public:
-    explicit Scope(DebugLabelList& list);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    DebugLabelList* _previous;
-  };
+  using Scope = ContextBinding<&EngineContext::debugLabels>;
 };
 
 /// Calls OnGui of the world's active components, collecting their labels into list.

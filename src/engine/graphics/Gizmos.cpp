@@ -72,14 +72,10 @@ void Gizmos::DrawWireMesh(const MeshPtr& mesh, const Vector3& position, const Qu
   AddMesh(mesh, position, rotation, scale, true);
 }
 
-Gizmos::Scope::Scope(GizmoList& list) : _previous(Context().gizmoList) {
-  EngineContext& c = Context();
-  c.gizmoList = &list;
-  c.gizmoColor = Color::white();
-  c.gizmoMatrix = Matrix4x4(1.0f);
+void ResetGizmoPen(EngineContext& context) {
+  context.gizmoColor = Color::white();
+  context.gizmoMatrix = Matrix4x4(1.0f);
 }
-
-Gizmos::Scope::~Scope() { Context().gizmoList = _previous; }
 
 void CollectGizmos(World& world, const GizmoOptions& options, GizmoList& list) {
   list.Clear();

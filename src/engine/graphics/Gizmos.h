@@ -3,6 +3,7 @@
 // Components draw in OnDrawGizmos / OnDrawGizmosSelected; the calls land in the gizmo list
 // made current in the engine context by the renderer for that frame (outside one they are
 // dropped).
+#include "engine/core/ContextBinding.h"
 #include "engine/core/Object.h"
 #include "engine/graphics/Mesh.h"
 #include "engine/math/Geometry.h"
@@ -43,6 +44,9 @@ struct GizmoOptions {
   Ref<SceneObject> selected;
 };
 
+/// White and the identity matrix, as drawing into a new list starts.
+void ResetGizmoPen(EngineContext& context);
+
 class Gizmos {
  public:
   static Color color();
@@ -62,17 +66,9 @@ class Gizmos {
                            const Quaternion& rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f),
                            const Vector3& scale = Vector3(1.0f));
 
-  /// Makes a list current for its lifetime (colour white, identity matrix).
-  class Scope {
-   public:
-    explicit Scope(GizmoList& list);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    GizmoList* _previous;
-  };
+  /// Makes a list current for its lifetime; each change of list starts with colour white and
+  /// the identity matrix.
+  using Scope = ContextBinding<&EngineContext::gizmoList, &ResetGizmoPen>;
 };
 
 /// Calls the gizmo hooks of the world's components as the options ask, into list.

@@ -12,11 +12,6 @@ namespace {
 InputState& Current() { return *EngineContext::Current().input; }
 }  // namespace
 
-InputState::Scope::Scope(InputState& state) : _previous(EngineContext::Current().input) {
-  EngineContext::Current().input = &state;
-}
-InputState::Scope::~Scope() { EngineContext::Current().input = _previous; }
-
 InputState& Input::current() { return Current(); }
 
 bool Input::GetMouseButton(int button) { return Current().GetMouseButton(button); }

@@ -1,7 +1,7 @@
 #pragma once
 // Input as game code sees it: static calls on the current engine context's input state
 // (Input::GetMouseButton(0), Input::GetAxis("Horizontal")). The frame loop installs its
-// state with InputState::Scope; with none installed the calls read the context's own.
+// state with ContextBinding<&EngineContext::input>; with none installed the calls read the context's own.
 #include "engine/input/InputState.h"
 
 #include <string_view>

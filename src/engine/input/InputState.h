@@ -91,19 +91,6 @@ class InputState {
   /// Turning multi-touch off keeps only the touch that drives the pointer (or the oldest).
   void multiTouchEnabled(bool enabled);
 
-  /// Makes a state current for the Input facade for its lifetime, restoring the previous
-  /// one after.
-  class Scope {
-   public:
-    explicit Scope(InputState& state);
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    InputState* _previous;
-  };
-
  private:
   using KeyBits = std::bitset<KeyCodeCount>;
 

@@ -1,3 +1,4 @@
+#include "engine/core/ContextBinding.h"
 #include "engine/core/EngineContext.h"
 
 #include "engine/core/Log.h"
@@ -91,7 +92,7 @@ TEST(EngineContext, WorldScopeSwitchesToTheWorldsContextAndBindsIt) {
     EXPECT_EQ(&Input::current(), &world->input());
     Clock local;
     {
-      Clock::Scope clockScope(local);
+      ContextBinding<&EngineContext::clock> clockScope(local);
       EXPECT_EQ(&Time::current(), &local);
     }
     EXPECT_EQ(&Time::current(), &world->clock());

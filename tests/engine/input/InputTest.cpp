@@ -1,3 +1,4 @@
+#include "engine/core/ContextBinding.h"
 #include "engine/input/Input.h"
 
 #include "engine/core/Log.h"
@@ -10,7 +11,7 @@ namespace {
 TEST(Input, ReadsTheInstalledStateAndFallsBackToTheDefault) {
   InputState state;
   {
-    InputState::Scope scope(state);
+    ContextBinding<&EngineContext::input> scope(state);
     EXPECT_EQ(&Input::current(), &state);
     state.BeginFrame();
     state.PointerDown({640, 360});
@@ -37,7 +38,7 @@ TEST(Input, ReadsTheInstalledStateAndFallsBackToTheDefault) {
 
 TEST(Input, UnknownAxisReadsZeroWithOneErrorPerName) {
   InputState state;
-  InputState::Scope scope(state);
+  ContextBinding<&EngineContext::input> scope(state);
   state.SetAxis("Horizontal", 0.25f);
   LogCapture log;
   EXPECT_EQ(Input::GetAxis("Horizontal"), 0.25f);
@@ -52,7 +53,7 @@ TEST(Input, UnknownAxisReadsZeroWithOneErrorPerName) {
 
 TEST(Input, TouchIndexOutOfRangeGivesAnErrorAndAnEmptyTouch) {
   InputState state;
-  InputState::Scope scope(state);
+  ContextBinding<&EngineContext::input> scope(state);
   LogCapture log;
   for (int index : {-1, 0, 5}) EXPECT_EQ(Input::GetTouch(index).fingerId, -1);
   EXPECT_EQ(log.Count(LogLevel::Error, "out of range"), 3);

@@ -1,4 +1,5 @@
 // SDL events as the engine sees them: pixels from the bottom-left, one tracked finger.
+#include "engine/core/ContextBinding.h"
 #include "engine/render/SdlInput.h"
 
 #include "engine/graphics/OverlayPointer.h"
@@ -49,7 +50,7 @@ SDL_Event Key(Uint32 type, SDL_Scancode code) {
 PointerSample Frame(InputState& state, const std::vector<SDL_Event>& events) {
   state.BeginFrame();
   for (const SDL_Event& e : events) SdlInput::Handle(e, kHiDpi, state);
-  InputState::Scope scope(state);
+  ContextBinding<&EngineContext::input> scope(state);
   return OverlayPointer::Current();
 }
 
