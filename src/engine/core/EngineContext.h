@@ -13,6 +13,7 @@
 #include "engine/math/Vector.h"
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,9 +59,10 @@ class EngineContext {
   // Stored settings (SettingsStore::Scope).
   SettingsStore* settings = nullptr;
   bool settingsMissingReported = false;  ///< a write with no store was reported since the last change of store
-  // Log.
+  // Log: worker threads may write lines too (under logLock).
   std::vector<LogCapture*> logCaptures;
   bool logEcho = true;  ///< lines also go to standard error
+  std::mutex logLock;   ///< held while a line is written, a capture opens or closes, a line is remembered
   // Surface drawn to, in pixels.
   int screenWidth = kDefaultScreenWidth;
   int screenHeight = kDefaultScreenHeight;

@@ -9,7 +9,9 @@ namespace sg {
 namespace {
 
 void Write(LogLevel level, std::string_view text) {
-  if (EngineContext::Current().logEcho) {
+  EngineContext& context = EngineContext::Current();
+  std::lock_guard<std::mutex> hold(context.logLock);
+  if (context.logEcho) {
     const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
@@ -19,6 +21,7 @@ void Write(LogLevel level, std::string_view text) {
 
 }  // namespace
 
+// The caller holds the context's logLock.
 void AppendToCaptures(LogLevel level, std::string_view text) {
   for (LogCapture* c : EngineContext::Current().logCaptures) c->_lines.push_back({level, std::string(text)});
 }
@@ -29,16 +32,28 @@ void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 void Debug::LogErrorOnce(std::string_view text) {
   // Bounded: past the cap a line is written every time rather than remembered.
   constexpr std::size_t kRemembered = 1024;
-  std::set<std::string, std::less<>>& said = EngineContext::Current().reportedOnce;
-  if (said.contains(text)) return;
-  if (said.size() < kRemembered) said.emplace(text);
+  EngineContext& context = EngineContext::Current();
+  {
+    std::lock_guard<std::mutex> hold(context.logLock);
+    std::set<std::string, std::less<>>& said = context.reportedOnce;
+    if (said.contains(text)) return;
+    if (said.size() < kRemembered) said.emplace(text);
+  }
   Write(LogLevel::Error, text);
 }
-void Debug::SetEcho(bool on) { EngineContext::Current().logEcho = on; }
+void Debug::SetEcho(bool on) {
+  EngineContext& context = EngineContext::Current();
+  std::lock_guard<std::mutex> hold(context.logLock);
+  context.logEcho = on;
+}
 
-LogCapture::LogCapture() : _context(&EngineContext::Current()) { _context->logCaptures.push_back(this); }
+LogCapture::LogCapture() : _context(&EngineContext::Current()) {
+  std::lock_guard<std::mutex> hold(_context->logLock);
+  _context->logCaptures.push_back(this);
+}
 
 LogCapture::~LogCapture() {
+  std::lock_guard<std::mutex> hold(_context->logLock);
   auto& v = _context->logCaptures;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

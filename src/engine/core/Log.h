@@ -1,7 +1,8 @@
 #pragma once
 // The debug log: information, warning and error lines, one per event. Lines go to standard error
 // (flushed at once) and to every capture open in the current engine context, so that tests
-// and traces can read them.
+// and traces can read them. Worker threads of a call made in a context may log too: each line
+// is written whole, under the context's lock. A capture is read once the workers are done.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ class Debug {
 /// Collects every line logged in the engine context it was made in while it lives (captures
 /// nest).
 class LogCapture;
-/// Delivers a line to every open capture (used by Debug).
+/// Delivers a line to every open capture (used by Debug, holding the context's log lock).
 void AppendToCaptures(LogLevel level, std::string_view text);
 
 class LogCapture {

@@ -1,6 +1,6 @@
-#include "engine/core/ContextBinding.h"
 #include "engine/core/EngineContext.h"
 
+#include "engine/core/ContextBinding.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/graphics/Gizmos.h"
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace sg {
 namespace {
@@ -105,6 +107,25 @@ TEST(EngineContext, WorldScopeSwitchesToTheWorldsContextAndBindsIt) {
   EXPECT_EQ(world->clock().frameCount, 1);
   EXPECT_EQ(Time::frameCount(), 0) << "the outer clock did not move";
   world.reset();
+}
+
+TEST(EngineContext, WorkerThreadsLogWholeLinesIntoTheContext) {
+  test::TestWorld t;
+  Debug::SetEcho(false);
+  LogCapture log;
+  constexpr int kThreads = 8, kLines = 400;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kThreads; ++w)
+    workers.emplace_back([] {
+      for (int i = 0; i < kLines; ++i) {
+        Debug::LogError("invalid boneweight");
+        Debug::LogErrorOnce("said once");
+      }
+    });
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(log.Count(LogLevel::Error, "invalid boneweight"), kThreads * kLines);
+  EXPECT_EQ(log.Count(LogLevel::Error, "said once"), 1);
+  EXPECT_EQ(log.lines().size(), static_cast<size_t>(kThreads * kLines + 1)) << "no line lost or torn";
 }
 
 }  // namespace
