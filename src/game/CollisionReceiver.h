@@ -3,7 +3,7 @@
 // whoever subscribed, with itself as the first argument, so that several sensors can share
 // one handler.
 #include "engine/core/Component.h"
-#include "game/Delegate.h"
+#include "engine/core/Delegate.h"
 
 namespace sg {
 
