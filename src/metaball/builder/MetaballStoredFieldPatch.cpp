@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBitRows.h"
+#include "metaball/builder/MetaballCpu.h"
 
 #include <algorithm>
 #include <bit>
@@ -121,8 +122,14 @@ void MetaballStoredFieldPatch::RowParts::Resize(size_t rows) {
   }
 }
 
-void MetaballStoredFieldPatch::CountRows(const MetaballStoredField& field, const Grid& grid, const int lo[3],
-                                         const int hi[3], int x0, int x1, RowParts& parts) {
+namespace {
+
+// The counting loop, inlined into a plain and a popcnt build: without the instruction each of
+// its popcounts is a call into the compiler's library.
+template <class Parts>
+[[gnu::always_inline]] inline void CountRowsIn(const MetaballStoredField& field,
+                                               const MetaballStoredFieldPatch::Grid& grid, const int lo[3],
+                                               const int hi[3], int x0, int x1, Parts& parts) {
   const std::array<MetaballCaseTriangles, 256>& cases = MetaballCompactCases();
   const int words = field.wordsPerRow();
   const size_t stride = static_cast<size_t>(words);
@@ -172,6 +179,25 @@ void MetaballStoredFieldPatch::CountRows(const MetaballStoredField& field, const
       }
     }
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Parts>
+[[gnu::target("popcnt")]] void CountRowsPopcnt(const MetaballStoredField& field,
+                                               const MetaballStoredFieldPatch::Grid& grid, const int lo[3],
+                                               const int hi[3], int x0, int x1, Parts& parts) {
+  CountRowsIn(field, grid, lo, hi, x0, x1, parts);
+}
+#endif
+
+}  // namespace
+
+void MetaballStoredFieldPatch::CountRows(const MetaballStoredField& field, const Grid& grid, const int lo[3],
+                                         const int hi[3], int x0, int x1, RowParts& parts) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (MetaballCpu::VectorKernels()) return CountRowsPopcnt(field, grid, lo, hi, x0, x1, parts);
+#endif
+  CountRowsIn(field, grid, lo, hi, x0, x1, parts);
 }
 
 bool MetaballStoredFieldPatch::CountMesh(const MetaballStoredField& field, const Grid& grid, const Mesh& mesh) {

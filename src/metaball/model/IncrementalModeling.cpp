@@ -118,13 +118,38 @@ void Brush::Draw(IncrementalModeling& model) const {
   }
 }
 
-inline void IncrementalModeling::SetPower(std::size_t i, const int at[3], float value) {
+inline bool IncrementalModeling::SetPower(std::size_t i, float value) {
   const float old = _powerMap[i];
-  if (std::bit_cast<std::uint32_t>(old) != std::bit_cast<std::uint32_t>(value)) {
-    if (_recording) _recording->push_back({static_cast<std::uint32_t>(i), old});
-    NoteChangedSample(at);
-  }
   _powerMap[i] = value;
+  if (std::bit_cast<std::uint32_t>(old) == std::bit_cast<std::uint32_t>(value)) return false;
+  if (_recording) _recording->push_back({static_cast<std::uint32_t>(i), old});
+  return true;
+}
+
+template <class NewPower>
+void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], NewPower newPower) {
+  const int count[3] = {_countX, _countY, _countZ};
+  int at[3];
+  for (at[2] = lo[2]; at[2] <= hi[2]; ++at[2])
+    for (at[1] = lo[1]; at[1] <= hi[1]; ++at[1]) {
+      const std::size_t row =
+          (static_cast<std::size_t>(at[2]) * static_cast<std::size_t>(count[1]) + static_cast<std::size_t>(at[1])) *
+          static_cast<std::size_t>(count[0]);
+      // The row's first and last changed samples are noted once it is done.
+      int first = 0, last = -1;
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        float value;
+        if (!newPower(row + static_cast<std::size_t>(x), value) || !SetPower(row + static_cast<std::size_t>(x), value))
+          continue;
+        if (last < 0) first = x;
+        last = x;
+      }
+      if (last < 0) continue;
+      at[0] = first;
+      NoteChangedSample(at);
+      at[0] = last;
+      NoteChangedSample(at);
+    }
 }
 
 void Brush::DrawSphere(IncrementalModeling& model) const {
@@ -133,12 +158,13 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
   const float* mask = model._powerMapMask.data();
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
-  ForEachSample(box, count, [&](std::size_t i, const int* at) {
+  model.DrawSamples(box.lo, box.hi, [&](std::size_t i, float& value) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
-    if (!(d < sphereRadius)) return;
+    if (!(d < sphereRadius)) return false;
     const float w = fadeRadius <= 0.0f ? 1.0f : Clamp01((sphereRadius - d) / fadeRadius);
-    model.SetPower(i, at, Clamp01(power[i] + w * powerScale) * mask[i]);
+    value = Clamp01(power[i] + w * powerScale) * mask[i];
+    return true;
   });
 }
 
@@ -149,20 +175,17 @@ void Brush::DrawBox(IncrementalModeling& model) const {
   const bool soft = fadeRadius > 0.0f;
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
-  ForEachSample(box, count, [&](std::size_t i, const int* at) {
+  model.DrawSamples(box.lo, box.hi, [&](std::size_t i, float& value) {
     const Vector3 q = ToBrushSpace(invTransform, positions[i]);
     float w = 1.0f;
-    bool inside = true;
     for (int k = 0; k < 3; ++k) {
       const float a = std::fabs(q[k]);
-      if (a >= boxExtents[k]) {
-        inside = false;
-        break;
-      }
+      if (a >= boxExtents[k]) return false;
       if (soft) w *= Clamp01((boxExtents[k] - a) / fadeRadius);
     }
-    if (!inside || !(w > 0.0f)) return;
-    model.SetPower(i, at, Clamp01(power[i] + w * powerScale) * mask[i]);
+    if (!(w > 0.0f)) return false;
+    value = Clamp01(power[i] + w * powerScale) * mask[i];
+    return true;
   });
 }
 

@@ -104,9 +104,13 @@ class IncrementalModeling : public ImplicitSurface {
   };
 
   void ApplyStroke(const Brush& brush, bool save);
-  /// Writes a new power of sample i (at x, y, z), noting the old one when it changes and a
-  /// stroke is being recorded.
-  void SetPower(std::size_t i, const int at[3], float value);
+  /// Writes a new power of sample i, logging the old one when it changes and a stroke is
+  /// being recorded; true when it changed.
+  bool SetPower(std::size_t i, float value);
+  /// Gives every sample from lo to hi, in increasing index order, the power newPower(i, power)
+  /// sets (when it returns true), and notes the changed ones.
+  template <class NewPower>
+  void DrawSamples(const int lo[3], const int hi[3], NewPower newPower);
 
   std::vector<Brush> _brushHistory;
   std::vector<UndoStep> _undo;
