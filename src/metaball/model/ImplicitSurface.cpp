@@ -75,16 +75,21 @@ bool ImplicitSurface::ResetMaps() {
   _powerMap.assign(n, 0.0f);
   _powerMapMask.resize(n);
 
-  const Vector3 c = fixedBounds.center;
+  const int count[3] = {_countX, _countY, _countZ};
+  for (int a = 0; a < 3; ++a) {
+    _gridCoordinates[a].resize(static_cast<size_t>(count[a]));
+    for (int j = 0; j < count[a]; ++j)
+      _gridCoordinates[a][static_cast<size_t>(j)] = fixedBounds.center[a] + h * static_cast<float>(j - (k[a] + 1));
+  }
   size_t i = 0;
   for (int z = 0; z < _countZ; ++z) {
-    const float pz = c.z + h * static_cast<float>(z - (k[2] + 1));
+    const float pz = _gridCoordinates[2][static_cast<size_t>(z)];
     const bool borderZ = z == 0 || z == _countZ - 1;
     for (int y = 0; y < _countY; ++y) {
-      const float py = c.y + h * static_cast<float>(y - (k[1] + 1));
+      const float py = _gridCoordinates[1][static_cast<size_t>(y)];
       const bool borderY = borderZ || y == 0 || y == _countY - 1;
       for (int x = 0; x < _countX; ++x, ++i) {
-        _positionMap[i] = Vector3(c.x + h * static_cast<float>(x - (k[0] + 1)), py, pz);
+        _positionMap[i] = Vector3(_gridCoordinates[0][static_cast<size_t>(x)], py, pz);
         _powerMapMask[i] = borderY || x == 0 || x == _countX - 1 ? 0.0f : 1.0f;
       }
     }

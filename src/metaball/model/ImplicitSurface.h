@@ -87,6 +87,8 @@ class ImplicitSurface : public ImplicitSurfaceMeshCreaterBase {
   }
 
   std::vector<Vector3> _positionMap;
+  /// The samples' coordinates along x, y and z: sample (x, y, z) lies at (x's, y's, z's).
+  std::vector<float> _gridCoordinates[3];
   std::vector<float> _powerMap;
   std::vector<float> _powerMapMask;
   int _countX = 0, _countY = 0, _countZ = 0;

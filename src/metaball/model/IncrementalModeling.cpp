@@ -127,20 +127,31 @@ inline bool IncrementalModeling::SetPower(std::size_t i, float value) {
 }
 
 template <class NewPower>
-void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], NewPower newPower) {
+void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& m, NewPower newPower) {
+  if (lo[0] > hi[0]) return;
   const int count[3] = {_countX, _countY, _countZ};
+  // A sample's place in brush space, from the grid's coordinates: the products ToBrushSpace
+  // sums, taken once per column, row and slice, summed in its order.
+  const float* coordinates[3] = {_gridCoordinates[0].data(), _gridCoordinates[1].data(), _gridCoordinates[2].data()};
+  auto terms = [&](int axis, int j) { return coordinates[axis][j] * Vector3(m[axis][0], m[axis][1], m[axis][2]); };
+  const Vector3 shift(m[3][0], m[3][1], m[3][2]);
+  _columnTerms.resize(static_cast<size_t>(hi[0] - lo[0] + 1));
+  for (int x = lo[0]; x <= hi[0]; ++x) _columnTerms[static_cast<size_t>(x - lo[0])] = terms(0, x);
   int at[3];
-  for (at[2] = lo[2]; at[2] <= hi[2]; ++at[2])
+  for (at[2] = lo[2]; at[2] <= hi[2]; ++at[2]) {
+    const Vector3 slice = terms(2, at[2]);
     for (at[1] = lo[1]; at[1] <= hi[1]; ++at[1]) {
-      const std::size_t row =
+      const Vector3 row = terms(1, at[1]);
+      const std::size_t start =
           (static_cast<std::size_t>(at[2]) * static_cast<std::size_t>(count[1]) + static_cast<std::size_t>(at[1])) *
           static_cast<std::size_t>(count[0]);
       // The row's first and last changed samples are noted once it is done.
       int first = 0, last = -1;
       for (int x = lo[0]; x <= hi[0]; ++x) {
+        const std::size_t i = start + static_cast<std::size_t>(x);
+        const Vector3 q = ((_columnTerms[static_cast<size_t>(x - lo[0])] + row) + slice) + shift;
         float value;
-        if (!newPower(row + static_cast<std::size_t>(x), value) || !SetPower(row + static_cast<std::size_t>(x), value))
-          continue;
+        if (!newPower(i, q, value) || !SetPower(i, value)) continue;
         if (last < 0) first = x;
         last = x;
       }
@@ -150,16 +161,15 @@ void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], NewPower
       at[0] = last;
       NoteChangedSample(at);
     }
+  }
 }
 
 void Brush::DrawSphere(IncrementalModeling& model) const {
-  const Vector3* positions = model._positionMap.data();
   const float* power = model._powerMap.data();
   const float* mask = model._powerMapMask.data();
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
-  model.DrawSamples(box.lo, box.hi, [&](std::size_t i, float& value) {
-    const Vector3 q = ToBrushSpace(invTransform, positions[i]);
+  model.DrawSamples(box.lo, box.hi, invTransform, [&](std::size_t i, const Vector3& q, float& value) {
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     if (!(d < sphereRadius)) return false;
     const float w = fadeRadius <= 0.0f ? 1.0f : Clamp01((sphereRadius - d) / fadeRadius);
@@ -169,14 +179,12 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
 }
 
 void Brush::DrawBox(IncrementalModeling& model) const {
-  const Vector3* positions = model._positionMap.data();
   const float* power = model._powerMap.data();
   const float* mask = model._powerMapMask.data();
   const bool soft = fadeRadius > 0.0f;
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
-  model.DrawSamples(box.lo, box.hi, [&](std::size_t i, float& value) {
-    const Vector3 q = ToBrushSpace(invTransform, positions[i]);
+  model.DrawSamples(box.lo, box.hi, invTransform, [&](std::size_t i, const Vector3& q, float& value) {
     float w = 1.0f;
     for (int k = 0; k < 3; ++k) {
       const float a = std::fabs(q[k]);

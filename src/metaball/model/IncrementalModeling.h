@@ -107,15 +107,17 @@ class IncrementalModeling : public ImplicitSurface {
   /// Writes a new power of sample i, logging the old one when it changes and a stroke is
   /// being recorded; true when it changed.
   bool SetPower(std::size_t i, float value);
-  /// Gives every sample from lo to hi, in increasing index order, the power newPower(i, power)
-  /// sets (when it returns true), and notes the changed ones.
+  /// Gives every sample i from lo to hi, in increasing index order, the power newPower(i, q,
+  /// power) sets (when it returns true), q its place in brush space (toBrush applied to its
+  /// position), and notes the changed ones.
   template <class NewPower>
-  void DrawSamples(const int lo[3], const int hi[3], NewPower newPower);
+  void DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& toBrush, NewPower newPower);
 
   std::vector<Brush> _brushHistory;
   std::vector<UndoStep> _undo;
   std::vector<RedoStep> _redo;
   std::vector<SampleChange>* _recording = nullptr;  ///< the log of the stroke being drawn
+  std::vector<Vector3> _columnTerms;                ///< of the stroke being drawn, per column of its box
   int _authoredStrokes = 0;                         ///< the history's first strokes, which Undo leaves alone
 };
 
