@@ -11,7 +11,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "game/Autopilot.h"
-#include "game/LevelComponents.h"
+#include "game/GameComponents.h"
 #include "support/CountingNew.h"
 
 #include <benchmark/benchmark.h>

@@ -17,7 +17,6 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/sound/AudioClipLibrary.h"
 #include "game/GameComponents.h"
-#include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
 #include "samples/SampleComponents.h"
 
@@ -57,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   RegisterPhysicsComponents(types);
   RegisterMetaballComponents(types);
   RegisterGameComponents(types);
-  RegisterLevelComponents(types);
   RegisterBlobComponents(types);
   RegisterSampleComponents(types);
   const Result<void> registered = BuildListFile::Register(world, assets);

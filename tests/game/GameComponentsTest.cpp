@@ -58,7 +58,8 @@ class GameComponentsTest : public ::testing::Test {
 };
 
 TEST_F(GameComponentsTest, TypesAreRegisteredByName) {
-  for (const char* name : {"GameController", "CollisionReceiver", "Gate", "LaunchController", "Fade"})
+  for (const char* name : {"GameController", "CollisionReceiver", "Gate", "LaunchController", "Fade", "GateShape",
+                           "GateDrop", "GhostFit", "GameHud", "PauseOverlay"})
     EXPECT_TRUE(t.world.componentRegistry().Has(name)) << name;
 }
 

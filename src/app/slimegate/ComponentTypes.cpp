@@ -5,7 +5,6 @@
 #include "engine/core/CoreComponents.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/GameComponents.h"
-#include "game/LevelComponents.h"
 #include "metaball/model/MetaballComponents.h"
 #include "samples/SampleComponents.h"
 
@@ -17,7 +16,6 @@ void RegisterComponentTypes(ComponentRegistry& registry) {
   RegisterPhysicsComponents(registry);
   RegisterMetaballComponents(registry);
   RegisterGameComponents(registry);
-  RegisterLevelComponents(registry);
   RegisterBlobComponents(registry);
   RegisterSampleComponents(registry);
 }
