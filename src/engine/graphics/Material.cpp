@@ -23,6 +23,13 @@ MaterialPtr Material::Transparent(const Color& color) {
   return m;
 }
 
+ShaderId Material::shaderId() const {
+  if (shader == "Standard") return ShaderId::Standard;
+  if (shader == "Unlit") return ShaderId::Unlit;
+  if (shader == "Metaball") return ShaderId::Metaball;
+  return ShaderId::Unknown;
+}
+
 void Material::VisitFields(FieldVisitor& v) {
   v.Field("name", name);
   v.Field("shader", shader);

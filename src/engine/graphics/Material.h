@@ -31,6 +31,9 @@ struct EnumNames<CullMode> {
 class Material;
 using MaterialPtr = std::shared_ptr<Material>;
 
+/// The built-in shaders; any other name is Unknown, drawn as Standard.
+enum class ShaderId { Standard, Unlit, Metaball, Unknown };
+
 class Material {
  public:
   Material() = default;
@@ -61,8 +64,10 @@ class Material {
   /// The fields a scene file stores (the texture and properties are made at run time).
   void VisitFields(FieldVisitor& v);
 
+  /// The built-in shader that `shader` names, so that a renderer picks it without comparing names.
+  ShaderId shaderId() const;
   /// Whether the shader reacts to lights.
-  bool lit() const { return shader != "Unlit"; }
+  bool lit() const { return shaderId() != ShaderId::Unlit; }
 
   /// New materials of the built-in shaders.
   static MaterialPtr Standard(const Color& color = Color::white());

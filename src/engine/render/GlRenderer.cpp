@@ -257,7 +257,7 @@ void GlRenderer::DrawShadowMap(Camera& camera, const std::vector<Renderer*>& ren
   _casterBounds.clear();
   for (Renderer* rd : renderers) {
     const Material* m = rd->sharedMaterial().get();
-    if (!rd->castShadows || (m != nullptr && (m->transparent || m->shader == "Metaball"))) continue;
+    if (!rd->castShadows || (m != nullptr && (m->transparent || m->shaderId() == ShaderId::Metaball))) continue;
     const MeshPtr mesh = rd->drawnMesh();
     if (!mesh || mesh->vertexCount() == 0) continue;
     _casters.push_back(rd);
@@ -486,8 +486,9 @@ void GlRenderer::DrawRenderer(Renderer& renderer, const View& view, const SceneL
   if (!mesh || mesh->vertexCount() == 0) return;
   static const Material kDefault;
   const Material& mat = renderer.sharedMaterial() ? *renderer.sharedMaterial() : kDefault;
-  const bool metaball = mat.shader == "Metaball";
-  if (!metaball && mat.shader != "Standard" && mat.shader != "Unlit")
+  const ShaderId shader = mat.shaderId();
+  const bool metaball = shader == ShaderId::Metaball;
+  if (shader == ShaderId::Unknown)
     WarnOnce(mat.shader, "unknown shader " + JsonText::TextExcerpt(mat.shader) + ": drawn with \"Standard\"");
   const GlProgram& prog = metaball ? *_metaball : *_mesh;
   glUseProgram(prog.id());

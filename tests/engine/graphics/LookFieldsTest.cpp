@@ -97,5 +97,22 @@ TEST(LookFields, DefaultsKeepThePlainLook) {
   EXPECT_TRUE(r.receiveShadows);
 }
 
+TEST(LookFields, ShaderNamesGiveTheirIds) {
+  const struct {
+    const char* name;
+    ShaderId id;
+    bool lit;
+  } cases[] = {{"Standard", ShaderId::Standard, true},
+               {"Unlit", ShaderId::Unlit, false},
+               {"Metaball", ShaderId::Metaball, true},
+               {"unlit", ShaderId::Unknown, true},  // names are case-sensitive
+               {"", ShaderId::Unknown, true}};
+  for (const auto& c : cases) {
+    const Material m(c.name);
+    EXPECT_EQ(m.shaderId(), c.id) << c.name;
+    EXPECT_EQ(m.lit(), c.lit) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace sg
