@@ -2,6 +2,7 @@
 // its GateShape says, the slime's sensors clear the frame by the margin at the gate's target
 // shape, and a slime at rest meets the frame of every gate that asks for another shape.
 #include "engine/core/Transform.h"
+#include "engine/graphics/Joystick.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/CollisionReceiver.h"
 #include "game/GateShape.h"
@@ -136,6 +137,30 @@ TEST_P(LevelFiles, EveryOpeningTellsTheLevelsShapesApart) {
     for (float smaller = v - GateShape::kTellApart; smaller > 0.0f; smaller -= 0.05f)
       EXPECT_FALSE(s.Admits(SlimeFigure::PoseAt(smaller, a))) << "admits the smaller deflection " << smaller;
   }
+}
+
+// The level's joystick catches every shaped gate's direction: its drag turned 10 degrees off
+// either way reads as the gate's own direction, and the opening admits it (which, for some
+// opening, it would not without the catch).
+TEST_P(LevelFiles, TheJoystickCatchesADragTurnedOffAGatesDirection) {
+  Open(GetParam());
+  const GameController& gc = *controller();
+  const Joystick& stick = *gc.joystick;
+  constexpr float kRad = 0.017453292f;
+  int refusedUncaught = 0;
+  for (size_t i = 0; i < gc.gateList.size(); ++i) {
+    const GateShape& s = *gc.gateList[i]->GetComponent<GateShape>();
+    if (s.deformation == 0.0f) continue;
+    for (const float off : {-10.0f, 10.0f}) {
+      SCOPED_TRACE(testing::Message() << "gate " << i + 1 << ", a drag " << off << " degrees off");
+      const float a = (s.angle + off) * kRad;
+      const Vector2 read = stick.Read(Vector2(std::cos(a), std::sin(a)) * s.deformation);
+      EXPECT_NEAR(std::hypot(read.x, read.y), s.deformation, 1e-5f);
+      EXPECT_TRUE(s.Admits(SlimeFigure::PoseAt(std::hypot(read.x, read.y), std::atan2(read.y, read.x) / kRad)));
+      if (!s.Admits(SlimeFigure::PoseAt(s.deformation, s.angle + off))) ++refusedUncaught;
+    }
+  }
+  EXPECT_GT(refusedUncaught, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelFiles, ::testing::Values("GameScene_1", "GameScene_2"));

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ const Color kRailColor(0.3f, 0.34f, 0.48f, 1.0f);
 const Color kOutlineColor(1.0f, 0.97f, 0.86f, 1.0f);
 const Color kGhostFitColor(0.6f, 1.0f, 0.66f, 0.5f);
 const Color kGhostMissColor(1.0f, 0.3f, 0.32f, 0.5f);
+// How far from a direction the level's gates ask for the stick still catches it: well beyond
+// the few degrees an opening forgives at full drag, and under half the 41 degrees between the
+// closest two directions (just above right and up right), so no two catches meet.
+constexpr float kSnapDegrees = 12.0f;
 
 /// Numbers rounded to 1e-4 (the files show 0.96, not the float's 0.9599999785...).
 void Round(Json& j) {
@@ -109,6 +114,18 @@ int AddSensor(SceneBuilder& scene, int slime, const char* name, const Vector3& p
                                                  {"fields", {{"isTrigger", true}, {"size", Vec(size)}}}},
                                                 {{"type", "CollisionReceiver"}}})}},
                    slime);
+}
+
+/// The directions of the level's shaped gates, each once, as the joystick's catches.
+Json SnapDirections(const LevelDesign& level) {
+  std::vector<float> angles;
+  for (const GateDesign& g : level.gates)
+    if (g.deformation > 0.0f && std::find(angles.begin(), angles.end(), g.angle) == angles.end())
+      angles.push_back(g.angle);
+  std::sort(angles.begin(), angles.end());
+  Json out = Json::array();
+  for (float a : angles) out.push_back({{"angle", a}});
+  return out;
 }
 
 struct GateIds {
@@ -279,7 +296,8 @@ std::string WriteLevel(const LevelDesign& level) {
   const int right = AddSensor(scene, slime, "Sensor Right", F::SideSensorPosition(0.0f, 1.0f), F::kSideSensorSize);
   // The overlay: the joystick over the whole screen, the level's HUD and the pause screen
   // (which takes the press that resumes, through the canvas's raycaster). A dead zone of a
-  // few pixels keeps a finger resting still from turning the slime.
+  // few pixels keeps a finger resting still from turning the slime; the stick catches the
+  // directions the gates ask for, so a finger need not hold one to a few degrees.
   const int canvas = scene.Add(
       {{"name", "Canvas"}, {"components", Json::array({{{"type", "Canvas"}}, {{"type", "PointerRaycaster"}}})}});
   const int joystick = scene.Add({{"name", "Joystick"},
@@ -287,7 +305,9 @@ std::string WriteLevel(const LevelDesign& level) {
                                                                {"fields",
                                                                 {{"color", Rgba(Color(0.12f, 0.16f, 0.32f, 0.28f))},
                                                                  {"handleColor", Rgba(Color(1.0f, 1.0f, 1.0f, 0.92f))},
-                                                                 {"deadZone", 0.06f}}}}})}},
+                                                                 {"deadZone", 0.06f},
+                                                                 {"snapDirections", SnapDirections(level)},
+                                                                 {"snapDegrees", kSnapDegrees}}}}})}},
                                  canvas);
 
   Json gates = Json::array(), ghosts = Json::array(), effects = Json::array();

@@ -62,10 +62,28 @@ void Joystick::OnDisable() {
   _input = Vector2(0.0f);
 }
 
+Vector2 Joystick::Read(const Vector2& d) const {
+  const float len = std::sqrt(d.x * d.x + d.y * d.y);
+  if (len < deadZone || len == 0.0f) return Vector2(0.0f);
+  constexpr float kDegToRad = 0.017453292f;
+  const float angle = std::atan2(d.y, d.x) / kDegToRad;
+  const SnapDirection* nearest = nullptr;
+  float nearestOff = snapDegrees;
+  for (const SnapDirection& s : snapDirections) {
+    const float off = std::abs(std::remainder(angle - s.angle, 360.0f));
+    if (off <= nearestOff) {
+      nearest = &s;
+      nearestOff = off;
+    }
+  }
+  if (nearest == nullptr || snapDegrees <= 0.0f) return d;
+  const float a = nearest->angle * kDegToRad;
+  return Vector2(std::cos(a), std::sin(a)) * len;
+}
+
 Vector2 Joystick::Direction() const {
   Refresh();
-  const float len = std::sqrt(_input.x * _input.x + _input.y * _input.y);
-  return len < deadZone ? Vector2(0.0f) : _input;
+  return Read(_input);
 }
 
 float Joystick::Horizontal() const { return Direction().x; }
@@ -83,10 +101,14 @@ void Joystick::Populate(std::vector<OverlayQuad>& out, const Rect& screenRect) c
   out.push_back({Rect(knob.x - k, knob.y - k, 2.0f * k, 2.0f * k), handleColor, nullptr, true});
 }
 
+void Joystick::SnapDirection::VisitFields(FieldVisitor& v) { v.Field("angle", angle); }
+
 void Joystick::VisitFields(FieldVisitor& v) {
   Graphic::VisitFields(v);
   v.Field("size", size);
   v.Field("deadZone", deadZone);
+  v.Field("snapDirections", snapDirections);
+  v.Field("snapDegrees", snapDegrees);
   v.Field("handleColor", handleColor);
 }
 
