@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace sg {
 
@@ -106,6 +107,8 @@ Brush::Brush(Shape shape_, const Matrix4x4& invTransformMtx_, float fadeRadius_,
       sphereRadius(sphereRadius_),
       boxExtents(boxExtents_),
       shape(shape_) {}
+
+static_assert(std::is_nothrow_move_constructible_v<Brush>);
 
 void Brush::Draw(IncrementalModeling& model) const {
   switch (shape) {

@@ -32,6 +32,12 @@ class IncrementalModeling : public ImplicitSurface {
     Brush() = default;
     Brush(Shape shape_, const Matrix4x4& invTransformMtx_, float fadeRadius_, float powerScale_, float sphereRadius_,
           const Vector3& boxExtents_);
+    // Moves that cannot throw (the matrix's copy does not say so), so that the undo log's
+    // steps move when it grows instead of copying their logs.
+    Brush(const Brush&) = default;
+    Brush(Brush&&) noexcept = default;
+    Brush& operator=(const Brush&) = default;
+    Brush& operator=(Brush&&) noexcept = default;
 
     /// Applies the stroke to model's power map (nothing while the maps are not built).
     void Draw(IncrementalModeling& model) const;
