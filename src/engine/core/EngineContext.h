@@ -13,6 +13,7 @@
 #include "engine/math/Vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 namespace sg {
 
 class World;
+class Mesh;
 class SettingsStore;
 class LogCapture;
 struct GizmoList;
@@ -74,6 +76,8 @@ class EngineContext {
   DebugLabelList* debugLabels = nullptr;
   // Objects.
   std::int64_t nextInstanceId = 1;
+  /// The built-in primitives' shared meshes, by primitive type, made on first use.
+  std::vector<std::shared_ptr<Mesh>> primitiveMeshes;
   std::int64_t worldPoseUpdates = 0;  ///< world poses computed by transforms: their cost, as a count
   /// Axis names already reported as unknown (one line each).
   std::set<std::string, std::less<>> reportedAxes;

@@ -1,5 +1,6 @@
 #include "engine/graphics/Primitives.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace sg::Primitives {
 namespace {
@@ -163,8 +165,10 @@ std::optional<PrimitiveType> FromName(std::string_view name) {
 }
 
 MeshPtr SharedMesh(PrimitiveType type) {
-  static MeshPtr shared[5];
-  MeshPtr& m = shared[static_cast<int>(type)];
+  std::vector<MeshPtr>& shared = EngineContext::Current().primitiveMeshes;
+  const auto index = static_cast<size_t>(type);
+  if (shared.size() <= index) shared.resize(index + 1);
+  MeshPtr& m = shared[index];
   if (!m) m = CreateMesh(type);
   return m;
 }

@@ -24,7 +24,8 @@ MeshPtr CreateSphere(float radius, int rings, int segments);
 std::string Name(PrimitiveType type);
 /// The primitive with that name, or none.
 std::optional<PrimitiveType> FromName(std::string_view name);
-/// One mesh per primitive shared by everything that draws it unchanged (never edit it).
+/// One mesh per primitive in the current engine context, shared by everything that draws it
+/// unchanged (never edit it).
 MeshPtr SharedMesh(PrimitiveType type);
 /// A new object in the current world with a MeshFilter holding the primitive's mesh and a
 /// MeshRenderer with a white lit material. A collider matching the shape is the physics

@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/graphics/Gizmos.h"
+#include "engine/graphics/Mesh.h"
+#include "engine/graphics/Primitives.h"
 #include "engine/graphics/Screen.h"
 #include "engine/input/Input.h"
 #include "support/TestWorld.h"
@@ -25,6 +27,7 @@ struct Footprint {
   bool echo;
   Color gizmoColor;
   std::int64_t firstObjectId;
+  int sphereVertices;
 };
 
 // Reads the engine-wide state of the current context, then changes every piece of it.
@@ -37,6 +40,7 @@ Footprint ReadAndDisturb(test::TestWorld& t) {
   f.echo = EngineContext::Current().logEcho;
   f.gizmoColor = Gizmos::color();
   f.firstObjectId = t.Create("First").GetInstanceID();
+  f.sphereVertices = Primitives::SharedMesh(PrimitiveType::Sphere)->vertexCount();
   Debug::SetEcho(false);
   Settings::SetInt("level", 2);
   Input::GetAxis("Sideways");
@@ -45,6 +49,7 @@ Footprint ReadAndDisturb(test::TestWorld& t) {
   Screen::SetSize(320, 200, 96.0f);
   Gizmos::color(Color{1.0f, 0.0f, 0.0f, 1.0f});
   t.Create("Second");
+  Primitives::SharedMesh(PrimitiveType::Sphere)->MutableVertices().clear();  // what no one should do
   t.Step(2);
   return f;
 }
@@ -70,6 +75,8 @@ TEST(EngineContext, WhatATestChangesStaysInItsContext) {
     EXPECT_EQ(f.unknownAxisReports, 1) << "each context reports an unknown axis once";
   }
   EXPECT_EQ(second.firstObjectId, first.firstObjectId) << "object ids start afresh in each context";
+  EXPECT_GT(second.sphereVertices, 0) << "each context has its own shared primitive meshes";
+  EXPECT_EQ(second.sphereVertices, first.sphereVertices);
   EXPECT_TRUE(outside.lines().empty()) << "lines logged in a test's context stay there";
   EXPECT_EQ(Screen::width(), Screen::kDefaultWidth);
   EXPECT_TRUE(EngineContext::Current().logEcho);
