@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Screen.h"
+#include "engine/inspector/ScenePanelFields.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/SdlPlatform.h"
-#include "engine/ui/ScenePanelFields.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 // run without pictures, an offscreen renderer for a headless run that writes screenshots,
 // a window with the renderer, SDL input and the inspector otherwise.
 #include "app/slimegate/Options.h"
-#include "engine/ui/ScenePanel.h"
+#include "engine/inspector/ScenePanel.h"
 
 namespace sg {
 

@@ -17,11 +17,11 @@
 #include "engine/math/Rotation.h"
 #include "engine/render/GlApi.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/ImGuiLayer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/ShadowMap.h"
 #include "engine/render/ViewFrustum.h"
-#include "engine/ui/ImGuiLayer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -1,7 +1,7 @@
 #include "engine/render/SdlPlatform.h"
 
+#include "engine/render/ImGuiLayer.h"
 #include "engine/render/RenderSurface.h"
-#include "engine/ui/ImGuiLayer.h"
 
 #include <SDL.h>
 

@@ -41,9 +41,9 @@ class ImGuiLayer {
  private:
   void DrawStyledLabel(ImDrawList& draw, const DebugLabelList::Label& label);
   ImGuiContext* _context = nullptr;
-  ImFont* _gameFont = nullptr;  ///< large font for styled labels; null: the debug font scaled
+  ImFont* _gameFont = nullptr;                     ///< large font for styled labels; null: the debug font scaled
   [[maybe_unused]] SDL_Window* _window = nullptr;  ///< unused on the web
-  ImDrawList* _canvasDraw = nullptr;  ///< the canvas labels' list, kept between draws
+  ImDrawList* _canvasDraw = nullptr;               ///< the canvas labels' list, kept between draws
   bool _ok = false;
 };
 

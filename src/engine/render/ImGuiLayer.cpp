@@ -1,7 +1,7 @@
-#include "engine/ui/ImGuiLayer.h"
+#include "engine/render/ImGuiLayer.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 #ifndef __EMSCRIPTEN__  // the browser's events reach the game through engine/web, not ImGui
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -138,9 +138,7 @@ void ImGuiLayer::DrawStyledLabel(ImDrawList& drawList, const DebugLabelList::Lab
     at.x += 0.5f * (l.rect.width - extent.x);
     at.y += 0.5f * (l.rect.height - extent.y);
   }
-  const auto packed = [](const Color& c) {
-    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-  };
+  const auto packed = [](const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); };
   if (l.style.outline) {
     // Eight dark copies around the text make its rim.
     const float rim = std::max(1.0f, size * 0.045f);
@@ -153,8 +151,8 @@ void ImGuiLayer::DrawStyledLabel(ImDrawList& drawList, const DebugLabelList::Lab
   }
   if (l.style.shadow) {
     const float step = std::max(1.0f, size * 0.06f);
-    draw->AddText(font, size, ImVec2(at.x + step, at.y + step), packed(Color(0.0f, 0.0f, 0.0f, 0.45f * l.style.color.a)),
-                  l.text.c_str());
+    draw->AddText(font, size, ImVec2(at.x + step, at.y + step),
+                  packed(Color(0.0f, 0.0f, 0.0f, 0.45f * l.style.color.a)), l.text.c_str());
   }
   draw->AddText(font, size, at, packed(l.style.color), l.text.c_str());
 }

@@ -1,8 +1,8 @@
-#include "engine/ui/ScenePanelFields.h"
+#include "engine/inspector/ScenePanelFields.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
-#include "engine/ui/ScenePanel.h"
+#include "engine/inspector/ScenePanel.h"
 
 #include <imgui.h>
 

@@ -1,12 +1,12 @@
 // The inspector opened over a headless frame and driven with the pointer, as a user would:
 // a click on a field's checkbox edits the component, a click on a command button runs the
 // editor command.
-#include "engine/ui/ScenePanel.h"
+#include "engine/inspector/ScenePanel.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Fields.h"
+#include "engine/inspector/ScenePanelFields.h"
 #include "engine/render/GlRenderer.h"
-#include "engine/ui/ScenePanelFields.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,9 @@ class ScenePanelTest : public ::testing::Test {
     lamp = &t.Create("Lamp").AddComponent<Lamp>();
   }
 
-  static ImVec2 Center(const ImVec2& lo, const ImVec2& hi) { return ImVec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f); }
+  static ImVec2 Center(const ImVec2& lo, const ImVec2& hi) {
+    return ImVec2((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
+  }
 
   /// Moves the pointer there, presses and releases it: one frame each.
   void Click(const ImVec2& at) {

@@ -1,4 +1,4 @@
-#include "engine/ui/ScenePanel.h"
+#include "engine/inspector/ScenePanel.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -28,7 +28,8 @@ void ScenePanel::DrawTree(SceneObject& object) {
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (t.childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
   if (selected.get() == &object) flags |= ImGuiTreeNodeFlags_Selected;
-  if (!object.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
+  if (!object.activeInHierarchy())
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]);
   const bool open = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<intptr_t>(object.GetInstanceID())), flags,
                                       "%s", object.name.c_str());
   if (!object.activeInHierarchy()) ImGui::PopStyleColor();
