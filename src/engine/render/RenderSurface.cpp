@@ -128,28 +128,15 @@ float RenderSurface::pixelScale() const {
 
 void RenderSurface::BeginFrame() {
   MakeCurrent();
-  if (!_headless) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(_window, &w, &h);
-    if (w > 0 && h > 0 && (w != _width || h != _height)) {
-      DestroyTarget();
-      _width = w;
-      _height = h;
-      // A target that cannot follow the new size leaves the frame blank; the next resize retries.
-      static_cast<void>(CreateTarget());
-    }
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  glViewport(0, 0, _width, _height);
+  int w = _width, h = _height;
+  if (!_headless) SDL_GL_GetDrawableSize(_window, &w, &h);
+  BeginTargetFrame(w, h);
 }
 
 void RenderSurface::Present() {
   if (_headless) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  BlitTargetToScreen();
   SDL_GL_SwapWindow(_window);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
 }  // namespace sg

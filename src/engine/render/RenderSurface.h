@@ -53,6 +53,10 @@ class RenderSurface {
   RenderSurface() = default;
   Result<void> CreateTarget();
   void DestroyTarget();
+  /// Remakes the target at a new drawable size (w, h), and binds it for the frame.
+  void BeginTargetFrame(int w, int h);
+  /// Copies the target onto the default framebuffer, then binds the target again.
+  void BlitTargetToScreen();
 
   SDL_Window* _window = nullptr;
   void* _sdlContext = nullptr;

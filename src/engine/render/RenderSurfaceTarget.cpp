@@ -31,6 +31,25 @@ void RenderSurface::DestroyTarget() {
   _fbo = _color = _depth = 0;
 }
 
+void RenderSurface::BeginTargetFrame(int w, int h) {
+  if (w > 0 && h > 0 && (w != _width || h != _height)) {
+    DestroyTarget();
+    _width = w;
+    _height = h;
+    // A target that cannot follow the new size leaves the frame blank; the next resize retries.
+    static_cast<void>(CreateTarget());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _width, _height);
+}
+
+void RenderSurface::BlitTargetToScreen() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
 void RenderSurface::ReadPixels(std::vector<std::uint8_t>& rgba) const {
   const size_t row = static_cast<size_t>(_width) * 4u;
   rgba.resize(row * static_cast<size_t>(_height));

@@ -59,23 +59,12 @@ void RenderSurface::BeginFrame() {
   MakeCurrent();
   int w = 0, h = 0;
   emscripten_get_canvas_element_size(kCanvas, &w, &h);
-  if (w > 0 && h > 0 && (w != _width || h != _height)) {
-    DestroyTarget();
-    _width = w;
-    _height = h;
-    // A target that cannot follow the new size leaves the frame blank; the next resize retries.
-    static_cast<void>(CreateTarget());
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  glViewport(0, 0, _width, _height);
+  BeginTargetFrame(w, h);
 }
 
 void RenderSurface::Present() {
   // The browser shows the canvas once the frame callback returns.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  BlitTargetToScreen();
 }
 
 }  // namespace sg
