@@ -60,7 +60,7 @@ void SampleInto(const MetaballWorkload& w, vtkImageData& image) {
   const std::size_t slice = static_cast<std::size_t>(grid.n[0]) * static_cast<std::size_t>(grid.n[1]);
   float* to = power->GetPointer(0);
   for (int z = 0; z < grid.n[2]; ++z) {
-    field.Produce(z);
+    field.ComputeSlice(z);
     std::copy_n(field.Power(z), slice, to + slice * static_cast<std::size_t>(z));
   }
   image.GetPointData()->SetScalars(power);

@@ -136,7 +136,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   MetaballSlabs::SwapArrays(mesh, params.mesh, out);
   bool built = false;
   if (slabCount > 1) {
-    if (!update) MetaballSlabLayout::Lay(scratch.slabs, slabCount, countZ);
+    if (!update) MetaballSlabLayout::SplitEvenly(scratch.slabs, slabCount, countZ);
     // A slab reads the powers of slices z0 - 1 to z1 + 2.
     std::vector<MetaballSlab*>& stale = scratch.staleSlabs;
     stale.clear();

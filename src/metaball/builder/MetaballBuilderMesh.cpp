@@ -68,7 +68,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
   const int slabCount = sampled ? MetaballSlabLayout::SlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]) : 1;
   bool built = false;
   if (slabCount > 1) {
-    scratch.cellLayout.Lay(grid, points, threads, scratch.slabs);
+    scratch.cellLayout.PlanSlabs(grid, points, threads, scratch.slabs);
     // The slices at the slabs' ends are summed once, by the first slab to need one; the slabs read them.
     MetaballSlabLayout::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;

@@ -271,7 +271,7 @@ __attribute__((target("avx2"))) int NudgeRowAvx2(float* row, std::uint64_t* word
 }
 #endif
 
-// States of a shared field's slice (see ProduceOnce).
+// States of a shared field's slice (see SumSliceOnce).
 constexpr std::uint8_t kSliceNotSummed = 0, kSliceBeingSummed = 1, kSliceSummed = 2;
 
 // Integer part of a float, kept in a range where the box arithmetic cannot overflow; NaN
@@ -421,9 +421,9 @@ void MetaballFieldSums::Layout(const MetaballSampleGrid& grid,
   }
 }
 
-void MetaballFieldSlices::Produce(int z) {
+void MetaballFieldSlices::ComputeSlice(int z) {
   if (_shared && _shared->Holds(z)) {
-    BorrowShared(z);
+    UseSharedSlice(z);
     return;
   }
   const size_t slot = Slot(z, kPowerSlots), fieldSlot = Slot(z, kFieldSlots);
@@ -490,7 +490,7 @@ void MetaballFieldSums::SumSlice(int z, size_t slot, size_t fieldSlot) {
   NudgeAndMark(power, _bits.data() + slot * _bitsStride, rows, stale);
 }
 
-void MetaballSharedSlices::ProduceOnce(int z) {
+void MetaballSharedSlices::SumSliceOnce(int z) {
   // Each slice has its visits' own slot (slices are summed on several threads at once).
   const size_t slot = Slot(z);
   std::atomic<std::uint8_t>& state = _sliceStates[slot];
@@ -512,8 +512,8 @@ void MetaballSharedSlices::ProduceOnce(int z) {
   }
 }
 
-void MetaballFieldSlices::BorrowShared(int z) {
-  _shared->ProduceOnce(z);
+void MetaballFieldSlices::UseSharedSlice(int z) {
+  _shared->SumSliceOnce(z);
   // The slot itself is left as it was (its ranges still describe it).
   const size_t slot = Slot(z, kPowerSlots);
   _ringPower[slot] = _shared->Power(z);
@@ -523,7 +523,7 @@ void MetaballFieldSlices::BorrowShared(int z) {
   _slotFields[fieldSlot] = _shared->SliceFields(z);
 }
 
-void MetaballFieldSlices::ProduceAttributes(int z, bool onlyEdgesBelow) {
+void MetaballFieldSlices::ComputeSliceAttributes(int z, bool onlyEdgesBelow) {
   if (!_withColor && !_withSkin) return;
   using BitRows::EdgeStartMask;
   using BitRows::NextSample;

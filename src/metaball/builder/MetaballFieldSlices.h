@@ -138,7 +138,7 @@ class MetaballSharedSlices : public MetaballFieldSums {
   }
   /// Sums slice z unless that has been done: the first caller sums it, one that finds another
   /// summing it waits for that thread, which is running and waits for none.
-  void ProduceOnce(int z);
+  void SumSliceOnce(int z);
   /// Nudged powers and inside bits of slice z (summed), laid out as in MetaballFieldSlices.
   const float* Power(int z) const { return _power.data() + Slot(z) * _sliceStride; }
   const std::uint64_t* Bits(int z) const { return _bits.data() + Slot(z) * _bitsStride; }
@@ -153,7 +153,7 @@ class MetaballSharedSlices : public MetaballFieldSums {
   size_t Slot(int z) const { return static_cast<size_t>(_slotOf[static_cast<size_t>(z)]); }
 
   std::vector<std::int32_t> _slotOf;  ///< the slot of each slice, -1 for none
-  /// Per slot: not summed, being summed or summed (see ProduceOnce).
+  /// Per slot: not summed, being summed or summed (see SumSliceOnce).
   std::unique_ptr<std::atomic<std::uint8_t>[]> _sliceStates;
   size_t _sliceStateCount = 0;  ///< states allocated (at least the slots in use)
 };
@@ -175,19 +175,19 @@ class MetaballFieldSlices : public MetaballFieldSums {
   /// memory of earlier builds.
   void Begin(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
              float powerThreshold, const MetaballMeshOptions& options);
-  /// From now on Produce takes the slices that shared holds (of the same build, kept while
+  /// From now on ComputeSlice takes the slices that shared holds (of the same build, kept while
   /// this field reads them) instead of summing them here: the first of the fields sharing it
   /// to need a slice sums it there. Begin clears it.
   void Share(MetaballSharedSlices* shared) { _shared = shared; }
   /// Sums every point into the powers of slice z, then marks and nudges its inside samples.
   /// Slices are produced in increasing z; slice z overwrites slice z - kPowerSlots.
-  void Produce(int z);
+  void ComputeSlice(int z);
   /// Colour sums and bone weights of slice z at every sample that ends an edge crossing the
-  /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows Produce(z + 1)
-  /// (or Produce(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
+  /// threshold. Needs the inside bits of slices z - 1 to z + 1, so it follows ComputeSlice(z + 1)
+  /// (or ComputeSlice(z) for the last slice); overwrites the attributes of slice z - kAttributeSlots.
   /// With onlyEdgesBelow, only at the ends of the z edges from slice z - 1 (all that a sweep of
   /// slice z - 1 reads there), and slice z + 1 is not read.
-  void ProduceAttributes(int z, bool onlyEdgesBelow = false);
+  void ComputeSliceAttributes(int z, bool onlyEdgesBelow = false);
 
   /// Nudged powers of slice z, nx per row, row y at y * nx; every sample is valid.
   const float* Power(int z) const { return _ringPower[Slot(z, kPowerSlots)]; }
@@ -205,7 +205,7 @@ class MetaballFieldSlices : public MetaballFieldSums {
  private:
   static size_t Slot(int z, int slots) { return static_cast<size_t>(z % slots); }
   /// Reads slice z from the shared field instead of summing it.
-  void BorrowShared(int z);
+  void UseSharedSlice(int z);
   /// Adds the positive fields of the visits at the crossing ends of their rows (values from
   /// fields, or computed again where a visit's are not kept).
   template <bool kColor, bool kBones>

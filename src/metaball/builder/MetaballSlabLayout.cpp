@@ -42,7 +42,7 @@ int SlabCountFor(int threadCount, int nx, int ny, int nz) {
   return std::max(1, std::min(2 * threads, nz / kMinSlabSlices));
 }
 
-void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
+void SplitEvenly(std::vector<MetaballSlab>& slabs, int slabCount, int nz) {
   if (slabs.size() < static_cast<size_t>(slabCount)) slabs.resize(static_cast<size_t>(slabCount));
   slabs.resize(static_cast<size_t>(slabCount));
   for (int k = 0; k < slabCount; ++k) {
@@ -129,7 +129,7 @@ void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double
   for (double& f : scale) f /= mean;
 }
 
-void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work) {
+void SplitByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work) {
   const int nz = static_cast<int>(work.size());
   slabCount = std::max(1, std::min(slabCount, nz));
   double total = 0.0;
@@ -166,11 +166,12 @@ void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slic
 
 namespace sg {
 
-void MetaballCellLayout::Lay(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
-                             int threads, std::vector<MetaballSlab>& slabs) {
+void MetaballCellLayout::PlanSlabs(const MetaballSampleGrid& grid,
+                                   std::span<const MetaballBuilder::MetaballPointInfo> points, int threads,
+                                   std::vector<MetaballSlab>& slabs) {
   MetaballSlabLayout::EstimateWork(grid, points, slabs, _work);
   MetaballSlabLayout::ApplyLearnedScale(_scale, _work);
-  MetaballSlabLayout::LayByWork(slabs, MetaballSlabLayout::CellSlabCountFor(threads, grid.n[2]), _work);
+  MetaballSlabLayout::SplitByWork(slabs, MetaballSlabLayout::CellSlabCountFor(threads, grid.n[2]), _work);
 }
 
 void MetaballCellLayout::Learn(const std::vector<MetaballSlab>& slabs) {

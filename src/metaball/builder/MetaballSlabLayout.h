@@ -18,8 +18,8 @@ namespace MetaballSlabLayout {
 
 /// Slabs for a grid at a thread count: 1 (serial) for one thread or a grid too small to gain.
 int SlabCountFor(int threadCount, int nx, int ny, int nz);
-/// Lays slabCount slabs of about equal thickness over nz slices.
-void Lay(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
+/// Splits nz slices into slabCount slabs of about equal thickness.
+void SplitEvenly(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
 /// Threads a cell build of nx x ny x nz samples takes of threads: fewer on a small grid.
 int CellThreadsFor(int threads, int nx, int ny, int nz);
 /// Slabs for a cell build split over threads threads.
@@ -36,8 +36,8 @@ void ApplyLearnedScale(const std::vector<double>& scale, std::vector<double>& wo
 /// (at most twice or half as large per build), so that a slow part of the grid or a slow core
 /// gets thinner slabs next build without one noisy build swinging the layout.
 void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double>& work, std::vector<double>& scale);
-/// Lays slabCount slabs (one slice at least each) of about equal work over the slices.
-void LayByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
+/// Splits the slices into slabCount slabs (one slice at least each) of about equal work over the slices.
+void SplitByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
 /// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
 /// but the lowest, the last of every slab but the top one), in increasing order.
 void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
@@ -48,11 +48,11 @@ void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slic
 /// kept between builds.
 class MetaballCellLayout {
  public:
-  /// Lays the slabs of a build of points over grid split over threads threads (slabs holds the
+  /// Plans the slabs of a build of points over grid split over threads threads (slabs holds the
   /// last build's, whose vertex counts join the estimate).
-  void Lay(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points, int threads,
-           std::vector<MetaballSlab>& slabs);
-  /// Learns from the sweep times of the slabs Lay laid, once they are swept.
+  void PlanSlabs(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
+                 int threads, std::vector<MetaballSlab>& slabs);
+  /// Learns from the sweep times of the slabs PlanSlabs placed, once they are swept.
   void Learn(const std::vector<MetaballSlab>& slabs);
 
   /// Bytes of heap scratch held (the object itself aside).

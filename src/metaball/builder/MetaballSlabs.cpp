@@ -79,7 +79,7 @@ void Unjoin(std::vector<MetaballSlab>& slabs) {
 }
 
 // Lays out the joined lists of a cell build's swept slabs and decides how they join (see
-// MetaballCellJoin::Way); for a copy in the loop, sizes out's lists (they shrink or keep
+// MetaballCellJoin::Mode); for a copy in the loop, sizes out's lists (they shrink or keep
 // their size: a growing list is left to Splice).
 void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& options, MetaballCellJoin& join,
               MetaballSweepOutput& out) {
@@ -92,7 +92,7 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& optio
     if (slab.numbered != (k + 1 < slabs.size() ? slabs[k + 1].firstSlice : 0)) {
       Unjoin(slabs);
       ClearLists(out);
-      join.way = MetaballCellJoin::Way::kRefused;
+      join.mode = MetaballCellJoin::Mode::kRefused;
       return;
     }
     slab.firstVertex = vertices;
@@ -108,7 +108,7 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& optio
   const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
                      (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
   if (grows || vertices >= static_cast<size_t>(options.vertexCap)) {
-    join.way = MetaballCellJoin::Way::kSplice;
+    join.mode = MetaballCellJoin::Mode::kSplice;
     return;
   }
   Unjoin(slabs);
@@ -120,7 +120,7 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& optio
   out.triangles.resize(entries);
   join.entries = entries;
   join.invalidWeights = invalid;
-  join.way = MetaballCellJoin::Way::kCopied;
+  join.mode = MetaballCellJoin::Mode::kCopied;
 }
 
 // A slab's part of the joined lists laid out by PlanJoin.
@@ -251,7 +251,7 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
   const int count = static_cast<int>(slabs.size());
   if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
     if (join.failed.load(std::memory_order_acquire))
-      join.way = MetaballCellJoin::Way::kRefused;
+      join.mode = MetaballCellJoin::Mode::kRefused;
     else
       PlanJoin(slabs, options, join, out);
     join.planned.store(true, std::memory_order_release);
@@ -260,7 +260,7 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
   } else {
     return;
   }
-  if (join.way != MetaballCellJoin::Way::kCopied) return;
+  if (join.mode != MetaballCellJoin::Mode::kCopied) return;
   // The slab's own part first (its lists are still in this core's cache), then any other.
   for (int i = 0; i < count; ++i) {
     const size_t j = static_cast<size_t>((k + i) % count);
@@ -271,19 +271,19 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
 void AbandonSweep(MetaballCellJoin& join) {
   join.failed.store(true, std::memory_order_release);
   if (join.swept.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(join.slabCount)) {
-    join.way = MetaballCellJoin::Way::kRefused;
+    join.mode = MetaballCellJoin::Mode::kRefused;
     join.planned.store(true, std::memory_order_release);
   }
 }
 
 bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, int threads,
                 const MetaballMeshOptions& options, MetaballSweepOutput& out) {
-  switch (join.way) {
-    case MetaballCellJoin::Way::kRefused:
+  switch (join.mode) {
+    case MetaballCellJoin::Mode::kRefused:
       return false;
-    case MetaballCellJoin::Way::kSplice:
+    case MetaballCellJoin::Mode::kSplice:
       return Splice(slabs, threads, options, false, out);
-    case MetaballCellJoin::Way::kCopied:
+    case MetaballCellJoin::Mode::kCopied:
       break;
   }
   // Logged here, on the calling thread, as often as a single sweep logs it.
@@ -318,7 +318,7 @@ void MetaballCellJoin::Reset(size_t slabs) {
   swept.store(0, std::memory_order_relaxed);
   planned.store(false, std::memory_order_relaxed);
   failed.store(false, std::memory_order_relaxed);
-  way = Way::kRefused;
+  mode = Mode::kRefused;
   entries = 0;
   invalidWeights = 0;
 }

@@ -59,12 +59,12 @@ struct MetaballSlab {
 struct MetaballCellJoin {
   /// How the slabs' parts join: copied in the loop, joined by Splice after it (the lists grow
   /// or the vertices reach the budget), or not at all (a refused edge: a single sweep runs).
-  enum class Way { kCopied, kSplice, kRefused };
-  Way way = Way::kRefused;                        ///< decided by the slab that finishes its sweep last
+  enum class Mode { kCopied, kSplice, kRefused };
+  Mode mode = Mode::kRefused;                     ///< decided by the slab that finishes its sweep last
   size_t entries = 0;                             ///< triangle list entries of the joined lists
   int invalidWeights = 0;                         ///< bone weights of the slabs' vertices that could not be made
   std::atomic<int> started{0}, swept{0};          ///< slabs whose sweep has started, has ended
-  std::atomic<bool> planned{false};               ///< way and the slabs' places are known
+  std::atomic<bool> planned{false};               ///< mode and the slabs' places are known
   std::atomic<bool> failed{false};                ///< a slab's sweep threw
   std::unique_ptr<std::atomic<bool>[]> sweeping;  ///< per slab: a thread sweeps it
   std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part

@@ -30,7 +30,7 @@ class MetaballStoredField {
   /// Mark for the samples from lo to hi (inclusive, x, y, z) alone.
   void MarkBox(const int lo[3], const int hi[3], float threshold);
   /// Slices are ready from Begin on.
-  void Produce(int /*z*/) {}
+  void ComputeSlice(int /*z*/) {}
 
   int wordsPerRow() const { return _words; }
   /// Powers of slice z, nx per row.

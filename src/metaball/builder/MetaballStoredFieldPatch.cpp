@@ -73,12 +73,12 @@ void MoveOffset(std::uint32_t* dst, const std::uint32_t* src, size_t count, cons
   }
 }
 
-// Lays the runs of a list out anew in place: old parts moved (runs moving towards the front
+// Rearranges the runs of a list in place: old parts moved (runs moving towards the front
 // first, front to back, then those moving back, back to front, so that no run overwrites one
 // not moved yet), then the window's parts copied in. Vertex lists hold plain floats, moved as
 // bytes; index lists are offset as they move.
 template <class T, class Run>
-void Lay(std::vector<T>& list, size_t size, const std::vector<Run>& runs, const T* window) {
+void RearrangeRuns(std::vector<T>& list, size_t size, const std::vector<Run>& runs, const T* window) {
   if (size > list.size()) list.resize(size);
   T* data = list.data();
   auto move = [&](const Run& run) {
@@ -350,9 +350,9 @@ void MetaballStoredFieldPatch::LayVertices(const Grid& grid, const Window& windo
     }
   _runs.push_back({false, oldAt, oldStarts[rows] - oldAt, newAt});
   const std::uint32_t vertices = newStarts[rows];
-  Lay(mesh.MutableVertices(), vertices, _runs, _window.positions.data());
-  Lay(mesh.MutableNormals(), vertices, _runs, _window.normals.data());
-  Lay(mesh.MutableUv(), vertices, _runs, _window.uvs.data());
+  RearrangeRuns(mesh.MutableVertices(), vertices, _runs, _window.positions.data());
+  RearrangeRuns(mesh.MutableNormals(), vertices, _runs, _window.normals.data());
+  RearrangeRuns(mesh.MutableUv(), vertices, _runs, _window.uvs.data());
 }
 
 void MetaballStoredFieldPatch::LayTriangles(const Grid& grid, const Window& window, const std::uint32_t* swept,
@@ -418,7 +418,7 @@ void MetaballStoredFieldPatch::LayTriangles(const Grid& grid, const Window& wind
   Run rest{false, oldEntries[tail], oldEntries[rows] - oldEntries[tail], newEntries[tail]};
   for (std::uint32_t& o : rest.offset) o = newStarts[rows] - oldStarts[rows];
   _runs.push_back(rest);
-  Lay(mesh.MutableTriangles(), newEntries[rows], _runs, swept);
+  RearrangeRuns(mesh.MutableTriangles(), newEntries[rows], _runs, swept);
 }
 
 void MetaballStoredFieldPatch::KeepCounts(const Grid& grid, const Window& window) {

@@ -27,11 +27,11 @@
 namespace sg {
 
 /// What the passes read of a field, slice by slice: the nudged powers (nx per row, row y at
-/// y * nx) and the inside bits (wordsPerRow() words per row) of slice z, once Produce(z) has
+/// y * nx) and the inside bits (wordsPerRow() words per row) of slice z, once ComputeSlice(z) has
 /// run (called in increasing z, before the sweep reads slice z), and the position of every
 /// sample. A source with kAttributes also gives colour sums (four floats per sample) and the
 /// two strongest points (SampleBones per sample) of slice z, valid at the ends of crossing
-/// edges, once ProduceAttributes(z, onlyEdgesBelow) has run (after Produce(z + 1);
+/// edges, once ComputeSliceAttributes(z, onlyEdgesBelow) has run (after ComputeSlice(z + 1);
 /// onlyEdgesBelow for the slice a slab only numbers).
 template <class F>
 concept FieldSource = requires(F& field, const F& kept, int x, int y, int z) {
@@ -40,10 +40,10 @@ concept FieldSource = requires(F& field, const F& kept, int x, int y, int z) {
   { kept.Power(z) } -> std::convertible_to<const float*>;
   { kept.Bits(z) } -> std::convertible_to<const std::uint64_t*>;
   { kept.SamplePosition(x, y, z) } -> std::convertible_to<Vector3>;
-  field.Produce(z);
+  field.ComputeSlice(z);
 }
 &&(!F::kAttributes || requires(F & field, const F& kept, int z, bool onlyEdgesBelow) {
-  field.ProduceAttributes(z, onlyEdgesBelow);
+  field.ComputeSliceAttributes(z, onlyEdgesBelow);
   { kept.ColorSums(z) } -> std::convertible_to<const float*>;
   { kept.Bones(z) } -> std::convertible_to<const MetaballFieldSlices::SampleBones*>;
 });
@@ -594,9 +594,9 @@ void MetaballSurfaceSweep<Field>::Run() {
   if (_nx <= 0 || _ny <= 0 || _nz <= 0) return;
   int cappedSlice = -1;
   for (int k = 0; k < _nz + 2; ++k) {
-    if (k < _nz && cappedSlice < 0) _field.Produce(k);
+    if (k < _nz && cappedSlice < 0) _field.ComputeSlice(k);
     if constexpr (Field::kAttributes) {
-      if ((_withColor || _withSkin) && k >= 1 && k <= _nz && cappedSlice < 0) _field.ProduceAttributes(k - 1);
+      if ((_withColor || _withSkin) && k >= 1 && k <= _nz && cappedSlice < 0) _field.ComputeSliceAttributes(k - 1);
     }
     const int v = k - 2;
     if (v >= 0 && v < _nz && (cappedSlice < 0 || v == cappedSlice + 1)) SweepSlice(v);
@@ -615,16 +615,16 @@ void MetaballSurfaceSweep<Field>::RunSlab(int z0, int z1, bool indexLast) {
   const int lastLayer = std::min(z1 - 1, _nz - 2);
   // Numbering slice z1 reads its bits and the next slice's; the vertices before it read
   // powers up to z1 + 1.
-  const int lastProduce = std::min(indexLast ? z1 + 1 : lastSweep + 2, _nz - 1);
+  const int lastComputed = std::min(indexLast ? z1 + 1 : lastSweep + 2, _nz - 1);
   const int lastAttributes = std::min(indexLast ? z1 : lastSweep + 1, _nz - 1);
   // The same order as Run, from the slice below the slab (its gradients need it).
   for (int k = std::max(z0 - 1, 0); k <= lastSweep + 3; ++k) {
-    if (k <= lastProduce) _field.Produce(k);
+    if (k <= lastComputed) _field.ComputeSlice(k);
     if constexpr (Field::kAttributes) {
       const int a = k - 1;
       // Of the slice only numbered, the sweep of the slice below reads the z edges' ends alone.
       if ((_withColor || _withSkin) && a >= z0 && a <= lastAttributes)
-        _field.ProduceAttributes(a, indexLast && a == z1);
+        _field.ComputeSliceAttributes(a, indexLast && a == z1);
     }
     const int v = k - 2;
     if (v >= z0 && v <= lastSweep) {

@@ -78,8 +78,8 @@ TEST(MetaballFieldSlices, VectorAndScalarKernelsAgree) {
     int ends = 0;
     for (int k = 0; k <= nz; ++k) {
       if (k < nz) {
-        fast.Produce(k);
-        slow.Produce(k);
+        fast.ComputeSlice(k);
+        slow.ComputeSlice(k);
         ASSERT_EQ(std::memcmp(fast.Power(k), slow.Power(k), slice * sizeof(float)), 0) << "slice " << k;
         ASSERT_EQ(std::memcmp(fast.Bits(k), slow.Bits(k),
                               static_cast<size_t>(fast.wordsPerRow()) * static_cast<size_t>(grid.n[1]) * 8),
@@ -87,8 +87,8 @@ TEST(MetaballFieldSlices, VectorAndScalarKernelsAgree) {
       }
       if (k == 0) continue;
       const int z = k - 1;
-      fast.ProduceAttributes(z);
-      slow.ProduceAttributes(z);
+      fast.ComputeSliceAttributes(z);
+      slow.ComputeSliceAttributes(z);
       for (int y = 0; y < grid.n[1]; ++y)
         for (int x = 0; x < grid.n[0]; ++x) {
           if (!EndsCrossing(fast, nz, x, y, z)) continue;

@@ -16,7 +16,7 @@ namespace {
 std::vector<MetaballSlab> LaidSlabs(int nz, const std::vector<double>& seconds, std::vector<double>& work) {
   work.assign(static_cast<size_t>(nz), 1.0);
   std::vector<MetaballSlab> slabs;
-  MetaballSlabLayout::LayByWork(slabs, static_cast<int>(seconds.size()), work);
+  MetaballSlabLayout::SplitByWork(slabs, static_cast<int>(seconds.size()), work);
   for (size_t k = 0; k < slabs.size(); ++k) slabs[k].sweepSeconds = seconds[k];
   return slabs;
 }
@@ -34,7 +34,7 @@ TEST(MetaballSlabLayout, ASlowSlabGetsThinnerNextBuild) {
   EXPECT_LT(scale[39], 1.0);
 
   MetaballSlabLayout::ApplyLearnedScale(scale, work);
-  MetaballSlabLayout::LayByWork(slabs, 4, work);
+  MetaballSlabLayout::SplitByWork(slabs, 4, work);
   EXPECT_LT(Slices(slabs[0]), 10);
   EXPECT_GT(Slices(slabs[3]), 10);
   EXPECT_EQ(slabs.back().z1, 40);
