@@ -1,12 +1,12 @@
 #pragma once
 // All engine-wide state in one record: the running world with its clock and input, the stored
 // settings, the log's sinks, the screen size, the gizmo and overlay lists of the frame being
-// drawn, the object id counter. The static facades (World::current, Time, Input, Settings,
-// Debug, Screen, Gizmos, DebugOverlay) read the current context. A process starts in a default
-// one; a test or a tool makes its own and switches to it with EngineContext::Scope, so that
-// nothing it changes leaks out. A World belongs to the context current when it is made, and
-// World::Scope switches to that context and binds the world in it; one member at a time binds
-// with ContextBinding.
+// drawn, the object id counter, the higher libraries' services. The static facades (World::current, Time, Input,
+// Settings, Debug, Screen, Gizmos, DebugOverlay) read the current context. A process starts in a default one; a test or
+// a tool makes its own and switches to it with EngineContext::Scope, so that nothing it changes leaks out. A World
+// belongs to the context current when it is made, and World::Scope switches to that context and binds the world in it;
+// one member at a time binds with ContextBinding.
+#include "engine/core/ContextServices.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputState.h"
 #include "engine/math/Geometry.h"
@@ -83,6 +83,8 @@ class EngineContext {
   std::set<std::string, std::less<>> reportedAxes;
   /// Lines written with Debug::LogErrorOnce.
   std::set<std::string, std::less<>> reportedOnce;
+  /// Services of the libraries above the core (the mesh builder), one per type.
+  ContextServices services;
 
  private:
   Clock _ownClock;

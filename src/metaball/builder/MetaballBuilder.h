@@ -233,7 +233,8 @@ class MetaballBuilder {
   int threadCount() const { return _threadCount; }
   void threadCount(int threads) { _threadCount = threads; }
 
-  /// The builder every caller shares, made on first use (main thread only).
+  /// The builder every caller of the current engine context shares, made on first use (main
+  /// thread only); the process's default context keeps its builder for the process.
   static MetaballBuilder& Instance();
   /// Largest number of grid cells a build accepts.
   static constexpr int MaxGridCellCount() { return _maxGridCellCount; }
@@ -304,7 +305,6 @@ class MetaballBuilder {
   static constexpr int _maxGridCellCount = 1000000;
   /// Vertex budget; a build makes at most one vertex less.
   static constexpr int _maxVertexCount = 300000;
-  static std::unique_ptr<MetaballBuilder> _instance;
 
   /// Both stored-field extractions; current and changed for an update, null for a whole one.
   void ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,

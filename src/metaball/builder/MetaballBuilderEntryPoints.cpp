@@ -1,6 +1,7 @@
 // The build entry points around the field sampler: the cells are analysed into field points,
 // a sampling box and one scene object per cell (a bone for trees), the grid spacing is fixed,
 // and grids of more than MaxGridCellCount() cells are refused with a message.
+#include "engine/core/EngineContext.h"
 #include "engine/core/Instantiate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -19,12 +20,7 @@
 
 namespace sg {
 
-std::unique_ptr<MetaballBuilder> MetaballBuilder::_instance;
-
-MetaballBuilder& MetaballBuilder::Instance() {
-  if (!_instance) _instance = std::make_unique<MetaballBuilder>();
-  return *_instance;
-}
+MetaballBuilder& MetaballBuilder::Instance() { return EngineContext::Current().services.Get<MetaballBuilder>(); }
 
 namespace {
 

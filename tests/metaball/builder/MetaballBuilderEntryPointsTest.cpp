@@ -94,9 +94,24 @@ struct BuilderScene {
 
 Bounds BoxOfSize(const Vector3& size) { return Bounds(Vector3(0.0f), size); }
 
-TEST(MetaballBuilderEntryPoints, InstanceIsMadeOnce) {
+TEST(MetaballBuilderEntryPoints, InstanceIsMadeOncePerContext) {
   MetaballBuilder& first = MB::Instance();
   EXPECT_EQ(&MB::Instance(), &first);
+  const int threads = first.threadCount();
+  {
+    EngineContext own;
+    EngineContext::Scope scope(own);
+    MetaballBuilder& ownBuilder = MB::Instance();
+    EXPECT_NE(&ownBuilder, &first);
+    EXPECT_EQ(&MB::Instance(), &ownBuilder);
+    ownBuilder.threadCount(threads + 3);
+  }
+  // What a context set is gone with it; the builder outside is the one it was.
+  EXPECT_EQ(&MB::Instance(), &first);
+  EXPECT_EQ(first.threadCount(), threads);
+  EngineContext next;
+  EngineContext::Scope scope(next);
+  EXPECT_EQ(MB::Instance().threadCount(), 0);
 }
 
 TEST(MetaballBuilderEntryPoints, AnalysisBoxGrowsFromTheOrigin) {
