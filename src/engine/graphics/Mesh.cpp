@@ -14,7 +14,8 @@ namespace sg {
 namespace {
 // Deliberately one sequence for the process, not one per engine context: a version must name
 // one state of one mesh wherever the mesh travels (a builder's cache meets meshes of any
-// context, and meshes change on worker threads), and nothing reads its value but to compare.
+// context, even one made after the mesh's own context is gone), and nothing reads its value
+// but to compare it.
 std::atomic<std::uint64_t> gLastMeshVersion{0};
 }  // namespace
 
