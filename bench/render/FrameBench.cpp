@@ -1,10 +1,12 @@
 // Frame time of the headless renderer: at 1280 x 720, lit spheres of about 100k triangles in
 // all, a camera and a light; at the game's 540 x 960, a gate run (a track, gates, a glossy
-// slime) under the sky and fog, with the light's shadows off and on. Each iteration is one
-// world frame finished on the GPU.
+// slime) under the sky and fog, with the light's shadows off and on; a scene of many objects
+// and few renderables, where finding what to draw is the cost. Each iteration is one world
+// frame finished on the GPU (the last one: the renderer's part of the frame alone).
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/Canvas.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/MeshFilter.h"
 #include "engine/graphics/MeshRenderer.h"
@@ -119,6 +121,40 @@ void BM_GateRun540x960(benchmark::State& state) {
   state.counters["casters"] = b.renderer->lastFrame().shadowCasters;
 }
 BENCHMARK(BM_GateRun540x960)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 2,000 objects in trees of ten, each with a mesh filter, of which 8 draw a
+// cube, and a canvas; at a tiny size, so that the renderer's own bookkeeping shows.
+void BM_RenderManyObjectsFewRenderables(benchmark::State& state) {
+  BenchWorld b(32, 32, {0.0f, 0.0f, -9.0f}, state);
+  if (b.renderer == nullptr) return;
+  World& world = b.world;
+  world.CreateObject("Light").AddComponent<Light>();
+  world.CreateObject("Canvas").AddComponent<Canvas>();
+  const MeshPtr cube = Primitives::CreateMesh(PrimitiveType::Cube);
+  const MaterialPtr material = Material::Standard(Color(0.8f, 0.3f, 0.2f));
+  constexpr int kObjects = 2000;
+  Transform* parent = nullptr;
+  for (int i = 0; i < kObjects; ++i) {
+    SceneObject& o = world.CreateObject("Object");
+    if (i % 10 == 0)
+      parent = &o.transform();
+    else
+      o.transform().SetParent(parent, false);
+    o.AddComponent<MeshFilter>();
+    if (i % (kObjects / 8) != 0) continue;
+    o.GetComponent<MeshFilter>()->sharedMesh(cube);
+    o.AddComponent<MeshRenderer>().sharedMaterial(material);
+    o.transform().position({-3.5f + static_cast<float>(i / (kObjects / 8)), 0.0f, 0.0f});
+  }
+  world.Step(1.0f / 60.0f);
+  glFinish();
+  for (auto _ : state) {
+    b.renderer->Render(world);
+    glFinish();
+  }
+  state.counters["drawCalls"] = b.renderer->lastFrame().drawCalls;
+}
+BENCHMARK(BM_RenderManyObjectsFewRenderables)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sg
