@@ -4,6 +4,7 @@
 #include "engine/routine/Routine.h"
 
 #include <string>
+#include <typeinfo>
 
 namespace sg {
 
@@ -59,6 +60,9 @@ class Component : public Object {
   virtual void VisitFields(FieldVisitor& /*v*/) {}
   /// The companion type this component needs on its object, or null (see RequiredCompanion.h).
   virtual const RequiredCompanion* requiredCompanion() const { return nullptr; }
+  /// The type under which the world lists this component for the modules that draw or use it
+  /// every frame (see ComponentLists.h), or null: not listed.
+  virtual const std::type_info* listedAs() const { return nullptr; }
 
  private:
   friend class SceneObject;

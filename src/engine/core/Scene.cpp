@@ -32,6 +32,12 @@ std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
   return owned;
 }
 
+void Scene::Append(std::unique_ptr<SceneObject> object) {
+  object->_sceneOrder = _nextOrder++;
+  object->_scene = this;
+  _objects.push_back(std::move(object));
+}
+
 void Scene::Adopt(SceneObject& top) {
   // The subtree in pre-order, from a list of objects still to visit rather than a recursion as
   // deep as the hierarchy.
@@ -69,7 +75,7 @@ void Scene::Adopt(SceneObject& top) {
     list.resize(kept);
   }
   for (std::unique_ptr<SceneObject>& o : moved)
-    if (o) _objects.push_back(std::move(o));
+    if (o) Append(std::move(o));
   for (SceneObject* object : subtree) object->_scene = this;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A loaded scene: a name, its build index and the objects it owns.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ class Scene {
  private:
   friend class World;
   friend class Transform;
+  /// Puts a new object at the end of the list.
+  void Append(std::unique_ptr<SceneObject> object);
   /// Moves an object and its children into this scene.
   void Adopt(SceneObject& top);
   std::unique_ptr<SceneObject> Release(SceneObject& object);
@@ -35,6 +38,9 @@ class Scene {
   std::string _name;
   int _buildIndex;
   std::vector<std::unique_ptr<SceneObject>> _objects;
+  /// The next object's number: each object joins the list with a larger one than those before
+  /// it and leaves without renumbering the rest, so the numbers grow along the list.
+  std::uint64_t _nextOrder = 0;
 };
 
 }  // namespace sg

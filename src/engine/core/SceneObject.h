@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -76,6 +77,7 @@ class SceneObject : public Object {
   friend class Scene;
   friend class World;
   friend class Transform;
+  friend class ComponentLists;
   SceneObject();
   void CollectChildren(std::vector<const SceneObject*>& out, bool includeInactive) const;
   /// Marks the cached activeInHierarchy of this object and of its subtree stale (after a change
@@ -85,6 +87,8 @@ class SceneObject : public Object {
   std::vector<std::unique_ptr<Component>> _components;  ///< [0] is the Transform
   Transform* _transform = nullptr;
   Scene* _scene = nullptr;
+  /// Grows along the scene's list of objects: later in the list, larger (see Scene::Append).
+  std::uint64_t _sceneOrder = 0;
   bool _activeSelf = true;
   // activeInHierarchy, computed from the parent's on the first read after a change; a stale
   // object only has stale descendants, as with the transform's world pose.

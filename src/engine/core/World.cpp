@@ -59,9 +59,8 @@ SceneObject& World::CreateObject(const std::string& name) {
   Scene* target = _buildTarget != nullptr ? _buildTarget : _active.get();
   std::unique_ptr<SceneObject> owned(new SceneObject());
   owned->name = name;
-  owned->_scene = target;
   SceneObject& o = *owned;
-  target->_objects.push_back(std::move(owned));
+  target->Append(std::move(owned));
   return o;
 }
 
@@ -120,6 +119,8 @@ void World::Wake(Component& c) {
   if (c._awoken) return;
   if (c._owner->_scene != _active.get() && c._owner->_scene != _persistent.get()) return;
   c._awoken = true;
+  // Listed from now on: the walk of the active components meets only woken ones.
+  if (const std::type_info* type = c.listedAs()) _lists.Add(*type, c);
   c.Awake();
   if (c.IsAlive() && c._enabled && c._owner->activeInHierarchy() && !c._enabledCalled) {
     c._enabledCalled = true;
@@ -190,6 +191,7 @@ void World::DestroyComponentNow(Component& c) {
     c.OnDestroy();
   }
   _routines.StopAllOwnedBy(&c);  // routines OnDestroy may have started
+  if (const std::type_info* type = c.listedAs(); type != nullptr && c._awoken) _lists.Remove(*type, c);
   for (size_t i = 0; i < _modules.size(); ++i) _modules[i]->OnComponentDestroyed(c);
 }
 
@@ -273,6 +275,12 @@ const std::vector<Ref<Component>>& World::BeginWalk() {
 }
 
 void World::EndWalk() { _walks[--_walkDepth].clear(); }
+
+bool World::Walked(const Component& c) const {
+  const SceneObject& o = *c._owner;
+  return c.IsAlive() && c._enabled && o.IsAlive() && o.activeInHierarchy() &&
+         (o._scene == _persistent.get() || o._scene == _active.get());
+}
 
 void World::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
   for (const Ref<Component>& r : BeginWalk())

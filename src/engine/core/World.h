@@ -10,6 +10,7 @@
 //   6. render (modules draw cameras, overlay, gizmos; components' OnGui)
 //   7. deferred destruction
 #include "engine/core/BuildList.h"
+#include "engine/core/ComponentLists.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/ContextBinding.h"
 #include "engine/core/EngineContext.h"
@@ -140,6 +141,14 @@ class World {
   void SetRealtime(double secondsSinceStart) { _wallClock = secondsSinceStart; }
   /// Calls fn for every enabled component on an active object of a loaded scene.
   void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+  /// Calls fn(T&) for each component listed under T (the type its listedAs names) that
+  /// ForEachActiveComponent would meet, in the same order, without walking the others. fn
+  /// may not add, wake or destroy components.
+  template <class T, class Fn>
+  void ForEachListed(Fn&& fn) {
+    for (const ComponentLists::Member& m : _lists.Ordered(typeid(T), *_persistent, *_active))
+      if (Component* c = m.component.get(); c != nullptr && Walked(*c)) fn(static_cast<T&>(*c));
+  }
   /// True while the platform says the app is in the background (time stands still).
   bool suspended = false;
   /// How many times the world was suspended (a game can pause itself after one).
@@ -161,6 +170,8 @@ class World {
   /// (a hook may start another walk); EndWalk hands the list back for the next walk.
   const std::vector<Ref<Component>>& BeginWalk();
   void EndWalk();
+  /// Whether a walk of the active components meets c (woken).
+  bool Walked(const Component& c) const;
   void FlushDestroyed(bool all);
   void DestroyNow(Object& object);
   void DestroyObjectTree(SceneObject& top);
@@ -189,6 +200,7 @@ class World {
   std::vector<Scene*> _enclosingBuildTargets;
   std::vector<Ref<Component>> _pendingWake;
   std::vector<Ref<Component>> _pendingStart;
+  ComponentLists _lists;
   std::deque<std::vector<Ref<Component>>> _walks;  ///< one list per nested walk, kept between frames
   size_t _walkDepth = 0;
   std::vector<PendingDestroy> _destroyQueue;

@@ -69,6 +69,7 @@ class ParticleSystem final : public Component {
   void Update() override;
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "ParticleSystem"; }
+  const std::type_info* listedAs() const override { return &typeid(ParticleSystem); }
 
  private:
   /// The fields are within their limits; otherwise one error line names the first that is not.

@@ -94,11 +94,9 @@ Camera* Camera::main() {
   if (w == nullptr) return nullptr;
   Camera* tagged = nullptr;
   Camera* first = nullptr;
-  w->ForEachActiveComponent([&](Component& c) {
-    auto* cam = dynamic_cast<Camera*>(&c);
-    if (cam == nullptr) return;
-    if (first == nullptr) first = cam;
-    if (tagged == nullptr && cam->gameObject().tag == "MainCamera") tagged = cam;
+  w->ForEachListed<Camera>([&](Camera& cam) {
+    if (first == nullptr) first = &cam;
+    if (tagged == nullptr && cam.gameObject().tag == "MainCamera") tagged = &cam;
   });
   return tagged != nullptr ? tagged : first;
 }

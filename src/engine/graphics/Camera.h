@@ -77,6 +77,7 @@ class Camera final : public Component {
 
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Camera"; }
+  const std::type_info* listedAs() const override { return &typeid(Camera); }
 };
 
 }  // namespace sg

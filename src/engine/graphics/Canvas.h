@@ -20,6 +20,7 @@ class Canvas final : public Component {
   int sortingOrder = 0;
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Canvas"; }
+  const std::type_info* listedAs() const override { return &typeid(Canvas); }
 };
 
 /// Lets the graphics of the canvas on the same object receive pointer presses.

@@ -32,6 +32,7 @@ class Light final : public Component {
 
   void VisitFields(FieldVisitor& v) override;
   std::string TypeName() const override { return "Light"; }
+  const std::type_info* listedAs() const override { return &typeid(Light); }
 };
 
 }  // namespace sg

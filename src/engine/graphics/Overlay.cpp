@@ -32,9 +32,7 @@ void Collect(World& world, const Vector2& screenSize, std::vector<Element>& out)
 void Collect(World& world, const Vector2& screenSize, std::vector<Canvas*>& canvases, std::vector<Element>& out) {
   out.clear();
   canvases.clear();
-  world.ForEachActiveComponent([&](Component& c) {
-    if (auto* cv = dynamic_cast<Canvas*>(&c)) canvases.push_back(cv);
-  });
+  world.ForEachListed<Canvas>([&](Canvas& cv) { canvases.push_back(&cv); });
   SortKeepingTies(canvases, [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* cv : canvases) {
     const PointerRaycaster* r = cv->gameObject().GetComponent<PointerRaycaster>();

@@ -39,6 +39,9 @@ class Renderer : public Component {
   /// World-space box around what the renderer draws.
   virtual Bounds bounds() const = 0;
 
+  /// Every kind of renderer is listed as a Renderer.
+  const std::type_info* listedAs() const final { return &typeid(Renderer); }
+
  private:
   MaterialPtr _material = Material::Standard();
   bool _ownsMaterial = false;

@@ -129,20 +129,16 @@ void GlRenderer::Render(World& world) {
   Screen::SetSize(width, height);
   _cache.Sweep();
 
-  // What this frame draws.
+  // What this frame draws, from the world's lists.
   _cameras.clear();
   _renderers.clear();
-  const Light* firstLight = nullptr;
   _particleSystems.clear();
-  world.ForEachActiveComponent([&](Component& c) {
-    if (auto* cam = dynamic_cast<Camera*>(&c))
-      _cameras.push_back(cam);
-    else if (auto* ps = dynamic_cast<ParticleSystem*>(&c))
-      _particleSystems.push_back(ps);
-    else if (auto* r = dynamic_cast<Renderer*>(&c))
-      _renderers.push_back(r);
-    else if (auto* l = dynamic_cast<Light*>(&c); l != nullptr && firstLight == nullptr)
-      firstLight = l;
+  world.ForEachListed<Camera>([&](Camera& c) { _cameras.push_back(&c); });
+  world.ForEachListed<Renderer>([&](Renderer& r) { _renderers.push_back(&r); });
+  world.ForEachListed<ParticleSystem>([&](ParticleSystem& p) { _particleSystems.push_back(&p); });
+  const Light* firstLight = nullptr;
+  world.ForEachListed<Light>([&](const Light& l) {
+    if (firstLight == nullptr) firstLight = &l;
   });
   SortKeepingTies(_cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   SceneLight light;

@@ -102,6 +102,29 @@ TEST_F(GlRendererTest, LitRedCubeInTheMiddleOverTheClearColour) {
     EXPECT_TRUE(Near(At(x, y), 0, 0, 255)) << x << "," << y;
 }
 
+// Of two cameras of the same depth the one on the later object draws last, and the light on the
+// first object lights the scene, though the later object's camera and light were added first.
+TEST_F(GlRendererTest, CameraTiesAndTheLightFollowTheObjectsNotTheirAdding) {
+  SceneObject& first = t.Create("first");
+  SceneObject& second = t.Create("second");
+  for (SceneObject* o : {&first, &second}) o->transform().position({0.0f, 0.0f, -5.0f});
+  const auto add = [](SceneObject& o, const Color& clear, const Color& light) {
+    Light& l = o.AddComponent<Light>();
+    l.color = light;
+    l.ambient = Color::black();
+    o.AddComponent<Camera>().clearColor = clear;
+  };
+  add(second, Color(0.0f, 1.0f, 0.0f), Color(0.0f, 0.0f, 1.0f));
+  add(first, Color(0.5f, 0.5f, 0.5f), Color(1.0f, 0.0f, 0.0f));
+  SceneObject& cube = Primitives::CreateObject(PrimitiveType::Cube);
+  cube.GetComponent<MeshRenderer>()->sharedMaterial(Material::Standard(Color::white()));
+  Frame();
+  const Pixel c = At(kSize / 2, kSize / 2);
+  EXPECT_GT(c.r, 200);
+  EXPECT_LT(c.b, 30);
+  EXPECT_TRUE(Near(At(0, 0), 0, 255, 0));
+}
+
 // A new material is plain Lambert: ambient plus the light times the cosine, with no highlight
 // whatever the exponent while the glossiness is 0.
 TEST_F(GlRendererTest, DefaultMaterialIsPlainLambert) {
