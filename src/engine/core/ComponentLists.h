@@ -3,7 +3,10 @@
 // renderers, particle systems and canvases), kept by the world so that a frame finds them
 // without walking every component. A component is listed under the type its listedAs names
 // from the moment it wakes until it is destroyed; the world's reads (World::ForEachListed)
-// give the members that a walk of the active components meets, in the walk's order.
+// give the members that a walk of the active components meets, in the walk's order. Listed
+// from waking rather than from OnEnable, and tested at each read as the walk tests (enabled,
+// on a live active object of a running scene), because those flags also change with no
+// OnEnable or OnDisable: while a build is under way, or once a destroy is requested.
 //
 // The walk's order is the persistent scene's objects, then the active scene's, each in its
 // list's order, then each object's components in order. Objects carry a number that grows
