@@ -1,5 +1,6 @@
 #include "metaball/builder/MetaballStoredFieldPatch.h"
 
+#include "engine/core/Assert.h"
 #include "engine/graphics/Mesh.h"
 #include "metaball/builder/MetaballBitRows.h"
 #include "metaball/builder/MetaballCpu.h"
@@ -8,6 +9,11 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SG_PATCH_AVX2 1
+#endif
 
 namespace sg {
 
@@ -73,30 +79,168 @@ void MoveOffset(std::uint32_t* dst, const std::uint32_t* src, size_t count, cons
   }
 }
 
+#if defined(SG_PATCH_AVX2)
+// The same eight lanes at a time in one register. The lanes compare as signed numbers, so
+// indices and splits are compared with their top bits flipped.
+__attribute__((target("avx2"))) void MoveOffsetAvx2(std::uint32_t* dst, const std::uint32_t* src, size_t count,
+                                                    const std::uint32_t split[3], const std::uint32_t offset[4]) {
+  constexpr std::uint32_t kTop = 0x80000000u;
+  const __m256i top = _mm256_set1_epi32(static_cast<int>(kTop));
+  const __m256i s0 = _mm256_set1_epi32(static_cast<int>(split[0] ^ kTop));
+  const __m256i s1 = _mm256_set1_epi32(static_cast<int>(split[1] ^ kTop));
+  const __m256i s2 = _mm256_set1_epi32(static_cast<int>(split[2] ^ kTop));
+  const __m256i o0 = _mm256_set1_epi32(static_cast<int>(offset[0])),
+                o1 = _mm256_set1_epi32(static_cast<int>(offset[1]));
+  const __m256i o2 = _mm256_set1_epi32(static_cast<int>(offset[2])),
+                o3 = _mm256_set1_epi32(static_cast<int>(offset[3]));
+  const bool alike = offset[0] == offset[1] && offset[1] == offset[2] && offset[2] == offset[3];
+  const size_t whole = count - count % 8;
+  const bool forward = dst <= src;
+  if (!forward)
+    for (size_t i = count; i > whole; --i) dst[i - 1] = Offset(src[i - 1], split, offset);
+  // Front to back when moving towards the front, else back to front: each vector is read
+  // before the store that may overlap it.
+  for (size_t k = 0; k < whole; k += 8) {
+    const size_t i = forward ? k : whole - 8 - k;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i by = o3;
+    if (!alike) {
+      const __m256i flipped = _mm256_xor_si256(v, top);
+      by = _mm256_blendv_epi8(by, o2, _mm256_cmpgt_epi32(s2, flipped));
+      by = _mm256_blendv_epi8(by, o1, _mm256_cmpgt_epi32(s1, flipped));
+      by = _mm256_blendv_epi8(by, o0, _mm256_cmpgt_epi32(s0, flipped));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi32(v, by));
+  }
+  if (forward)
+    for (size_t i = whole; i < count; ++i) dst[i] = Offset(src[i], split, offset);
+}
+#endif
+
+void MoveOffsetLanes(std::uint32_t* dst, const std::uint32_t* src, size_t count, const std::uint32_t split[3],
+                     const std::uint32_t offset[4]) {
+#if defined(SG_PATCH_AVX2)
+  if (MetaballCpu::VectorKernels()) return MoveOffsetAvx2(dst, src, count, split, offset);
+#endif
+  MoveOffset(dst, src, count, split, offset);
+}
+
+// Runs of a list as they are planned, in list order: the moved runs of old parts and the
+// copied runs of the window's sweep each in their own list. A run joins the one before it of
+// its kind when it follows it in both lists and their indices' parts still make four pieces
+// of at most four amounts (vertex lists: always, as all their entries move alike). Most of the
+// rows around and between the window's rows then move as a few long runs.
+template <class Run>
+class RunPlan {
+ public:
+  /// Indices lo to hi - 1 (of the old list, or of the window's sweep) move by offset.
+  struct Part {
+    std::uint32_t lo, hi, offset;
+  };
+
+  RunPlan(std::vector<Run>& moved, std::vector<Run>& copied) : _kinds{Kind(moved), Kind(copied)} {
+    moved.clear();
+    copied.clear();
+  }
+  /// A run of count entries from `from` to `to` whose indices lie in parts (in increasing order,
+  /// not overlapping; none for vertex lists).
+  void Add(bool window, size_t from, size_t count, size_t to, const Part* parts = nullptr, int partCount = 0) {
+    if (count == 0) return;
+    Kind& kind = _kinds[window ? 1 : 0];
+    if (kind.open && kind.from + kind.count == from && kind.to + kind.count == to && kind.Join(parts, partCount)) {
+      kind.count += count;
+      return;
+    }
+    kind.Close(window);
+    kind.open = true;
+    kind.from = from;
+    kind.count = count;
+    kind.to = to;
+    kind.n = 0;
+    const bool joined = kind.Join(parts, partCount);
+    SG_ASSERT(joined, "the parts of one run overlap");
+    (void)joined;
+  }
+  /// Hands the last runs to their lists.
+  void Finish() {
+    _kinds[0].Close(false);
+    _kinds[1].Close(true);
+  }
+
+ private:
+  struct Kind {
+    explicit Kind(std::vector<Run>& list) : runs(list) {}
+
+    std::vector<Run>& runs;
+    bool open = false;
+    size_t from = 0, count = 0, to = 0;
+    Part parts[4];
+    int n = 0;
+
+    // Merges parts (the empty ones left out) into the run's, in order; false (the run's
+    // kept) when they overlap one of another amount or make more than four pieces.
+    bool Join(const Part* add, int addCount) {
+      Part merged[8];
+      int m = 0, i = 0, j = 0;
+      while (i < n || j < addCount) {
+        const Part& p = j >= addCount || (i < n && parts[i].lo <= add[j].lo) ? parts[i++] : add[j++];
+        if (p.lo >= p.hi) continue;
+        if (m > 0 && merged[m - 1].offset == p.offset) {
+          merged[m - 1].hi = std::max(merged[m - 1].hi, p.hi);
+          continue;
+        }
+        if (m > 0 && p.lo < merged[m - 1].hi) return false;
+        merged[m++] = p;
+      }
+      if (m > 4) return false;
+      std::copy(merged, merged + m, parts);
+      n = m;
+      return true;
+    }
+    // Each piece moves by its amount from its first index on; the splits past the last
+    // piece are 0, which no index is below.
+    void Close(bool window) {
+      if (!open) return;
+      open = false;
+      Run& run = runs.emplace_back();
+      run.window = window;
+      run.from = from;
+      run.count = count;
+      run.to = to;
+      for (int k = 0; k < 4; ++k) run.offset[k] = n == 0 ? 0 : parts[std::min(k, n - 1)].offset;
+      for (int k = 0; k < 3; ++k) run.split[k] = k + 1 < n ? parts[k + 1].lo : 0;
+    }
+  };
+  Kind _kinds[2];
+};
+
 // Rearranges the runs of a list in place: old parts moved (runs moving towards the front
 // first, front to back, then those moving back, back to front, so that no run overwrites one
 // not moved yet), then the window's parts copied in. Vertex lists hold plain floats, moved as
-// bytes; index lists are offset as they move.
+// bytes; index lists are offset as they move. Runs that stay where they are with their
+// indices as they are need nothing.
 template <class T, class Run>
-void RearrangeRuns(std::vector<T>& list, size_t size, const std::vector<Run>& runs, const T* window) {
+void RearrangeRuns(std::vector<T>& list, size_t size, const std::vector<Run>& moved, const std::vector<Run>& copied,
+                   const T* window) {
   if (size > list.size()) list.resize(size);
   T* data = list.data();
+  constexpr bool kIndices = std::is_same_v<T, std::uint32_t>;
   auto move = [&](const Run& run) {
-    if constexpr (std::is_same_v<T, std::uint32_t>) {
-      MoveOffset(data + run.to, data + run.from, run.count, run.split, run.offset);
-    } else if (run.count > 0) {
+    if constexpr (kIndices) {
+      if (run.to == run.from && (run.offset[0] | run.offset[1] | run.offset[2] | run.offset[3]) == 0) return;
+      MoveOffsetLanes(data + run.to, data + run.from, run.count, run.split, run.offset);
+    } else if (run.to != run.from) {
       std::memmove(static_cast<void*>(data + run.to), data + run.from, run.count * sizeof(T));
     }
   };
-  for (const Run& run : runs)
-    if (!run.window && run.to <= run.from) move(run);
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-    if (!it->window && it->to > it->from) move(*it);
-  for (const Run& run : runs) {
-    if (!run.window) continue;
-    if constexpr (std::is_same_v<T, std::uint32_t>) {
-      MoveOffset(data + run.to, window + run.from, run.count, run.split, run.offset);
-    } else if (run.count > 0) {
+  for (const Run& run : moved)
+    if (run.to <= run.from) move(run);
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+    if (it->to > it->from) move(*it);
+  for (const Run& run : copied) {
+    if constexpr (kIndices) {
+      MoveOffsetLanes(data + run.to, window + run.from, run.count, run.split, run.offset);
+    } else {
       std::memcpy(static_cast<void*>(data + run.to), window + run.from, run.count * sizeof(T));
     }
   }
@@ -160,9 +304,10 @@ template <class Parts>
         const std::uint64_t vertexParts[3] = {BitRows::Columns(w, 0, x0 - 1), BitRows::Columns(w, x0, x1),
                                               BitRows::Columns(w, x1 + 1, grid.nx - 1)};
         for (int k = 0; k < 3; ++k)
-          vertices[k] += static_cast<std::uint32_t>(std::popcount((corner[0] ^ corner[1]) & edgeStarts & vertexParts[k]) +
-                                                    std::popcount((corner[0] ^ corner[2]) & vertexParts[k]) +
-                                                    std::popcount((corner[0] ^ corner[4]) & vertexParts[k]));
+          vertices[k] +=
+              static_cast<std::uint32_t>(std::popcount((corner[0] ^ corner[1]) & edgeStarts & vertexParts[k]) +
+                                         std::popcount((corner[0] ^ corner[2]) & vertexParts[k]) +
+                                         std::popcount((corner[0] ^ corner[4]) & vertexParts[k]));
         if (!mixed) continue;
         // The cubes' entries, each in the part of its column: left of x0, x0 to x1 - 1, from x1.
         std::uint8_t caseNumbers[64];
@@ -338,53 +483,70 @@ void MetaballStoredFieldPatch::LayVertices(const Grid& grid, const Window& windo
   const auto& [left, middle, right] = _parts.vertices;
   const std::uint32_t* oldStarts = _vertexStarts.data();
   const std::uint32_t* newStarts = _newVertexStarts.data();
-  _runs.clear();
+  RunPlan<Run> plan(_runs, _windowRuns);
   size_t oldAt = oldStarts[Row(grid, window.z0, window.y0)], newAt = newStarts[Row(grid, window.z0, window.y0)];
   for (int z = window.z0; z <= window.z1; ++z)
     for (int y = window.y0; y <= window.y1; ++y) {
       const size_t r = Row(grid, z, y);
-      _runs.push_back({false, oldAt, oldStarts[r] + left[r] - oldAt, newAt});
-      _runs.push_back({true, _windowStarts[r], middle[r], newStarts[r] + left[r]});
+      plan.Add(false, oldAt, oldStarts[r] + left[r] - oldAt, newAt);
+      plan.Add(true, _windowStarts[r], middle[r], newStarts[r] + left[r]);
       oldAt = oldStarts[r + 1] - right[r];
       newAt = newStarts[r + 1] - right[r];
     }
-  _runs.push_back({false, oldAt, oldStarts[rows] - oldAt, newAt});
+  plan.Add(false, oldAt, oldStarts[rows] - oldAt, newAt);
+  plan.Finish();
   const std::uint32_t vertices = newStarts[rows];
-  RearrangeRuns(mesh.MutableVertices(), vertices, _runs, _window.positions.data());
-  RearrangeRuns(mesh.MutableNormals(), vertices, _runs, _window.normals.data());
-  RearrangeRuns(mesh.MutableUv(), vertices, _runs, _window.uvs.data());
+  RearrangeRuns(mesh.MutableVertices(), vertices, _runs, _windowRuns, _window.positions.data());
+  RearrangeRuns(mesh.MutableNormals(), vertices, _runs, _windowRuns, _window.normals.data());
+  RearrangeRuns(mesh.MutableUv(), vertices, _runs, _windowRuns, _window.uvs.data());
 }
 
 void MetaballStoredFieldPatch::LayTriangles(const Grid& grid, const Window& window, const std::uint32_t* swept,
                                             Mesh& mesh) {
-  // Triangles of the window's layers, cube row by cube row: each index moves with the row it
-  // names (rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)). Old cubes left of the window
-  // name vertices that keep their place from their row's start, those right of it from their
-  // row's end; the window's own cubes name the window's sweep. Where the window meets a face
-  // of the grid its first and last slices may have changed, so its first and last layers are
-  // offset whole; the cube rows after them move by the change in vertex count.
+  // Triangles of the window's layers, cube row by cube row: each index moves with the part of
+  // the vertex row it names (rows (z, y), (z, y + 1), (z + 1, y), (z + 1, y + 1)). Old cubes
+  // left of the window name vertices that keep their place from their row's start, those
+  // right of it from their row's end, and those of rows outside the window (whose counts the
+  // change leaves alone where they touch it) from their row's start; the window's own cubes
+  // name the window's sweep. Everything from the window's last slice on moves by the change
+  // in vertex count.
   const size_t rows = static_cast<size_t>(grid.ny) * static_cast<size_t>(grid.nz);
-  const std::vector<std::uint32_t>& left = _parts.vertices[0];
+  const auto& [left, middle, right] = _parts.vertices;
   const auto& [leftEntries, middleEntries, rightEntries] = _parts.entries;
   const std::uint32_t* oldStarts = _vertexStarts.data();
   const std::uint32_t* newStarts = _newVertexStarts.data();
   const std::uint32_t* oldEntries = _entryStarts.data();
   const std::uint32_t* newEntries = _newEntryStarts.data();
   const size_t slice = static_cast<size_t>(grid.ny);
-  _runs.clear();
-  auto cubeRun = [&](bool fromWindow, size_t source, size_t n, size_t at, size_t r, const std::uint32_t* starts,
-                     const std::uint32_t* targets) {
-    const size_t named[4] = {r, r + 1, r + slice, r + slice + 1};
-    Run run{fromWindow, source, n, at};
-    for (int k = 0; k < 3; ++k) run.split[k] = starts[named[k + 1]];
-    for (int k = 0; k < 4; ++k) run.offset[k] = targets[k] - starts[named[k]];
-    _runs.push_back(run);
-  };
+  using Part = RunPlan<Run>::Part;
+  RunPlan<Run> plan(_runs, _windowRuns);
+  // Old cube rows first to end - 1 as one run when the rows they name (first to end, and the
+  // same rows of the next slice) move by at most four amounts in all; row by row otherwise.
   auto oldRows = [&](size_t first, size_t end) {
+    if (first >= end || oldEntries[end] == oldEntries[first]) return;
+    Part parts[4];
+    int n = 0;
+    for (size_t q0 : {first, first + slice}) {
+      const size_t q1 = std::min(q0 + (end - first), rows - 1);
+      for (size_t q = q0; q <= q1 && n <= 4; ++q) {
+        const std::uint32_t by = newStarts[q] - oldStarts[q];
+        if (n > 0 && parts[n - 1].offset == by) {
+          parts[n - 1].hi = oldStarts[q + 1];
+        } else if (n < 4) {
+          parts[n++] = {oldStarts[q], oldStarts[q + 1], by};
+        } else {
+          n = 5;
+        }
+      }
+    }
+    if (n <= 4)
+      return plan.Add(false, oldEntries[first], oldEntries[end] - oldEntries[first], newEntries[first], parts, n);
     for (size_t r = first; r < end; ++r) {
-      const std::uint32_t targets[4] = {newStarts[r], newStarts[r + 1], newStarts[r + slice],
-                                        newStarts[r + slice + 1]};
-      cubeRun(false, oldEntries[r], oldEntries[r + 1] - oldEntries[r], newEntries[r], r, oldStarts, targets);
+      if (oldEntries[r + 1] == oldEntries[r]) continue;  // (the last row of a slice has no cubes)
+      const size_t named[4] = {r, r + 1, r + slice, r + slice + 1};
+      for (int k = 0; k < 4; ++k)
+        parts[k] = {oldStarts[named[k]], oldStarts[named[k] + 1], newStarts[named[k]] - oldStarts[named[k]]};
+      plan.Add(false, oldEntries[r], oldEntries[r + 1] - oldEntries[r], newEntries[r], parts, 4);
     }
   };
   size_t next = Row(grid, window.z0, 0);
@@ -394,31 +556,42 @@ void MetaballStoredFieldPatch::LayTriangles(const Grid& grid, const Window& wind
     for (int y = window.y0; y < window.y1; ++y) {
       const size_t r = Row(grid, z, y);
       const size_t named[4] = {r, r + 1, r + slice, r + slice + 1};
-      std::uint32_t targets[4];
-      for (int k = 0; k < 4; ++k) targets[k] = newStarts[named[k]];
-      cubeRun(false, oldEntries[r], leftEntries[r], newEntries[r], r, oldStarts, targets);
-      for (int k = 0; k < 4; ++k) targets[k] = newStarts[named[k]] + left[named[k]];
-      cubeRun(true, sweptAt, middleEntries[r], newEntries[r] + leftEntries[r], r, _windowStarts.data(), targets);
-      sweptAt += middleEntries[r];
-      // Right of the window: the same place from the row's end in both lists.
-      std::uint32_t ends[4];
-      for (int k = 0; k < 4; ++k) {
-        targets[k] = newStarts[named[k] + 1];
-        ends[k] = oldStarts[named[k] + 1];
+      // The cubes next to the window also name the vertices of its outer columns, which lie at
+      // the ends of the old middle: a part reaches over the old middle.
+      Part parts[4];
+      if (leftEntries[r] > 0) {
+        for (int k = 0; k < 4; ++k) {
+          const size_t q = named[k];
+          parts[k] = {oldStarts[q], oldStarts[q + 1] - right[q], newStarts[q] - oldStarts[q]};
+        }
+        plan.Add(false, oldEntries[r], leftEntries[r], newEntries[r], parts, 4);
       }
-      Run run{false, oldEntries[r + 1] - rightEntries[r], rightEntries[r], newEntries[r + 1] - rightEntries[r]};
-      for (int k = 0; k < 3; ++k) run.split[k] = oldStarts[named[k + 1]];
-      for (int k = 0; k < 4; ++k) run.offset[k] = targets[k] - ends[k];
-      _runs.push_back(run);
+      if (middleEntries[r] > 0) {
+        for (int k = 0; k < 4; ++k) {
+          const size_t q = named[k];
+          parts[k] = {_windowStarts[q], _windowStarts[q] + middle[q], newStarts[q] + left[q] - _windowStarts[q]};
+        }
+        plan.Add(true, sweptAt, middleEntries[r], newEntries[r] + leftEntries[r], parts, 4);
+        sweptAt += middleEntries[r];
+      }
+      // Right of the window: the same place from the row's end in both lists.
+      if (rightEntries[r] > 0) {
+        for (int k = 0; k < 4; ++k) {
+          const size_t q = named[k];
+          parts[k] = {oldStarts[q] + left[q], oldStarts[q + 1], newStarts[q + 1] - oldStarts[q + 1]};
+        }
+        plan.Add(false, oldEntries[r + 1] - rightEntries[r], rightEntries[r], newEntries[r + 1] - rightEntries[r],
+                 parts, 4);
+      }
     }
     next = Row(grid, z, window.y1);
   }
   oldRows(next, Row(grid, window.z1, 0));
   const size_t tail = Row(grid, window.z1, 0);
-  Run rest{false, oldEntries[tail], oldEntries[rows] - oldEntries[tail], newEntries[tail]};
-  for (std::uint32_t& o : rest.offset) o = newStarts[rows] - oldStarts[rows];
-  _runs.push_back(rest);
-  RearrangeRuns(mesh.MutableTriangles(), newEntries[rows], _runs, swept);
+  const Part rest{oldStarts[tail], oldStarts[rows], newStarts[rows] - oldStarts[rows]};
+  plan.Add(false, oldEntries[tail], oldEntries[rows] - oldEntries[tail], newEntries[tail], &rest, 1);
+  plan.Finish();
+  RearrangeRuns(mesh.MutableTriangles(), newEntries[rows], _runs, _windowRuns, swept);
 }
 
 void MetaballStoredFieldPatch::KeepCounts(const Grid& grid, const Window& window) {
@@ -435,11 +608,10 @@ void MetaballStoredFieldPatch::KeepCounts(const Grid& grid, const Window& window
 }
 
 std::size_t MetaballStoredFieldPatch::ByteCount() const {
-  size_t counts = _vertexRows.capacity() + _entryRows.capacity() + _vertexStarts.capacity() +
-                  _entryStarts.capacity() + _newVertexStarts.capacity() + _newEntryStarts.capacity() +
-                  _windowStarts.capacity();
+  size_t counts = _vertexRows.capacity() + _entryRows.capacity() + _vertexStarts.capacity() + _entryStarts.capacity() +
+                  _newVertexStarts.capacity() + _newEntryStarts.capacity() + _windowStarts.capacity();
   for (int k = 0; k < 3; ++k) counts += _parts.vertices[k].capacity() + _parts.entries[k].capacity();
-  return counts * sizeof(std::uint32_t) + _runs.capacity() * sizeof(Run) +
+  return counts * sizeof(std::uint32_t) + (_runs.capacity() + _windowRuns.capacity()) * sizeof(Run) +
          (_window.positions.capacity() + _window.normals.capacity()) * sizeof(Vector3) +
          _window.uvs.capacity() * sizeof(Vector2);
 }

@@ -97,7 +97,7 @@ class MetaballStoredFieldPatch {
   RowParts _parts;  ///< of the window's rows, after the change
   std::vector<std::uint32_t> _newVertexStarts, _newEntryStarts;
   std::vector<std::uint32_t> _windowStarts;  ///< first vertex of each window row in the window's sweep
-  std::vector<Run> _runs;
+  std::vector<Run> _runs, _windowRuns;       ///< old parts moved, and the window's parts copied in
   MetaballSweepOutput _window;  ///< the window's sweep
 };
 
