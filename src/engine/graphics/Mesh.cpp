@@ -105,7 +105,7 @@ namespace {
 
 // The lowest and highest coordinates, vertex by vertex in order (a value replaces the kept one
 // only when it is below, or above, it).
-[[maybe_unused]] void PlainMinMax(const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) {
+[[maybe_unused]] void PlainMinMax(std::span<const Vector3> vertices, Vector3& lo, Vector3& hi) {
   lo = hi = vertices[0];
   for (const Vector3& v : vertices) {
     lo = glm::min(lo, v);
@@ -120,7 +120,7 @@ namespace {
 // a NaN never enters past the first vertex, and the extremes can differ from the plain loop's
 // only in the sign of a zero that a lower (higher) value preceded in one of them: then the
 // other extreme is not that zero, and the centre and extents come out the same.
-void LaneMinMax(const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) {
+void LaneMinMax(std::span<const Vector3> vertices, Vector3& lo, Vector3& hi) {
   const size_t n = vertices.size();
   const float* f = &vertices[0].x;
   __m128 low[3], high[3];
@@ -153,17 +153,21 @@ void LaneMinMax(const std::vector<Vector3>& vertices, Vector3& lo, Vector3& hi) 
 
 }  // namespace
 
+void VertexMinMax(std::span<const Vector3> vertices, Vector3& lo, Vector3& hi) {
+#if defined(__SSE2__)
+  LaneMinMax(vertices, lo, hi);
+#else
+  PlainMinMax(vertices, lo, hi);
+#endif
+}
+
 void Mesh::RecalculateBounds() {
   if (_vertices.empty()) {
     _bounds = Bounds();
     return;
   }
   Vector3 lo, hi;
-#if defined(__SSE2__)
-  LaneMinMax(_vertices, lo, hi);
-#else
-  PlainMinMax(_vertices, lo, hi);
-#endif
+  VertexMinMax(_vertices, lo, hi);
   _bounds = Bounds::FromMinMax(lo, hi);
 }
 

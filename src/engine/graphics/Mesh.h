@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,5 +92,13 @@ class Mesh {
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;
+
+/// The lowest and highest coordinates of vertices (at least one), as RecalculateBounds finds
+/// them. Lists that follow each other give the whole list's bounds when their extremes are
+/// folded in order, a value replacing the kept one only when it is below (above) it, and none
+/// holds a NaN: the extremes then can differ from the whole list's only in the sign of a zero
+/// where the first vertex does not hold the extreme, and the bounds' centre and extents come
+/// out the same.
+void VertexMinMax(std::span<const Vector3> vertices, Vector3& lo, Vector3& hi);
 
 }  // namespace sg

@@ -207,7 +207,8 @@ class MetaballBuilder {
   /// changed.since of the same map with the same arguments: only the slabs of slices that read
   /// them are meshed again and joined with the others' kept lists. After any other previous
   /// call, the whole map is extracted. Either way the mesh is the one CreateImplicitSurfaceMesh
-  /// makes, bit for bit.
+  /// makes, bit for bit, with its bounds set (Mesh::RecalculateBounds'; a patch finds them
+  /// again for the slices it changed alone).
   std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
                                                   std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                   bool bReverse, float threshold, const Vector3& uDir,

@@ -160,6 +160,7 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   mesh.MutableColors().clear();
   mesh.MutableBoneWeights().clear();
   MetaballSlabs::SwapArrays(mesh, params.mesh, out);
+  if (changed) mesh.RecalculateBounds();
   mesh.MarkModified();
   scratch.extractedLayout = map;
   scratch.joinedVersion = mesh.version();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -355,8 +356,43 @@ bool MetaballStoredFieldPatch::CountMesh(const MetaballStoredField& field, const
   RunningSums(_vertexRows, _vertexStarts);
   RunningSums(_entryRows, _entryStarts);
   // Fewer vertices than a refused one would leave, or no triangles below four vertices.
-  return mesh.vertexCount() >= 4 && _vertexStarts[rows] == static_cast<std::uint32_t>(mesh.vertexCount()) &&
-         _entryStarts[rows] == mesh.triangles().size();
+  if (mesh.vertexCount() < 4 || _vertexStarts[rows] != static_cast<std::uint32_t>(mesh.vertexCount()) ||
+      _entryStarts[rows] != mesh.triangles().size())
+    return false;
+  FindSliceBounds(grid, 0, grid.nz - 1, mesh);
+  return true;
+}
+
+void MetaballStoredFieldPatch::FindSliceBounds(const Grid& grid, int z0, int z1, const Mesh& mesh) {
+  _sliceLow.resize(static_cast<size_t>(grid.nz));
+  _sliceHigh.resize(static_cast<size_t>(grid.nz));
+  const Vector3* vertices = mesh.vertices().data();
+  for (int z = z0; z <= z1; ++z) {
+    const std::uint32_t first = _vertexStarts[Row(grid, z, 0)], end = _vertexStarts[Row(grid, z + 1, 0)];
+    if (first < end)
+      VertexMinMax({vertices + first, end - first}, _sliceLow[static_cast<size_t>(z)],
+                   _sliceHigh[static_cast<size_t>(z)]);
+  }
+}
+
+void MetaballStoredFieldPatch::SetBounds(const Grid& grid, Mesh& mesh) const {
+  // Folded in slice order as VertexMinMax asks, from the first slice with vertices (which holds
+  // the mesh's first vertex).
+  Vector3 lo, hi;
+  bool any = false;
+  for (int z = 0; z < grid.nz; ++z) {
+    if (_vertexStarts[Row(grid, z, 0)] == _vertexStarts[Row(grid, z + 1, 0)]) continue;
+    const Vector3& low = _sliceLow[static_cast<size_t>(z)];
+    const Vector3& high = _sliceHigh[static_cast<size_t>(z)];
+    for (int a = 0; a < 3; ++a) {
+      if (std::isnan(low[a]) || std::isnan(high[a])) return mesh.RecalculateBounds();
+      if (!any || low[a] < lo[a]) lo[a] = low[a];
+      if (!any || hi[a] < high[a]) hi[a] = high[a];
+    }
+    any = true;
+  }
+  if (!any) return mesh.RecalculateBounds();
+  mesh.bounds(Bounds::FromMinMax(lo, hi));
 }
 
 bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBuffers& buffers,
@@ -381,6 +417,9 @@ bool MetaballStoredFieldPatch::Patch(MetaballStoredField& field, MetaballSweepBu
   LayVertices(grid, window, mesh);
   LayTriangles(grid, window, buffers.triangles.data(), mesh);
   KeepCounts(grid, window);
+  // Only the window's slices have new vertices.
+  FindSliceBounds(grid, window.z0, window.z1, mesh);
+  SetBounds(grid, mesh);
   return true;
 }
 
@@ -612,6 +651,7 @@ std::size_t MetaballStoredFieldPatch::ByteCount() const {
                   _newVertexStarts.capacity() + _newEntryStarts.capacity() + _windowStarts.capacity();
   for (int k = 0; k < 3; ++k) counts += _parts.vertices[k].capacity() + _parts.entries[k].capacity();
   return counts * sizeof(std::uint32_t) + (_runs.capacity() + _windowRuns.capacity()) * sizeof(Run) +
+         (_sliceLow.capacity() + _sliceHigh.capacity()) * sizeof(Vector3) +
          (_window.positions.capacity() + _window.normals.capacity()) * sizeof(Vector3) +
          _window.uvs.capacity() * sizeof(Vector2);
 }

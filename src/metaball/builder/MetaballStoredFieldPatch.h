@@ -30,7 +30,8 @@ class MetaballStoredFieldPatch {
   void Forget() { _state = State::unknown; }
   /// Re-meshes the part of the grid around the samples lo to hi (inclusive), whose powers are
   /// all that changed since mesh was extracted from field (or patched), into mesh: the mesh a
-  /// whole extraction gives, bit for bit (triangles not reversed). Marks the box in field first.
+  /// whole extraction gives, bit for bit (triangles not reversed), with the bounds
+  /// Mesh::RecalculateBounds gives it. Marks the box in field first.
   /// False, leaving mesh as it was, when the window is too large to gain, a vertex would be
   /// refused or the vertices would reach params.mesh.vertexCap: a whole extraction has to run.
   bool Patch(MetaballStoredField& field, MetaballSweepBuffers& buffers, const MetaballVertexBatch::Params& params,
@@ -87,6 +88,10 @@ class MetaballStoredFieldPatch {
   void LayTriangles(const Grid& grid, const Window& window, const std::uint32_t* swept, Mesh& mesh);
   /// The window's rows take their new counts, and the new starts become the mesh's.
   void KeepCounts(const Grid& grid, const Window& window);
+  /// The extremes of the vertices of slices z0 to z1 of mesh, whose rows are counted.
+  void FindSliceBounds(const Grid& grid, int z0, int z1, const Mesh& mesh);
+  /// The mesh's bounds from the slices' extremes (its own pass when one holds a NaN).
+  void SetBounds(const Grid& grid, Mesh& mesh) const;
   size_t Row(const Grid& grid, int z, int y) const {
     return static_cast<size_t>(z) * static_cast<size_t>(grid.ny) + static_cast<size_t>(y);
   }
@@ -97,6 +102,8 @@ class MetaballStoredFieldPatch {
   RowParts _parts;  ///< of the window's rows, after the change
   std::vector<std::uint32_t> _newVertexStarts, _newEntryStarts;
   std::vector<std::uint32_t> _windowStarts;  ///< first vertex of each window row in the window's sweep
+  /// The lowest and highest coordinates of each slice's vertices (of slices that have some).
+  std::vector<Vector3> _sliceLow, _sliceHigh;
   std::vector<Run> _runs, _windowRuns;       ///< old parts moved, and the window's parts copied in
   MetaballSweepOutput _window;  ///< the window's sweep
 };

@@ -142,11 +142,11 @@ void ImplicitSurface::CreateMesh() {
   } else {
     mesh = _builder.CreateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
                                               powerThreshold, uDir, vDir, offset);
+    mesh->RecalculateBounds();  // (an update sets them)
   }
   _changesKnown = true;
   _extractedThreshold = powerThreshold;
   _changed = kNoChange;
-  mesh->RecalculateBounds();
   if (collider) collider->sharedMesh(mesh);
   filter->sharedMesh(std::move(mesh));
 }

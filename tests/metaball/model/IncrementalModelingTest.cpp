@@ -430,8 +430,8 @@ TEST_F(IncrementalModelingTest, DeterminismHashOfFixedStrokes) {
 
 // Strokes re-mesh only the rows around what they changed (small ones patch the mesh in place,
 // larger ones re-sweep slabs); after every add, carve, undo and redo the mesh is, byte for
-// byte, a whole extraction of the same map on one thread. Strokes near and past the grid's
-// faces clip their windows; inside-out surfaces take the slab path.
+// byte, a whole extraction of the same map on one thread, bounds included. Strokes near and
+// past the grid's faces clip their windows; inside-out surfaces take the slab path.
 TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
   struct Case {
     int threads;
@@ -499,6 +499,8 @@ TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
                 0);
       ASSERT_EQ(std::memcmp(mesh->uv().data(), expected->uv().data(), expected->uv().size() * sizeof(Vector2)), 0);
       ASSERT_EQ(mesh->triangles(), expected->triangles());
+      expected->RecalculateBounds();
+      ASSERT_EQ(std::memcmp(&mesh->bounds(), &expected->bounds(), sizeof(Bounds)), 0);
       if (step > 5) {
         ASSERT_GT(mesh->vertexCount(), 100);
       }
