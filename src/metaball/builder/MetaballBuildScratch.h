@@ -51,6 +51,7 @@ struct MetaballBuildScratch {
   /// mesh or state of it has the same version.
   std::uint64_t joinedVersion = 0;
   size_t vertexHint = 0;         ///< vertices of the last cell build, to size the next one's lists
+  size_t entryHint = 0;          ///< and its triangle list entries
   size_t surfaceVertexHint = 0;  ///< the same for stored-field builds
 };
 

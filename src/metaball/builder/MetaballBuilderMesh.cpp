@@ -73,6 +73,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     MetaballSlabLayout::SharedSlices(scratch.slabs, scratch.sharedSlices);
     scratch.shared.useVectorKernel = scratch.field.useVectorKernel;
     scratch.shared.Begin(grid, points, powerThreshold, options, scratch.sharedSlices);
+    MetaballSlabs::ReserveGrowing(options, scratch.vertexHint + scratch.vertexHint / 8,
+                                  scratch.entryHint + scratch.entryHint / 8, out);
     built = MetaballSlabs::SweepAndPlaceCells(
         scratch.slabs, scratch.workers, scratch.cellJoin, threads,
         [&](MetaballFieldSlices& field) {
@@ -93,6 +95,7 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     out = surface.Finish();
   }
   scratch.vertexHint = out.positions.size();
+  scratch.entryHint = out.triangles.size();
 
   MetaballSlabs::SwapArrays(mesh, options, out);
   mesh.MarkModified();

@@ -62,6 +62,86 @@ void JoinTriangles(const std::vector<MetaballSlab>& slabs, size_t entries, bool 
   }
 }
 
+// The slabs' parts of a list, in order, into a list filled anew: appended into room reserved
+// once, so that a list that grows writes its memory once instead of zeroing it first.
+template <class T>
+void FillAnew(const std::vector<MetaballSlab>& slabs, std::vector<T> MetaballSweepOutput::*member, size_t vertices,
+              MetaballSweepOutput& out) {
+  std::vector<T>& to = out.*member;
+  to.clear();
+  to.reserve(vertices);
+  for (const MetaballSlab& slab : slabs) {
+    const std::vector<T>& from = slab.out.*member;
+    to.insert(to.end(), from.begin(), from.begin() + slab.owned);
+  }
+}
+
+// The slabs' triangles like JoinTriangles, into a list filled anew (see FillAnew): each part
+// appended, then offset in place while it is still in the cache; reversed for an inside-out
+// surface, so that the last slab's part comes first.
+void FillTrianglesAnew(const std::vector<MetaballSlab>& slabs, size_t entries, bool bReverse,
+                       std::vector<std::uint32_t>& to) {
+  to.clear();
+  to.reserve(entries);
+  if (entries == 0) return;
+  for (size_t i = 0; i < slabs.size(); ++i) {
+    const MetaballSlab& slab = slabs[bReverse ? slabs.size() - 1 - i : i];
+    const std::uint32_t* from = slab.sweep.triangles.data();
+    const size_t at = to.size(), count = slab.triangleEntries;
+    if (bReverse)
+      to.insert(to.end(), std::make_reverse_iterator(from + count), std::make_reverse_iterator(from));
+    else
+      to.insert(to.end(), from, from + count);
+    const std::uint32_t offset = static_cast<std::uint32_t>(slab.firstVertex);
+    std::uint32_t* part = to.data() + at;
+    for (size_t e = 0; e < count; ++e) part[e] += offset;
+  }
+}
+
+// Lists a join fills anew, one job each, the longest first (so that the last to start is short).
+enum class GrownList { kWeights, kTriangles, kColors, kPositions, kNormals, kUvs, kCount };
+
+// Fills one list of the joined lists anew (a list the build does not make is left empty).
+void FillListAnew(const std::vector<MetaballSlab>& slabs, GrownList list, size_t vertices, size_t entries,
+                  const MetaballMeshOptions& options, MetaballSweepOutput& out) {
+  switch (list) {
+    case GrownList::kWeights:
+      if (options.withSkin)
+        FillAnew(slabs, &MetaballSweepOutput::weights, vertices, out);
+      else
+        out.weights.clear();
+      break;
+    case GrownList::kTriangles:
+      FillTrianglesAnew(slabs, entries, options.bReverse, out.triangles);
+      break;
+    case GrownList::kColors:
+      if (options.withColor)
+        FillAnew(slabs, &MetaballSweepOutput::colors, vertices, out);
+      else
+        out.colors.clear();
+      break;
+    case GrownList::kPositions:
+      FillAnew(slabs, &MetaballSweepOutput::positions, vertices, out);
+      break;
+    case GrownList::kNormals:
+      FillAnew(slabs, &MetaballSweepOutput::normals, vertices, out);
+      break;
+    case GrownList::kUvs:
+    case GrownList::kCount:
+      FillAnew(slabs, &MetaballSweepOutput::uvs, vertices, out);
+      break;
+  }
+}
+
+// Where a slab's part of the joined lists lies once they are filled.
+void MarkJoined(std::vector<MetaballSlab>& slabs, size_t entries) {
+  for (MetaballSlab& slab : slabs) {
+    slab.swept = false;
+    slab.joinedVertex = slab.firstVertex;
+    slab.joinedEntry = entries == 0 ? MetaballSlab::kNotJoined : slab.firstEntry;
+  }
+}
+
 void ClearLists(MetaballSweepOutput& out) {
   out.positions.clear();
   out.uvs.clear();
@@ -103,12 +183,19 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& optio
   }
   // A single sweep keeps no triangles for fewer than four vertices.
   const size_t entries = vertices < 4 ? 0 : allEntries;
-  // Lists that have to grow touch new pages, which costs about as much as filling them: Splice
-  // then grows the lists side by side, one task each.
+  if (vertices >= static_cast<size_t>(options.vertexCap)) {
+    join.mode = MetaballCellJoin::Mode::kSplice;
+    return;
+  }
+  join.vertices = vertices;
+  join.entries = entries;
+  join.invalidWeights = invalid;
+  // Lists that have to grow are filled anew, one list per thread (see FillAnew): copied into
+  // in place, each would be zeroed first by the one thread that sizes it.
   const bool grows = out.positions.size() < vertices || (withColor && out.colors.size() < vertices) ||
                      (withSkin && out.weights.size() < vertices) || out.triangles.size() < entries;
-  if (grows || vertices >= static_cast<size_t>(options.vertexCap)) {
-    join.mode = MetaballCellJoin::Mode::kSplice;
+  if (grows) {
+    join.mode = MetaballCellJoin::Mode::kGrown;
     return;
   }
   Unjoin(slabs);
@@ -118,8 +205,6 @@ void PlanJoin(std::vector<MetaballSlab>& slabs, const MetaballMeshOptions& optio
   out.colors.resize(withColor ? vertices : 0);
   out.weights.resize(withSkin ? vertices : 0);
   out.triangles.resize(entries);
-  join.entries = entries;
-  join.invalidWeights = invalid;
   join.mode = MetaballCellJoin::Mode::kCopied;
 }
 
@@ -238,11 +323,7 @@ bool Splice(std::vector<MetaballSlab>& slabs, int threads, const MetaballMeshOpt
         break;
     }
   });
-  for (MetaballSlab& slab : slabs) {
-    slab.swept = false;
-    slab.joinedVertex = slab.firstVertex;
-    slab.joinedEntry = entries == 0 ? MetaballSlab::kNotJoined : slab.firstEntry;
-  }
+  MarkJoined(slabs, entries);
   return true;
 }
 
@@ -258,6 +339,12 @@ void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, 
   } else if (join.started.load(std::memory_order_acquire) == count) {
     for (int spins = 0; !join.planned.load(std::memory_order_acquire); ++spins) MetaballWait::Pause(spins);
   } else {
+    return;
+  }
+  if (join.mode == MetaballCellJoin::Mode::kGrown) {
+    constexpr int kLists = static_cast<int>(GrownList::kCount);
+    for (int list; (list = join.nextList.fetch_add(1, std::memory_order_relaxed)) < kLists;)
+      FillListAnew(slabs, static_cast<GrownList>(list), join.vertices, join.entries, options, out);
     return;
   }
   if (join.mode != MetaballCellJoin::Mode::kCopied) return;
@@ -283,12 +370,29 @@ bool FinishJoin(std::vector<MetaballSlab>& slabs, const MetaballCellJoin& join, 
       return false;
     case MetaballCellJoin::Mode::kSplice:
       return Splice(slabs, threads, options, false, out);
+    case MetaballCellJoin::Mode::kGrown:
+      MarkJoined(slabs, join.entries);
+      break;
     case MetaballCellJoin::Mode::kCopied:
       break;
   }
   // Logged here, on the calling thread, as often as a single sweep logs it.
   for (int i = 0; i < join.invalidWeights; ++i) Debug::LogError("invalid boneweight");
   return true;
+}
+
+void ReserveGrowing(const MetaballMeshOptions& options, size_t vertices, size_t entries, MetaballSweepOutput& out) {
+  const auto reserve = [](auto& list, size_t count) {
+    if (list.size() >= count) return;
+    list.clear();
+    list.reserve(count);
+  };
+  reserve(out.positions, vertices);
+  reserve(out.uvs, vertices);
+  reserve(out.normals, vertices);
+  if (options.withColor) reserve(out.colors, vertices);
+  if (options.withSkin) reserve(out.weights, vertices);
+  reserve(out.triangles, entries);
 }
 
 void SwapArrays(Mesh& mesh, const MetaballMeshOptions& options, MetaballSweepOutput& out) {
@@ -317,9 +421,10 @@ void MetaballCellJoin::Reset(size_t slabs) {
   started.store(0, std::memory_order_relaxed);
   swept.store(0, std::memory_order_relaxed);
   planned.store(false, std::memory_order_relaxed);
+  nextList.store(0, std::memory_order_relaxed);
   failed.store(false, std::memory_order_relaxed);
   mode = Mode::kRefused;
-  entries = 0;
+  vertices = entries = 0;
   invalidWeights = 0;
 }
 

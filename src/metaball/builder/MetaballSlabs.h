@@ -10,7 +10,8 @@
 // and read by both; each slab only numbers the vertices of the slice after its own (the next
 // slab makes them). Sweeps and copies run in one parallel loop, so that the workers are woken
 // once per build: the slab that finishes its sweep last lays out the joined lists, and the
-// slabs still running then copy the parts.
+// slabs still running then copy the parts, or fill the lists anew one list each where they
+// grow (a mesh made for the build).
 #include "metaball/builder/MetaballBuilder.h"
 #include "metaball/builder/MetaballFieldSlices.h"
 #include "metaball/builder/MetaballSampleGrid.h"
@@ -57,14 +58,17 @@ struct MetaballSlab {
 /// What the slabs of a cell build share while they sweep and join in one parallel loop (see
 /// SweepAndPlaceCells); kept between builds.
 struct MetaballCellJoin {
-  /// How the slabs' parts join: copied in the loop, joined by Splice after it (the lists grow
-  /// or the vertices reach the budget), or not at all (a refused edge: a single sweep runs).
-  enum class Mode { kCopied, kSplice, kRefused };
+  /// How the slabs' parts join: copied in the loop into lists that keep or shrink their size,
+  /// filled anew in the loop one list per thread (a list grows), left to Splice after it (the
+  /// vertices reach the budget), or not at all (a refused edge: a single sweep runs).
+  enum class Mode { kCopied, kGrown, kSplice, kRefused };
   Mode mode = Mode::kRefused;                     ///< decided by the slab that finishes its sweep last
+  size_t vertices = 0;                            ///< vertices of the joined lists
   size_t entries = 0;                             ///< triangle list entries of the joined lists
   int invalidWeights = 0;                         ///< bone weights of the slabs' vertices that could not be made
   std::atomic<int> started{0}, swept{0};          ///< slabs whose sweep has started, has ended
   std::atomic<bool> planned{false};               ///< mode and the slabs' places are known
+  std::atomic<int> nextList{0};                   ///< the next list to fill anew (kGrown)
   std::atomic<bool> failed{false};                ///< a slab's sweep threw
   std::unique_ptr<std::atomic<bool>[]> sweeping;  ///< per slab: a thread sweeps it
   std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part
@@ -96,9 +100,10 @@ namespace MetaballSlabs {
 int ThreadsFor(int threadCount);
 /// Slab k's part of a cell build's join, run on its thread once its sweep is done: the last
 /// slab to finish lays out the joined lists; then, when they can be filled in place, the slab
-/// copies its part and any part not yet taken. It waits for the last only when every slab's
-/// sweep has started (so that each ends without waiting on this one); otherwise the slabs
-/// still running copy its part.
+/// copies its part and any part not yet taken; when they grow, it fills the lists not yet
+/// taken anew, one after the other. It waits for the last only when every slab's sweep has
+/// started (so that each ends without waiting on this one); otherwise the slabs still running
+/// copy its part.
 void JoinSwept(std::vector<MetaballSlab>& slabs, int k, MetaballCellJoin& join, const MetaballMeshOptions& options,
                MetaballSweepOutput& out);
 /// A slab's sweep threw: counts it as swept, so that no thread waits for it, and leaves the
@@ -124,6 +129,11 @@ void ForEach(int threads, int count, const Job& job) {
 /// it is; otherwise out is filled anew.
 bool Splice(std::vector<MetaballSlab>& slabs, int threads, const MetaballMeshOptions& options, bool bKept,
             MetaballSweepOutput& out);
+/// Makes room, on the calling thread, in each list of out shorter than it will be (vertices or
+/// entries, as the last build made): a join fills such a list anew, and a list a worker thread
+/// allocates comes from that thread's heap, which grows by new pages, where the calling
+/// thread's has the memory of the mesh it freed.
+void ReserveGrowing(const MetaballMeshOptions& options, size_t vertices, size_t entries, MetaballSweepOutput& out);
 /// Exchanges the arrays a build writes (colours and weights only when it makes them) between
 /// the mesh and the build's output.
 void SwapArrays(Mesh& mesh, const MetaballMeshOptions& options, MetaballSweepOutput& out);
