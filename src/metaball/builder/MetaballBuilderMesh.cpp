@@ -76,7 +76,8 @@ void MetaballBuilder::BuildMetaballMesh(Mesh& mesh, const Vector3& center, const
     MetaballSlabs::ReserveGrowing(options, scratch.vertexHint + scratch.vertexHint / 8,
                                   scratch.entryHint + scratch.entryHint / 8, out);
     built = MetaballSlabs::SweepAndPlaceCells(
-        scratch.slabs, scratch.workers, scratch.cellJoin, threads,
+        scratch.slabs, scratch.cellLayout.order(), scratch.cellLayout.firstRound(), scratch.workers, scratch.cellJoin,
+        threads,
         [&](MetaballFieldSlices& field) {
           field.useVectorKernel = scratch.field.useVectorKernel;
           field.Begin(grid, points, powerThreshold, options);

@@ -14,15 +14,25 @@ constexpr std::int64_t kMinParallelSamples = 48 * 48 * 48;
 constexpr int kMinSlabSlices = 8;
 // Samples a thread of a cell build takes at least: on fewer, waking and joining more threads
 // costs more than they sweep (a 125k-sample blob on all 15 cores of the machine this was
-// measured on took no less than on four threads).
-constexpr std::int64_t kMinCellSamplesPerThread = 30000;
+// measured on, in big and small slabs: fastest on eight threads).
+constexpr std::int64_t kMinCellSamplesPerThread = 15000;
 
 // Slabs of a cell build per thread, and the fewest slices per slab. On grids with fewer than
 // kThinSlabSlices slices a thread, slabs cost little to start and more of them even out late or
-// slow threads; on thicker grids more slabs than threads measured slower (each slab's slices
-// and buffers come from memory again).
+// slow threads. Grids of kSplitSlabSlices slices a thread or more and at most
+// kMaxSplitSamplesPerThread samples a thread get a big and a small slab a thread (see
+// PlanShares): faster on the 125k and 1M-sample grids of the machine this was measured on,
+// slower on an 8M-sample one (its slabs' lists no longer stay in a core's cache); otherwise one
+// slab a thread.
 constexpr int kCellSlabsPerThread = 1, kMinCellSlabSlices = 3;
 constexpr int kThinSlabSlices = 4, kThinSlabsPerThread = 2, kMinThinSlabSlices = 2;
+constexpr int kSplitSlabSlices = 2 * kMinCellSlabSlices;
+constexpr std::int64_t kMaxSplitSamplesPerThread = 256 * 1024;
+// A thread's share of the work in big and small slabs: a big slab of this part of it, then a
+// small one. Sized so that the threads that start on time end together whether all of them
+// start (each sweeps a big and a small slab) or one or two do not: the others sweep the big
+// slabs left and share the small ones.
+constexpr double kBigSlabPart = 16.0 / 25.0;
 // Work of a vertex and of scanning a slice's sample, in samples summed for one point.
 constexpr double kVertexWork = 64.0;
 constexpr double kSliceSampleWork = 0.35;
@@ -57,7 +67,10 @@ int CellThreadsFor(int threads, int nx, int ny, int nz) {
   return static_cast<int>(std::clamp<std::int64_t>(samples / kMinCellSamplesPerThread, 1, std::max(threads, 1)));
 }
 
-int CellSlabCountFor(int threads, int nz) {
+int CellSlabCountFor(int threads, int nx, int ny, int nz) {
+  const std::int64_t samples = static_cast<std::int64_t>(nx) * ny * nz;
+  if (threads >= 2 && nz >= kSplitSlabSlices * threads && samples <= kMaxSplitSamplesPerThread * threads)
+    return 2 * threads;
   if (nz < kThinSlabSlices * threads)
     return std::max(1, std::min(kThinSlabsPerThread * threads, nz / kMinThinSlabSlices));
   return std::max(1, std::min(kCellSlabsPerThread * threads, nz / kMinCellSlabSlices));
@@ -129,18 +142,40 @@ void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double
   for (double& f : scale) f /= mean;
 }
 
+void PlanShares(int threads, int slabCount, std::vector<double>& shares, std::vector<int>& order, size_t& firstRound) {
+  slabCount = std::max(1, slabCount);
+  shares.assign(static_cast<size_t>(slabCount), 1.0 / slabCount);
+  order.resize(static_cast<size_t>(slabCount));
+  for (int k = 0; k < slabCount; ++k) order[static_cast<size_t>(k)] = k;
+  firstRound = static_cast<size_t>(slabCount);
+  if (threads < 2 || slabCount != 2 * threads) return;
+  // Big and small slabs by turns in z, the big ones taken first.
+  for (int k = 0; k < slabCount; ++k) {
+    shares[static_cast<size_t>(k)] = (k % 2 == 0 ? kBigSlabPart : 1.0 - kBigSlabPart) / threads;
+    order[static_cast<size_t>(k)] = k < threads ? 2 * k : 2 * (k - threads) + 1;
+  }
+  firstRound = static_cast<size_t>(threads);
+}
+
 void SplitByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work) {
+  slabCount = std::max(1, slabCount);
+  SplitByShares(slabs, std::vector<double>(static_cast<size_t>(slabCount), 1.0 / slabCount), work);
+}
+
+void SplitByShares(std::vector<MetaballSlab>& slabs, const std::vector<double>& shares,
+                   const std::vector<double>& work) {
   const int nz = static_cast<int>(work.size());
-  slabCount = std::max(1, std::min(slabCount, nz));
+  const int slabCount = std::max(1, std::min(static_cast<int>(shares.size()), nz));
   double total = 0.0;
   for (double w : work) total += w;
   slabs.resize(static_cast<size_t>(slabCount));
   int z = 0;
-  double done = 0.0;
+  double done = 0.0, share = 0.0;
   for (int k = 0; k < slabCount; ++k) {
     MetaballSlab& slab = slabs[static_cast<size_t>(k)];
     slab.z0 = z;
-    const double goal = total * (k + 1) / slabCount;
+    share += shares[static_cast<size_t>(k)];
+    const double goal = total * share;
     const int last = nz - (slabCount - k - 1);  // a slice left for each slab above
     do {
       done += work[static_cast<size_t>(z)];
@@ -171,7 +206,10 @@ void MetaballCellLayout::PlanSlabs(const MetaballSampleGrid& grid,
                                    std::vector<MetaballSlab>& slabs) {
   MetaballSlabLayout::EstimateWork(grid, points, slabs, _work);
   MetaballSlabLayout::ApplyLearnedScale(_scale, _work);
-  MetaballSlabLayout::SplitByWork(slabs, MetaballSlabLayout::CellSlabCountFor(threads, grid.n[2]), _work);
+  const int slabCount =
+      std::max(1, std::min(MetaballSlabLayout::CellSlabCountFor(threads, grid.n[0], grid.n[1], grid.n[2]), grid.n[2]));
+  MetaballSlabLayout::PlanShares(threads, slabCount, _shares, _order, _firstRound);
+  MetaballSlabLayout::SplitByShares(slabs, _shares, _work);
 }
 
 void MetaballCellLayout::Learn(const std::vector<MetaballSlab>& slabs) {

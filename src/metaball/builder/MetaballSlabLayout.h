@@ -22,8 +22,8 @@ int SlabCountFor(int threadCount, int nx, int ny, int nz);
 void SplitEvenly(std::vector<MetaballSlab>& slabs, int slabCount, int nz);
 /// Threads a cell build of nx x ny x nz samples takes of threads: fewer on a small grid.
 int CellThreadsFor(int threads, int nx, int ny, int nz);
-/// Slabs for a cell build split over threads threads.
-int CellSlabCountFor(int threads, int nz);
+/// Slabs for a cell build of nx x ny x nz samples split over threads threads.
+int CellSlabCountFor(int threads, int nx, int ny, int nz);
 /// Estimated work per slice of a cell build: the samples the points reach, and the vertices
 /// the slabs of the last build over the same slices made (none when the slabs were laid anew).
 void EstimateWork(const MetaballSampleGrid& grid, std::span<const MetaballBuilder::MetaballPointInfo> points,
@@ -36,8 +36,19 @@ void ApplyLearnedScale(const std::vector<double>& scale, std::vector<double>& wo
 /// (at most twice or half as large per build), so that a slow part of the grid or a slow core
 /// gets thinner slabs next build without one noisy build swinging the layout.
 void LearnScale(const std::vector<MetaballSlab>& slabs, const std::vector<double>& work, std::vector<double>& scale);
+/// The shares of the work of a cell build's slabCount slabs over threads threads, in z order;
+/// the order the threads take them in, and how many at its head are a thread's first. Two
+/// slabs a thread are a big and a small one for each, by turns in z, the big ones taken first:
+/// when a thread starts late or not at all, the others share its part in small slabs instead
+/// of one of them sweeping a whole thread's part after its own. Other counts have equal shares,
+/// taken in z order.
+void PlanShares(int threads, int slabCount, std::vector<double>& shares, std::vector<int>& order, size_t& firstRound);
 /// Splits the slices into slabCount slabs (one slice at least each) of about equal work over the slices.
 void SplitByWork(std::vector<MetaballSlab>& slabs, int slabCount, const std::vector<double>& work);
+/// Splits the slices into slabs of about the given shares of the work over the slices (one
+/// slice at least each; as many slabs as shares, or as slices when there are fewer).
+void SplitByShares(std::vector<MetaballSlab>& slabs, const std::vector<double>& shares,
+                   const std::vector<double>& work);
 /// The slices of a cell build's slabs that a neighbour reads too (the first two of every slab
 /// but the lowest, the last of every slab but the top one), in increasing order.
 void SharedSlices(const std::vector<MetaballSlab>& slabs, std::vector<int>& slices);
@@ -54,13 +65,23 @@ class MetaballCellLayout {
                  int threads, std::vector<MetaballSlab>& slabs);
   /// Learns from the sweep times of the slabs PlanSlabs placed, once they are swept.
   void Learn(const std::vector<MetaballSlab>& slabs);
+  /// The order the threads take the slabs PlanSlabs placed in, and how many at its head are a
+  /// thread's first (see PlanShares).
+  std::span<const int> order() const { return _order; }
+  size_t firstRound() const { return _firstRound; }
 
   /// Bytes of heap scratch held (the object itself aside).
-  std::size_t ByteCount() const { return (_work.capacity() + _scale.capacity()) * sizeof(double); }
+  std::size_t ByteCount() const {
+    return (_work.capacity() + _scale.capacity() + _shares.capacity()) * sizeof(double) +
+           _order.capacity() * sizeof(int);
+  }
 
  private:
   std::vector<double> _work;   ///< estimated work per slice of the last build laid
   std::vector<double> _scale;  ///< per slice, the factor the slabs' sweep times taught
+  std::vector<double> _shares;  ///< of the work, per slab of the last build laid
+  std::vector<int> _order;      ///< the order its slabs are taken in
+  size_t _firstRound = 0;       ///< slabs at the head of _order that are a thread's first
 };
 
 }  // namespace sg

@@ -408,7 +408,12 @@ void SwapArrays(Mesh& mesh, const MetaballMeshOptions& options, MetaballSweepOut
 
 namespace sg {
 
-void MetaballCellJoin::Reset(size_t slabs) {
+void MetaballCellJoin::Reset(size_t slabs, std::span<const int> takeOrder, size_t firstSlabs) {
+  ++generation;
+  const bool given = takeOrder.size() == slabs;
+  order.resize(slabs);
+  for (size_t k = 0; k < slabs; ++k) order[k] = given ? takeOrder[k] : static_cast<int>(k);
+  firstRound = given ? std::min(firstSlabs, slabs) : slabs;
   if (slabCount != slabs) {
     sweeping = std::make_unique<std::atomic<bool>[]>(slabs);
     taken = std::make_unique<std::atomic<bool>[]>(slabs);
@@ -429,11 +434,12 @@ void MetaballCellJoin::Reset(size_t slabs) {
 }
 
 int MetaballCellJoin::TakeSlab(int preferred) {
-  if (preferred >= 0 && static_cast<size_t>(preferred) < slabCount &&
+  const auto firstEnd = order.begin() + static_cast<std::ptrdiff_t>(firstRound);
+  if (preferred >= 0 && std::find(order.begin(), firstEnd, preferred) != firstEnd &&
       !sweeping[static_cast<size_t>(preferred)].exchange(true, std::memory_order_relaxed))
     return preferred;
-  for (size_t k = 0; k < slabCount; ++k)
-    if (!sweeping[k].exchange(true, std::memory_order_relaxed)) return static_cast<int>(k);
+  for (const int k : order)
+    if (!sweeping[static_cast<size_t>(k)].exchange(true, std::memory_order_relaxed)) return k;
   return 0;  // not reached: as many tasks as slabs
 }
 

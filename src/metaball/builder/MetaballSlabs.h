@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -74,10 +75,16 @@ struct MetaballCellJoin {
   std::unique_ptr<std::atomic<bool>[]> taken;     ///< per slab: a thread copies its part
   size_t slabCount = 0;
 
-  /// Readies it for a build of slabs slabs.
-  void Reset(size_t slabs);
-  /// Takes a slab to sweep: preferred when no other thread has taken it, else the first one
-  /// not taken. There are as many tasks as slabs, so each task finds one.
+  std::vector<int> order;        ///< the order the slabs are taken in
+  size_t firstRound = 0;         ///< slabs at the head of order that are a thread's first
+  std::uint64_t generation = 0;  ///< counts the builds
+
+  /// Readies it for a build of slabs slabs taken in takeOrder (z order unless it lists them
+  /// all), the first firstSlabs of it being a thread's first.
+  void Reset(size_t slabs, std::span<const int> takeOrder, size_t firstSlabs);
+  /// Takes a slab to sweep: preferred when it is a thread's first and no other thread has
+  /// taken it, else the first one in order not taken. There are as many tasks as slabs, so
+  /// each task finds one.
   int TakeSlab(int preferred);
 };
 
@@ -86,9 +93,10 @@ struct MetaballCellJoin {
 struct MetaballSlabWorker {
   MetaballFieldSlices field;
   MetaballSweepBuffers sweep;
-  /// The slab the worker swept last: it takes the same one next time when it can, so that the
-  /// slab's lists (written again at the same place) are still in its core's cache.
+  /// The slab the worker swept first last build: it takes the same one first next time when it
+  /// can, so that the slab's lists (written again at the same place) are still in its core's cache.
   int lastSlab = -1;
+  std::uint64_t generation = 0;  ///< the build whose slabs it swept last
 
   /// Bytes of heap scratch held (the object itself aside).
   std::size_t ByteCount() const { return field.ByteCount() + sweep.ByteCount(); }
@@ -160,13 +168,15 @@ void Sweep(const std::vector<MetaballSlab*>& slabs, int threads, FieldOf fieldOf
 }
 
 /// Runs the passes of a cell build's slabs, each only numbering the vertices of the slice after
-/// its own, on the field and buffers of the worker that takes it (workers has one per thread),
-/// and joins them into out; begin(field) readies a worker's field for the build. Returns false
-/// like FinishJoin.
+/// its own, on the field and buffers of the worker that takes it (workers has one per thread;
+/// slabs are taken in order, the first firstRound of it being a thread's first), and joins
+/// them into out; begin(field) readies a worker's field for the build. Returns false like
+/// FinishJoin.
 template <class Begin>
-bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSlabWorker>& workers,
-                        MetaballCellJoin& join, int threads, const Begin& begin, int nx, int ny, int nz,
-                        const MetaballVertexBatch::Params& params, MetaballSweepOutput& out) {
+bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::span<const int> order, size_t firstRound,
+                        std::vector<MetaballSlabWorker>& workers, MetaballCellJoin& join, int threads,
+                        const Begin& begin, int nx, int ny, int nz, const MetaballVertexBatch::Params& params,
+                        MetaballSweepOutput& out) {
   MetaballVertexBatch::Params slabParams = params;
   slabParams.mesh = params.mesh.Uncapped();
   if (workers.size() < static_cast<size_t>(threads)) workers.resize(static_cast<size_t>(threads));
@@ -177,11 +187,14 @@ bool SweepAndPlaceCells(std::vector<MetaballSlab>& slabs, std::vector<MetaballSl
     begin(worker.field);
     worker.sweep.Ready(nx, ny);
   }
-  join.Reset(slabs.size());
+  join.Reset(slabs.size(), order, firstRound);
   ForEach(threads, static_cast<int>(slabs.size()), [&](int) {
     join.started.fetch_add(1, std::memory_order_acq_rel);
     MetaballSlabWorker& worker = workers[static_cast<size_t>(WorkerIndex(threads))];
-    const int k = worker.lastSlab = join.TakeSlab(worker.lastSlab);
+    const bool first = worker.generation != join.generation;
+    worker.generation = join.generation;
+    const int k = join.TakeSlab(first ? worker.lastSlab : -1);
+    if (first) worker.lastSlab = k;
     try {
       MetaballSlab& slab = slabs[static_cast<size_t>(k)];
       const std::chrono::steady_clock::time_point sweepStart = std::chrono::steady_clock::now();

@@ -78,10 +78,56 @@ TEST(MetaballSlabLayout, TimesThatTellNothingLeaveTheScaleAlone) {
 TEST(MetaballSlabLayout, SmallGridsTakeFewerThreads) {
   struct Case {
     int threads, n, expected;
-  } cases[] = {{15, 50, 4}, {15, 100, 15}, {64, 100, 33}, {1, 200, 1}, {15, 20, 1}, {0, 100, 1}};
+  } cases[] = {{15, 50, 8}, {15, 100, 15}, {64, 100, 64}, {64, 60, 14}, {1, 200, 1}, {15, 20, 1}, {0, 100, 1}};
   for (const Case& c : cases)
     EXPECT_EQ(MetaballSlabLayout::CellThreadsFor(c.threads, c.n, c.n, c.n), c.expected)
         << c.threads << " threads, " << c.n << " samples a side";
+}
+
+// Grids thick enough and not too large get a big and a small slab a thread, thinner or larger
+// ones one a thread, thin ones twice as many slabs as threads of at least two slices.
+TEST(MetaballSlabLayout, SlabCountsFollowTheSlicesAThread) {
+  struct Case {
+    int threads, n, nz, expected;
+  } cases[] = {{8, 50, 50, 16},   {15, 100, 100, 30}, {15, 200, 200, 15}, {4, 50, 20, 4},
+               {15, 100, 70, 15}, {15, 100, 50, 25},  {1, 50, 50, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MetaballSlabLayout::CellSlabCountFor(c.threads, c.n, c.n, c.nz), c.expected)
+        << c.threads << " threads, " << c.n << " x " << c.n << " x " << c.nz;
+}
+
+// Two slabs a thread: big and small ones by turns, the big ones taken first, each thread's
+// pair of shares adding to its part; other counts have equal shares taken in z order.
+TEST(MetaballSlabLayout, BigSlabsAreTakenFirst) {
+  std::vector<double> shares;
+  std::vector<int> order;
+  size_t firstRound = 0;
+  MetaballSlabLayout::PlanShares(4, 8, shares, order, firstRound);
+  EXPECT_EQ(order, (std::vector<int>{0, 2, 4, 6, 1, 3, 5, 7}));
+  EXPECT_EQ(firstRound, 4u);
+  ASSERT_EQ(shares.size(), 8u);
+  for (size_t k = 0; k < 8; k += 2) {
+    EXPECT_GT(shares[k], 1.5 * shares[k + 1]);
+    EXPECT_NEAR(shares[k] + shares[k + 1], 0.25, 1e-12);
+  }
+  // Laid over slices of equal work, the slabs are as thick as their shares.
+  const std::vector<double> work(100, 1.0);
+  std::vector<MetaballSlab> slabs;
+  MetaballSlabLayout::SplitByShares(slabs, shares, work);
+  ASSERT_EQ(slabs.size(), 8u);
+  EXPECT_EQ(slabs.front().z0, 0);
+  EXPECT_EQ(slabs.back().z1, 100);
+  for (size_t k = 0; k < 8; ++k) {
+    EXPECT_NEAR(Slices(slabs[k]), 100.0 * shares[k], 1.0) << k;
+    if (k > 0) {
+      EXPECT_EQ(slabs[k].z0, slabs[k - 1].z1);
+    }
+  }
+
+  MetaballSlabLayout::PlanShares(4, 5, shares, order, firstRound);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(firstRound, 5u);
+  EXPECT_EQ(shares, std::vector<double>(5, 0.2));
 }
 
 }  // namespace
