@@ -1,6 +1,7 @@
 #pragma once
-// Which vector units the builder's kernels may use on this CPU. The kernels that use them
-// give the same bits as their one-lane loops, so a mesh does not depend on the answer.
+// Which vector units the builder's kernels (and the brush strokes above them) may use on this
+// CPU. The kernels that use them give the same bits as their one-lane loops, so a mesh or a
+// map does not depend on the answer.
 // SLIMEGATE_SCALAR_KERNELS=1 in the environment forces the one-lane loops, so that a machine
 // with the vector unit can check both against the same golden results.
 #include <cstdlib>

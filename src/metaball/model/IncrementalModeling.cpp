@@ -1,19 +1,26 @@
 // Brush strokes visit the samples around the brush's box (the whole grid when the brush's
 // transform does not invert cleanly): one affine transform into the brush's space, one shape
-// test and, inside the shape, one clamped add. A stroke drawn into built maps logs
-// the old value of every sample it changes, and the extraction's threshold nudge that
-// follows is logged with it, so that undoing restores the map exactly while keeping memory
-// in proportion to what the strokes touched.
+// test and, inside the shape, one clamped add (a sphere's rows eight samples at a time where
+// the vector kernels run). A stroke drawn into built maps logs the old value of every sample
+// it changes, and the extraction's threshold nudge that follows is logged with it (noted as
+// the stroke draws when it follows an extraction), so that undoing restores the map exactly
+// while keeping memory in proportion to what the strokes touched.
 #include "metaball/model/IncrementalModeling.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Matrix.h"
+#include "metaball/builder/MetaballCpu.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SG_BRUSH_AVX2 1
+#endif
 
 namespace sg {
 
@@ -97,6 +104,83 @@ void ForEachSample(const SampleBox& box, const int count[3], Visit visit) {
     }
 }
 
+#if defined(SG_BRUSH_AVX2)
+// What a sphere stroke's rows share.
+struct SphereLanes {
+  float shift[3];  ///< the last term of the sum that places a sample
+  float radius, fadeRadius, powerScale;
+  float threshold, raised;  ///< the extraction's nudge, for the changes it will raise
+};
+
+// Clamp01 in every lane: below 0 gives 0, above 1 gives 1, anything else (a NaN too) stays.
+__attribute__((target("avx2"), always_inline)) inline __m256 Clamp01Lanes(__m256 v, __m256 zero, __m256 one) {
+  const __m256 high = _mm256_blendv_ps(v, one, _mm256_cmp_ps(v, one, _CMP_GT_OQ));
+  return _mm256_blendv_ps(high, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+}
+
+// Eight samples of a sphere stroke's row at a time from sample lo of the row that starts at
+// sample start, with the one-lane loop's arithmetic in its order (no fused multiply-add, the
+// vector unit's square root and division round as the one-lane ones do): the same powers,
+// the same changes logged in the same order. Returns the first sample left; first and last
+// become the row's first and last changed samples.
+template <class Change>
+__attribute__((target("avx2"))) int SphereRowAvx2(const SphereLanes& k, const float* const column[3],
+                                                  const float row[3], const float slice[3], float* power,
+                                                  const float* mask, std::size_t start, int lo, int hi,
+                                                  std::vector<Change>* log, std::vector<Change>* nudges, int& first,
+                                                  int& last) {
+  const __m256 radius = _mm256_set1_ps(k.radius), fade = _mm256_set1_ps(k.fadeRadius);
+  const __m256 scale = _mm256_set1_ps(k.powerScale), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 threshold = _mm256_set1_ps(k.threshold), step = _mm256_set1_ps(0.001f);
+  const __m256i raised = _mm256_castps_si256(_mm256_set1_ps(k.raised));
+  const bool soft = !(k.fadeRadius <= 0.0f);
+  __m256 rowTerm[3], sliceTerm[3], shift[3];
+  for (int a = 0; a < 3; ++a) {
+    rowTerm[a] = _mm256_set1_ps(row[a]);
+    sliceTerm[a] = _mm256_set1_ps(slice[a]);
+    shift[a] = _mm256_set1_ps(k.shift[a]);
+  }
+  int x = lo;
+  for (; x + 7 <= hi; x += 8) {
+    const std::size_t c = static_cast<std::size_t>(x - lo);
+    __m256 q[3];
+    for (int a = 0; a < 3; ++a)
+      q[a] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(column[a] + c), rowTerm[a]), sliceTerm[a]),
+                           shift[a]);
+    const __m256 d = _mm256_sqrt_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q[0], q[0]), _mm256_mul_ps(q[1], q[1])), _mm256_mul_ps(q[2], q[2])));
+    const __m256 inside = _mm256_cmp_ps(d, radius, _CMP_LT_OQ);
+    if (_mm256_movemask_ps(inside) == 0) continue;
+    const __m256 w = soft ? Clamp01Lanes(_mm256_div_ps(_mm256_sub_ps(radius, d), fade), zero, one) : one;
+    float* at = power + start + static_cast<std::size_t>(x);
+    const __m256 old = _mm256_loadu_ps(at);
+    const __m256 value = _mm256_mul_ps(Clamp01Lanes(_mm256_add_ps(old, _mm256_mul_ps(w, scale)), zero, one),
+                                       _mm256_loadu_ps(mask + start + static_cast<std::size_t>(x)));
+    const __m256 same = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(old), _mm256_castps_si256(value)));
+    const __m256 changed = _mm256_andnot_ps(same, inside);
+    const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(changed));
+    if (m == 0) continue;
+    _mm256_storeu_ps(at, _mm256_blendv_ps(old, value, changed));
+    if (last < 0) first = x + std::countr_zero(m);
+    last = x + 31 - std::countl_zero(m);
+    float olds[8], values[8];
+    _mm256_storeu_ps(olds, old);
+    _mm256_storeu_ps(values, value);
+    const std::uint32_t index = static_cast<std::uint32_t>(start + static_cast<std::size_t>(x));
+    if (log)
+      for (unsigned b = m; b; b &= b - 1) log->push_back({index + std::countr_zero(b), olds[std::countr_zero(b)]});
+    if (nudges) {
+      const __m256 above = _mm256_sub_ps(value, threshold);
+      const __m256 band = _mm256_and_ps(_mm256_cmp_ps(above, zero, _CMP_GE_OQ), _mm256_cmp_ps(above, step, _CMP_LT_OQ));
+      const __m256 notRaised = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(value), raised));
+      const unsigned n = m & static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(notRaised, band)));
+      for (unsigned b = n; b; b &= b - 1) nudges->push_back({index + std::countr_zero(b), values[std::countr_zero(b)]});
+    }
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 Brush::Brush(Shape shape_, const Matrix4x4& invTransformMtx_, float fadeRadius_, float powerScale_, float sphereRadius_,
@@ -129,8 +213,9 @@ inline bool IncrementalModeling::SetPower(std::size_t i, float value) {
   return true;
 }
 
-template <class NewPower>
-void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& m, NewPower newPower) {
+template <class NewPower, class VectorRow>
+void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& m, NewPower newPower,
+                                      VectorRow vectorRow) {
   if (lo[0] > hi[0]) return;
   const int count[3] = {_countX, _countY, _countZ};
   // A sample's place in brush space, from the grid's coordinates: the products ToBrushSpace
@@ -138,8 +223,11 @@ void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Ma
   const float* coordinates[3] = {_gridCoordinates[0].data(), _gridCoordinates[1].data(), _gridCoordinates[2].data()};
   auto terms = [&](int axis, int j) { return coordinates[axis][j] * Vector3(m[axis][0], m[axis][1], m[axis][2]); };
   const Vector3 shift(m[3][0], m[3][1], m[3][2]);
-  _columnTerms.resize(static_cast<size_t>(hi[0] - lo[0] + 1));
-  for (int x = lo[0]; x <= hi[0]; ++x) _columnTerms[static_cast<size_t>(x - lo[0])] = terms(0, x);
+  for (std::vector<float>& column : _columnTerms) column.resize(static_cast<size_t>(hi[0] - lo[0] + 1));
+  for (int x = lo[0]; x <= hi[0]; ++x) {
+    const Vector3 t = terms(0, x);
+    for (int a = 0; a < 3; ++a) _columnTerms[a][static_cast<size_t>(x - lo[0])] = t[a];
+  }
   int at[3];
   for (at[2] = lo[2]; at[2] <= hi[2]; ++at[2]) {
     const Vector3 slice = terms(2, at[2]);
@@ -150,11 +238,14 @@ void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Ma
           static_cast<std::size_t>(count[0]);
       // The row's first and last changed samples are noted once it is done.
       int first = 0, last = -1;
-      for (int x = lo[0]; x <= hi[0]; ++x) {
+      for (int x = vectorRow(start, row, slice, first, last); x <= hi[0]; ++x) {
         const std::size_t i = start + static_cast<std::size_t>(x);
-        const Vector3 q = ((_columnTerms[static_cast<size_t>(x - lo[0])] + row) + slice) + shift;
+        const size_t c = static_cast<size_t>(x - lo[0]);
+        const Vector3 column(_columnTerms[0][c], _columnTerms[1][c], _columnTerms[2][c]);
+        const Vector3 q = ((column + row) + slice) + shift;
         float value;
         if (!newPower(i, q, value) || !SetPower(i, value)) continue;
+        if (_foldNudges) NoteNudge(i, value);
         if (last < 0) first = x;
         last = x;
       }
@@ -172,13 +263,33 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
   const float* mask = model._powerMapMask.data();
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
-  model.DrawSamples(box.lo, box.hi, invTransform, [&](std::size_t i, const Vector3& q, float& value) {
+  auto newPower = [&](std::size_t i, const Vector3& q, float& value) {
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     if (!(d < sphereRadius)) return false;
     const float w = fadeRadius <= 0.0f ? 1.0f : Clamp01((sphereRadius - d) / fadeRadius);
     value = Clamp01(power[i] + w * powerScale) * mask[i];
     return true;
-  });
+  };
+#if defined(SG_BRUSH_AVX2)
+  if (MetaballCpu::VectorKernels()) {
+    const Matrix4x4& m = invTransform;
+    const SphereLanes lanes{{m[3][0], m[3][1], m[3][2]},  sphereRadius, fadeRadius, powerScale, model.powerThreshold,
+                            model.powerThreshold + 0.001f};
+    float* powers = model._powerMap.data();
+    std::vector<SampleChange>* nudges = model._foldNudges ? &model._nudges : nullptr;
+    model.DrawSamples(box.lo, box.hi, invTransform, newPower,
+                      [&](std::size_t start, const Vector3& row, const Vector3& slice, int& first, int& last) {
+                        const float rowTerms[3] = {row.x, row.y, row.z}, sliceTerms[3] = {slice.x, slice.y, slice.z};
+                        const float* const columns[3] = {model._columnTerms[0].data(), model._columnTerms[1].data(),
+                                                         model._columnTerms[2].data()};
+                        return SphereRowAvx2(lanes, columns, rowTerms, sliceTerms, powers, mask, start, box.lo[0],
+                                             box.hi[0], model._recording, nudges, first, last);
+                      });
+    return;
+  }
+#endif
+  model.DrawSamples(box.lo, box.hi, invTransform, newPower,
+                    [&](std::size_t, const Vector3&, const Vector3&, int&, int&) { return box.lo[0]; });
 }
 
 void Brush::DrawBox(IncrementalModeling& model) const {
@@ -187,17 +298,20 @@ void Brush::DrawBox(IncrementalModeling& model) const {
   const bool soft = fadeRadius > 0.0f;
   const int count[3] = {model._countX, model._countY, model._countZ};
   const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
-  model.DrawSamples(box.lo, box.hi, invTransform, [&](std::size_t i, const Vector3& q, float& value) {
-    float w = 1.0f;
-    for (int k = 0; k < 3; ++k) {
-      const float a = std::fabs(q[k]);
-      if (a >= boxExtents[k]) return false;
-      if (soft) w *= Clamp01((boxExtents[k] - a) / fadeRadius);
-    }
-    if (!(w > 0.0f)) return false;
-    value = Clamp01(power[i] + w * powerScale) * mask[i];
-    return true;
-  });
+  model.DrawSamples(
+      box.lo, box.hi, invTransform,
+      [&](std::size_t i, const Vector3& q, float& value) {
+        float w = 1.0f;
+        for (int k = 0; k < 3; ++k) {
+          const float a = std::fabs(q[k]);
+          if (a >= boxExtents[k]) return false;
+          if (soft) w *= Clamp01((boxExtents[k] - a) / fadeRadius);
+        }
+        if (!(w > 0.0f)) return false;
+        value = Clamp01(power[i] + w * powerScale) * mask[i];
+        return true;
+      },
+      [&](std::size_t, const Vector3&, const Vector3&, int&, int&) { return box.lo[0]; });
 }
 
 void Brush::VisitFields(FieldVisitor& v) {
@@ -228,12 +342,19 @@ void IncrementalModeling::ApplyStroke(const Brush& brush, bool save) {
   if (!_bMapsDirty) {
     UndoStep step{brush, save, {}};
     _recording = &step.changes;
+    // Right after an extraction at this threshold the stroke's changes are the only ones:
+    // it notes those the next extraction's nudge raises as it draws them, instead of that
+    // extraction looking through its box again.
+    MetaballBuilder::ChangedSamples pending;
+    _foldNudges = ChangedSamples(pending) && pending.lo[0] > pending.hi[0];
+    _nudges.clear();
     brush.Draw(*this);
     _recording = nullptr;
     _undo.push_back(std::move(step));
   }
   if (save) _brushHistory.push_back(brush);
   CreateMesh();
+  _foldNudges = false;
 }
 
 void IncrementalModeling::Rebuild() {
@@ -268,12 +389,17 @@ void IncrementalModeling::BeforeExtraction() {
   // changes with the latest stroke, exactly as the extraction computes them.
   if (_undo.empty()) return;
   std::vector<SampleChange>& log = _undo.back().changes;
+  MetaballBuilder::ChangedSamples changed;
+  if (_foldNudges && ChangedSamples(changed)) {
+    // The stroke just drawn noted them.
+    log.insert(log.end(), _nudges.begin(), _nudges.end());
+    _foldNudges = false;
+    return;
+  }
   const float t = powerThreshold;
-  const float raised = t + 0.001f;
   // Only the changed samples can be new to the nudge at this threshold.
   const int count[3] = {_countX, _countY, _countZ};
   SampleBox box;
-  MetaballBuilder::ChangedSamples changed;
   if (ChangedSamples(changed)) {
     for (int a = 0; a < 3; ++a) {
       box.lo[a] = std::max(changed.lo[a], 0);
@@ -283,11 +409,7 @@ void IncrementalModeling::BeforeExtraction() {
     for (int a = 0; a < 3; ++a) box.hi[a] = count[a] - 1;
   }
   ForEachSample(box, count, [&](std::size_t i, const int*) {
-    const float p = _powerMap[i];
-    const float d = p - t;
-    if (d >= 0.0f && d < 0.001f && std::bit_cast<std::uint32_t>(p) != std::bit_cast<std::uint32_t>(raised)) {
-      log.push_back({static_cast<std::uint32_t>(i), p});
-    }
+    if (NudgeRaises(_powerMap[i], t)) log.push_back({static_cast<std::uint32_t>(i), _powerMap[i]});
   });
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "metaball/model/ImplicitSurface.h"
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -113,18 +114,36 @@ class IncrementalModeling : public ImplicitSurface {
   /// Writes a new power of sample i, logging the old one when it changes and a stroke is
   /// being recorded; true when it changed.
   bool SetPower(std::size_t i, float value);
+  /// Whether the extraction's nudge at threshold changes power: it raises an inside power less
+  /// than 0.001 above the threshold to threshold + 0.001.
+  static bool NudgeRaises(float power, float threshold) {
+    const float d = power - threshold;
+    return d >= 0.0f && d < 0.001f &&
+           std::bit_cast<std::uint32_t>(power) != std::bit_cast<std::uint32_t>(threshold + 0.001f);
+  }
+  /// Notes sample i's new power when the next extraction's nudge raises it.
+  void NoteNudge(std::size_t i, float value) {
+    if (NudgeRaises(value, powerThreshold)) _nudges.push_back({static_cast<std::uint32_t>(i), value});
+  }
   /// Gives every sample i from lo to hi, in increasing index order, the power newPower(i, q,
   /// power) sets (when it returns true), q its place in brush space (toBrush applied to its
-  /// position), and notes the changed ones.
-  template <class NewPower>
-  void DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& toBrush, NewPower newPower);
+  /// position), and notes the changed ones. vectorRow(start, row, slice, first, last) may do
+  /// the same for the first samples of the row that starts at sample start (row and slice:
+  /// its terms of the sum that places a sample) and returns the first it left.
+  template <class NewPower, class VectorRow>
+  void DrawSamples(const int lo[3], const int hi[3], const Matrix4x4& toBrush, NewPower newPower, VectorRow vectorRow);
 
   std::vector<Brush> _brushHistory;
   std::vector<UndoStep> _undo;
   std::vector<RedoStep> _redo;
   std::vector<SampleChange>* _recording = nullptr;  ///< the log of the stroke being drawn
-  std::vector<Vector3> _columnTerms;                ///< of the stroke being drawn, per column of its box
-  int _authoredStrokes = 0;                         ///< the history's first strokes, which Undo leaves alone
+  /// Of the stroke being drawn, per column of its box: x, y and z of its term of the sum.
+  std::vector<float> _columnTerms[3];
+  /// While a stroke is drawn right after an extraction, the samples it changed that the next
+  /// extraction's nudge raises (their new powers), logged after its own changes.
+  bool _foldNudges = false;
+  std::vector<SampleChange> _nudges;
+  int _authoredStrokes = 0;  ///< the history's first strokes, which Undo leaves alone
 };
 
 /// Member names of the brush shape, as scene files store it.
