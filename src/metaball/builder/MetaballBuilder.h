@@ -194,6 +194,13 @@ class MetaballBuilder {
     bool operator==(const MapRevision&) const = default;
   };
 
+  /// A stored field's sample coordinates along x, y and z when its position map is their grid
+  /// (sample (x, y, z) holds exactly (axis[0][x], axis[1][y], axis[2][z])): an update then reads
+  /// the positions from these few floats instead of the map (the same positions).
+  struct GridAxes {
+    std::span<const float> axis[3];
+  };
+
   /// Samples whose powers changed since revision since of the same map: x, y and z from lo to
   /// hi (inclusive; none when lo > hi).
   struct ChangedSamples {
@@ -208,12 +215,14 @@ class MetaballBuilder {
   /// them are meshed again and joined with the others' kept lists. After any other previous
   /// call, the whole map is extracted. Either way the mesh is the one CreateImplicitSurfaceMesh
   /// makes, bit for bit, with its bounds set (Mesh::RecalculateBounds'; a patch finds them
-  /// again for the slices it changed alone).
+  /// again for the slices it changed alone). axes, when given and of the grid's counts, are
+  /// the position map's grid.
   std::shared_ptr<Mesh> UpdateImplicitSurfaceMesh(int countX, int countY, int countZ,
                                                   std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                   bool bReverse, float threshold, const Vector3& uDir,
                                                   const Vector3& vDir, const Vector3& uvOffset,
-                                                  const MapRevision& current, const ChangedSamples& changed);
+                                                  const MapRevision& current, const ChangedSamples& changed,
+                                                  const GridAxes* axes = nullptr);
 
   /// UpdateImplicitSurfaceMesh that refills mesh's arrays in place rather than making a new
   /// mesh. When mesh is the one this builder's previous call filled, unchanged since (its
@@ -223,7 +232,7 @@ class MetaballBuilder {
   void UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
                                  std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
                                  const Vector3& vDir, const Vector3& uvOffset, const MapRevision& current,
-                                 const ChangedSamples& changed);
+                                 const ChangedSamples& changed, const GridAxes* axes = nullptr);
 
   /// Bytes of scratch memory this builder keeps between builds.
   std::size_t ScratchByteCount() const;
@@ -311,7 +320,7 @@ class MetaballBuilder {
   void ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ, std::span<const Vector3> positionMap,
                           std::span<float> powerMap, bool bReverse, float threshold, const Vector3& uDir,
                           const Vector3& vDir, const Vector3& uvOffset, const MapRevision* current,
-                          const ChangedSamples* changed);
+                          const ChangedSamples* changed, const GridAxes* axes);
 
   std::unique_ptr<MetaballBuildScratch> _scratch;
   int _threadCount = 0;

@@ -30,17 +30,17 @@ std::shared_ptr<Mesh> MetaballBuilder::CreateImplicitSurfaceMesh(int countX, int
                                                                  const Vector3& vDir, const Vector3& uvOffset) {
   auto mesh = std::make_shared<Mesh>();
   ExtractStoredField(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                     nullptr, nullptr);
+                     nullptr, nullptr, nullptr);
   return mesh;
 }
 
 std::shared_ptr<Mesh> MetaballBuilder::UpdateImplicitSurfaceMesh(
     int countX, int countY, int countZ, std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
     float threshold, const Vector3& uDir, const Vector3& vDir, const Vector3& uvOffset, const MapRevision& current,
-    const ChangedSamples& changed) {
+    const ChangedSamples& changed, const GridAxes* axes) {
   auto mesh = std::make_shared<Mesh>();
   UpdateImplicitSurfaceMesh(*mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir,
-                            uvOffset, current, changed);
+                            uvOffset, current, changed, axes);
   return mesh;
 }
 
@@ -48,16 +48,17 @@ void MetaballBuilder::UpdateImplicitSurfaceMesh(Mesh& mesh, int countX, int coun
                                                 std::span<const Vector3> positionMap, std::span<float> powerMap,
                                                 bool bReverse, float threshold, const Vector3& uDir,
                                                 const Vector3& vDir, const Vector3& uvOffset,
-                                                const MapRevision& current, const ChangedSamples& changed) {
+                                                const MapRevision& current, const ChangedSamples& changed,
+                                                const GridAxes* axes) {
   ExtractStoredField(mesh, countX, countY, countZ, positionMap, powerMap, bReverse, threshold, uDir, vDir, uvOffset,
-                     &current, &changed);
+                     &current, &changed, axes);
 }
 
 void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int countZ,
                                          std::span<const Vector3> positionMap, std::span<float> powerMap, bool bReverse,
                                          float threshold, const Vector3& uDir, const Vector3& vDir,
                                          const Vector3& uvOffset, const MapRevision* current,
-                                         const ChangedSamples* changed) {
+                                         const ChangedSamples* changed, const GridAxes* axes) {
   if (!__bCubePatternsInitialized) __InitCubePatterns();
   if (!_scratch) _scratch = std::make_unique<MetaballBuildScratch>();
   MetaballBuildScratch& scratch = *_scratch;
@@ -99,7 +100,12 @@ void MetaballBuilder::ExtractStoredField(Mesh& mesh, int countX, int countY, int
   if (changed) base.map->revision = changed->since;
   MetaballBuildScratch::StoredLayout map = layout, baseMap = base;
   map.slabs = map.threads = baseMap.slabs = baseMap.threads = 0;
-  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data());
+  const int counts[3] = {countX, countY, countZ};
+  const float* axisData[3] = {nullptr, nullptr, nullptr};
+  for (int a = 0; axes && a < 3; ++a)
+    if (axes->axis[a].size() == static_cast<size_t>(counts[a])) axisData[a] = axes->axis[a].data();
+  const bool onAxes = axisData[0] && axisData[1] && axisData[2];
+  scratch.stored.Begin(countX, countY, countZ, positionMap.data(), powerMap.data(), onAxes ? axisData : nullptr);
   const MetaballVertexBatch::Params params{.threshold = threshold,
                                            .uDir = uDir,
                                            .vDir = vDir,

@@ -6,7 +6,9 @@
 
 namespace sg {
 
-void MetaballStoredField::Begin(int nx, int ny, int nz, const Vector3* positions, float* power) {
+void MetaballStoredField::Begin(int nx, int ny, int nz, const Vector3* positions, float* power,
+                                const float* const* axes) {
+  for (int a = 0; a < 3; ++a) _axes[a] = axes ? axes[a] : nullptr;
   _nx = nx;
   _ny = ny;
   _words = (nx + 63) / 64;

@@ -17,8 +17,10 @@ class MetaballStoredField {
 
   /// Takes the caller's grid: sample (x, y, z) is entry x + nx * (y + ny * z) of positions and
   /// power. Keeps the bit memory of earlier calls, and the bits themselves for a grid of the
-  /// same size: Mark must then cover every slice whose powers are new.
-  void Begin(int nx, int ny, int nz, const Vector3* positions, float* power);
+  /// same size: Mark must then cover every slice whose powers are new. axes, when given, are
+  /// the positions' grid (sample (x, y, z) holds (axes[0][x], axes[1][y], axes[2][z])): the
+  /// positions are read from them.
+  void Begin(int nx, int ny, int nz, const Vector3* positions, float* power, const float* const* axes = nullptr);
   /// Marks every sample of slices z0 to z1 - 1 at or above threshold inside (the rest outside)
   /// and raises an
   /// inside power less than 0.001 above it to threshold + 0.001, in power itself. Calls for
@@ -38,7 +40,10 @@ class MetaballStoredField {
   /// Inside bits of slice z: bit x of word x / 64 of row y; bits past nx are 0.
   const std::uint64_t* Bits(int z) const { return _bits.data() + static_cast<size_t>(z) * _bitsStride; }
   /// Position of sample (x, y, z).
-  const Vector3& SamplePosition(int x, int y, int z) const {
+  Vector3 SamplePosition(int x, int y, int z) const {
+    if (_axes[0])
+      return Vector3(_axes[0][static_cast<size_t>(x)], _axes[1][static_cast<size_t>(y)],
+                     _axes[2][static_cast<size_t>(z)]);
     return _positions[static_cast<size_t>(x) + static_cast<size_t>(_nx) * static_cast<size_t>(y) +
                       _slice * static_cast<size_t>(z)];
   }
@@ -51,6 +56,7 @@ class MetaballStoredField {
   size_t _slice = 0;       ///< samples per slice
   size_t _bitsStride = 0;  ///< words per slice
   const Vector3* _positions = nullptr;
+  const float* _axes[3] = {nullptr, nullptr, nullptr};
   float* _power = nullptr;
   std::vector<std::uint64_t> _bits;
 };

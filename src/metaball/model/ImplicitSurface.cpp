@@ -131,12 +131,14 @@ void ImplicitSurface::CreateMesh() {
     _changed.since = _revision.revision;
     _revision.map = static_cast<std::uint64_t>(GetInstanceID());
     ++_revision.revision;
+    // The position map is the grid of the coordinates (ResetMaps lays it out from them).
+    const MetaballBuilder::GridAxes axes{{_gridCoordinates[0], _gridCoordinates[1], _gridCoordinates[2]}};
     if (mesh && onlyOurs && mesh == _madeMesh.lock()) {
       _builder.UpdateImplicitSurfaceMesh(*mesh, _countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                         powerThreshold, uDir, vDir, offset, _revision, _changed);
+                                         powerThreshold, uDir, vDir, offset, _revision, _changed, &axes);
     } else {
       mesh = _builder.UpdateImplicitSurfaceMesh(_countX, _countY, _countZ, _positionMap, _powerMap, bReverse,
-                                                powerThreshold, uDir, vDir, offset, _revision, _changed);
+                                                powerThreshold, uDir, vDir, offset, _revision, _changed, &axes);
       _madeMesh = mesh;
     }
   } else {

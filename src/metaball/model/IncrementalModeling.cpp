@@ -45,8 +45,9 @@ struct SampleBox {
 // The samples within two spacings of the model-space box around the brush's shape (half
 // sizes `half` in brush space); the whole grid when the brush transform cannot be trusted to
 // invert. Every sample outside lies well outside the shape, so a stroke visiting only these
-// changes exactly the samples a visit of the whole grid changes, in the same order.
-SampleBox BrushSamples(std::span<const Vector3> positions, const int count[3], const Matrix4x4& invTransform,
+// changes exactly the samples a visit of the whole grid changes, in the same order. The grid's
+// samples lie at coordinates along each axis.
+SampleBox BrushSamples(const std::vector<float> (&coordinates)[3], const int count[3], const Matrix4x4& invTransform,
                        const Vector3& half) {
   SampleBox whole;
   for (int a = 0; a < 3; ++a) whole.hi[a] = count[a] - 1;
@@ -65,14 +66,12 @@ SampleBox BrushSamples(std::span<const Vector3> positions, const int count[3], c
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
-  // Sample coordinates along each axis: x at index x, y at x = 0 of row y, z at the slice start.
-  const size_t stride[3] = {1, static_cast<size_t>(count[0]),
-                            static_cast<size_t>(count[0]) * static_cast<size_t>(count[1])};
   SampleBox box;
   for (int a = 0; a < 3; ++a) {
-    const float first = positions[0][a];
-    const float spacing = positions[stride[a]][a] - first;
-    const float last = positions[stride[a] * static_cast<size_t>(count[a] - 1)][a];
+    const std::vector<float>& at = coordinates[a];
+    const float first = at[0];
+    const float spacing = at[1] - first;
+    const float last = at[static_cast<size_t>(count[a] - 1)];
     // Rounding of the brush-space test stays far below two spacings unless the coordinates
     // dwarf the spacing.
     const float scale = std::max(std::fabs(first), std::fabs(last)) + 1.0f;
@@ -81,7 +80,7 @@ SampleBox BrushSamples(std::span<const Vector3> positions, const int count[3], c
     box.lo[a] = count[a];
     box.hi[a] = -1;
     for (int i = 0; i < count[a]; ++i) {
-      const float c = positions[stride[a] * static_cast<size_t>(i)][a];
+      const float c = at[static_cast<size_t>(i)];
       if (c < from || c > to) continue;
       box.lo[a] = std::min(box.lo[a], i);
       box.hi[a] = std::max(box.hi[a], i);
@@ -262,7 +261,7 @@ void Brush::DrawSphere(IncrementalModeling& model) const {
   const float* power = model._powerMap.data();
   const float* mask = model._powerMapMask.data();
   const int count[3] = {model._countX, model._countY, model._countZ};
-  const SampleBox box = BrushSamples(model._positionMap, count, invTransform, Vector3(sphereRadius));
+  const SampleBox box = BrushSamples(model._gridCoordinates, count, invTransform, Vector3(sphereRadius));
   auto newPower = [&](std::size_t i, const Vector3& q, float& value) {
     const float d = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     if (!(d < sphereRadius)) return false;
@@ -297,7 +296,7 @@ void Brush::DrawBox(IncrementalModeling& model) const {
   const float* mask = model._powerMapMask.data();
   const bool soft = fadeRadius > 0.0f;
   const int count[3] = {model._countX, model._countY, model._countZ};
-  const SampleBox box = BrushSamples(model._positionMap, count, invTransform, boxExtents);
+  const SampleBox box = BrushSamples(model._gridCoordinates, count, invTransform, boxExtents);
   model.DrawSamples(
       box.lo, box.hi, invTransform,
       [&](std::size_t i, const Vector3& q, float& value) {
