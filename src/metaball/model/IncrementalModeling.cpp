@@ -117,10 +117,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Clamp01Lanes(__m256
   return _mm256_blendv_ps(high, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
 }
 
-// Eight samples of a sphere stroke's row at a time from sample lo of the row that starts at
+// Eight samples of a sphere stroke's row at a time, samples lo to hi of the row that starts at
 // sample start, with the one-lane loop's arithmetic in its order (no fused multiply-add, the
 // vector unit's square root and division round as the one-lane ones do): the same powers,
-// the same changes logged in the same order. Returns the first sample left; first and last
+// the same changes logged in the same order. Returns the first sample left (past hi); first and last
 // become the row's first and last changed samples.
 template <class Change>
 __attribute__((target("avx2"))) int SphereRowAvx2(const SphereLanes& k, const float* const column[3],
@@ -139,8 +139,13 @@ __attribute__((target("avx2"))) int SphereRowAvx2(const SphereLanes& k, const fl
     sliceTerm[a] = _mm256_set1_ps(slice[a]);
     shift[a] = _mm256_set1_ps(k.shift[a]);
   }
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   int x = lo;
-  for (; x + 7 <= hi; x += 8) {
+  for (; x <= hi; x += 8) {
+    // The last vector's lanes past hi are left alone (their loads masked; the column terms
+    // are padded).
+    const bool whole = x + 7 <= hi;
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(hi - x + 1), lane);
     const std::size_t c = static_cast<std::size_t>(x - lo);
     __m256 q[3];
     for (int a = 0; a < 3; ++a)
@@ -148,18 +153,22 @@ __attribute__((target("avx2"))) int SphereRowAvx2(const SphereLanes& k, const fl
                            shift[a]);
     const __m256 d = _mm256_sqrt_ps(
         _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(q[0], q[0]), _mm256_mul_ps(q[1], q[1])), _mm256_mul_ps(q[2], q[2])));
-    const __m256 inside = _mm256_cmp_ps(d, radius, _CMP_LT_OQ);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(d, radius, _CMP_LT_OQ), _mm256_castsi256_ps(live));
     if (_mm256_movemask_ps(inside) == 0) continue;
     const __m256 w = soft ? Clamp01Lanes(_mm256_div_ps(_mm256_sub_ps(radius, d), fade), zero, one) : one;
     float* at = power + start + static_cast<std::size_t>(x);
-    const __m256 old = _mm256_loadu_ps(at);
+    const float* maskAt = mask + start + static_cast<std::size_t>(x);
+    const __m256 old = whole ? _mm256_loadu_ps(at) : _mm256_maskload_ps(at, live);
     const __m256 value = _mm256_mul_ps(Clamp01Lanes(_mm256_add_ps(old, _mm256_mul_ps(w, scale)), zero, one),
-                                       _mm256_loadu_ps(mask + start + static_cast<std::size_t>(x)));
+                                       whole ? _mm256_loadu_ps(maskAt) : _mm256_maskload_ps(maskAt, live));
     const __m256 same = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(old), _mm256_castps_si256(value)));
     const __m256 changed = _mm256_andnot_ps(same, inside);
     const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(changed));
     if (m == 0) continue;
-    _mm256_storeu_ps(at, _mm256_blendv_ps(old, value, changed));
+    if (whole)
+      _mm256_storeu_ps(at, _mm256_blendv_ps(old, value, changed));
+    else
+      _mm256_maskstore_ps(at, _mm256_castps_si256(changed), value);
     if (last < 0) first = x + std::countr_zero(m);
     last = x + 31 - std::countl_zero(m);
     float olds[8], values[8];
@@ -222,7 +231,8 @@ void IncrementalModeling::DrawSamples(const int lo[3], const int hi[3], const Ma
   const float* coordinates[3] = {_gridCoordinates[0].data(), _gridCoordinates[1].data(), _gridCoordinates[2].data()};
   auto terms = [&](int axis, int j) { return coordinates[axis][j] * Vector3(m[axis][0], m[axis][1], m[axis][2]); };
   const Vector3 shift(m[3][0], m[3][1], m[3][2]);
-  for (std::vector<float>& column : _columnTerms) column.resize(static_cast<size_t>(hi[0] - lo[0] + 1));
+  // (Eight more, that a vector row may read past the last column.)
+  for (std::vector<float>& column : _columnTerms) column.assign(static_cast<size_t>(hi[0] - lo[0] + 1) + 8, 0.0f);
   for (int x = lo[0]; x <= hi[0]; ++x) {
     const Vector3 t = terms(0, x);
     for (int a = 0; a < 3; ++a) _columnTerms[a][static_cast<size_t>(x - lo[0])] = t[a];
