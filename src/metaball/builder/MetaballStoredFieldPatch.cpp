@@ -81,47 +81,61 @@ void MoveOffset(std::uint32_t* dst, const std::uint32_t* src, size_t count, cons
 }
 
 #if defined(SG_PATCH_AVX2)
-// The same eight lanes at a time in one register. The lanes compare as signed numbers, so
-// indices and splits are compared with their top bits flipped.
+// The indices of v offset by the amounts of their pieces (the first kPieces of the run's; the
+// lanes compare as signed numbers, so indices and splits are compared with their top bits
+// flipped).
+template <int kPieces>
+__attribute__((target("avx2"), always_inline)) inline __m256i ShiftLanes(__m256i v, const __m256i (&splits)[3],
+                                                                         const __m256i (&offsets)[4]) {
+  if constexpr (kPieces == 1) return _mm256_add_epi32(v, offsets[3]);
+  const __m256i flipped = _mm256_xor_si256(v, _mm256_set1_epi32(static_cast<int>(0x80000000u)));
+  __m256i by = offsets[3];
+  if constexpr (kPieces > 2) {
+    by = _mm256_blendv_epi8(by, offsets[2], _mm256_cmpgt_epi32(splits[2], flipped));
+    by = _mm256_blendv_epi8(by, offsets[1], _mm256_cmpgt_epi32(splits[1], flipped));
+  }
+  by = _mm256_blendv_epi8(by, offsets[0], _mm256_cmpgt_epi32(splits[0], flipped));
+  return _mm256_add_epi32(v, by);
+}
+
+// MoveOffset eight lanes at a time in one register, the last few lanes masked, for runs of at
+// most kPieces pieces.
+template <int kPieces>
 __attribute__((target("avx2"))) void MoveOffsetAvx2(std::uint32_t* dst, const std::uint32_t* src, size_t count,
                                                     const std::uint32_t split[3], const std::uint32_t offset[4]) {
-  constexpr std::uint32_t kTop = 0x80000000u;
-  const __m256i top = _mm256_set1_epi32(static_cast<int>(kTop));
-  const __m256i s0 = _mm256_set1_epi32(static_cast<int>(split[0] ^ kTop));
-  const __m256i s1 = _mm256_set1_epi32(static_cast<int>(split[1] ^ kTop));
-  const __m256i s2 = _mm256_set1_epi32(static_cast<int>(split[2] ^ kTop));
-  const __m256i o0 = _mm256_set1_epi32(static_cast<int>(offset[0])),
-                o1 = _mm256_set1_epi32(static_cast<int>(offset[1]));
-  const __m256i o2 = _mm256_set1_epi32(static_cast<int>(offset[2])),
-                o3 = _mm256_set1_epi32(static_cast<int>(offset[3]));
-  const bool alike = offset[0] == offset[1] && offset[1] == offset[2] && offset[2] == offset[3];
+  __m256i splits[3], offsets[4];
+  for (int k = 0; k < 3; ++k) splits[k] = _mm256_set1_epi32(static_cast<int>(split[k] ^ 0x80000000u));
+  for (int k = 0; k < 4; ++k) offsets[k] = _mm256_set1_epi32(static_cast<int>(offset[k]));
   const size_t whole = count - count % 8;
-  const bool forward = dst <= src;
-  if (!forward)
-    for (size_t i = count; i > whole; --i) dst[i - 1] = Offset(src[i - 1], split, offset);
+  const __m256i rest =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - whole)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  auto* to = reinterpret_cast<int*>(dst + whole);
+  const auto* from = reinterpret_cast<const int*>(src + whole);
   // Front to back when moving towards the front, else back to front: each vector is read
   // before the store that may overlap it.
+  const bool forward = dst <= src;
+  if (!forward && whole < count)
+    _mm256_maskstore_epi32(to, rest, ShiftLanes<kPieces>(_mm256_maskload_epi32(from, rest), splits, offsets));
   for (size_t k = 0; k < whole; k += 8) {
     const size_t i = forward ? k : whole - 8 - k;
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    __m256i by = o3;
-    if (!alike) {
-      const __m256i flipped = _mm256_xor_si256(v, top);
-      by = _mm256_blendv_epi8(by, o2, _mm256_cmpgt_epi32(s2, flipped));
-      by = _mm256_blendv_epi8(by, o1, _mm256_cmpgt_epi32(s1, flipped));
-      by = _mm256_blendv_epi8(by, o0, _mm256_cmpgt_epi32(s0, flipped));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi32(v, by));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), ShiftLanes<kPieces>(v, splits, offsets));
   }
-  if (forward)
-    for (size_t i = whole; i < count; ++i) dst[i] = Offset(src[i], split, offset);
+  if (forward && whole < count)
+    _mm256_maskstore_epi32(to, rest, ShiftLanes<kPieces>(_mm256_maskload_epi32(from, rest), splits, offsets));
 }
 #endif
 
 void MoveOffsetLanes(std::uint32_t* dst, const std::uint32_t* src, size_t count, const std::uint32_t split[3],
                      const std::uint32_t offset[4]) {
 #if defined(SG_PATCH_AVX2)
-  if (MetaballCpu::VectorKernels()) return MoveOffsetAvx2(dst, src, count, split, offset);
+  if (MetaballCpu::VectorKernels()) {
+    // Runs of fewer pieces have their last splits 0 and their last amounts alike (RunPlan).
+    if (offset[0] == offset[3] && offset[1] == offset[3] && offset[2] == offset[3])
+      return MoveOffsetAvx2<1>(dst, src, count, split, offset);
+    if (split[1] == 0 && split[2] == 0) return MoveOffsetAvx2<2>(dst, src, count, split, offset);
+    return MoveOffsetAvx2<4>(dst, src, count, split, offset);
+  }
 #endif
   MoveOffset(dst, src, count, split, offset);
 }
@@ -501,17 +515,22 @@ bool MetaballStoredFieldPatch::PlanStarts(const Grid& grid, const Window& window
             _newEntryStarts.begin());
   std::uint32_t vertexSum = _vertexStarts[first], entrySum = _entryStarts[first];
   size_t r = first;
-  for (int z = window.z0; z < grid.nz; ++z)
+  for (int z = window.z0; z <= window.z1; ++z)
     for (int y = 0; y < grid.ny; ++y, ++r) {
       _newVertexStarts[r] = vertexSum;
       _newEntryStarts[r] = entrySum;
-      const bool windowRow = z <= window.z1 && y >= window.y0 && y <= window.y1;
+      const bool windowRow = y >= window.y0 && y <= window.y1;
       vertexSum += windowRow ? left[r] + middle[r] + right[r] : _vertexRows[r];
       entrySum += windowRow && z < window.z1 && y < window.y1 ? leftEntries[r] + middleEntries[r] + rightEntries[r]
                                                               : _entryRows[r];
     }
-  _newVertexStarts[rows] = vertexSum;
-  _newEntryStarts[rows] = entrySum;
+  // The rows after the window's slices keep their counts: they all move by the same amounts.
+  const std::uint32_t vertexShift = vertexSum - _vertexStarts[r], entryShift = entrySum - _entryStarts[r];
+  for (; r <= rows; ++r) {
+    _newVertexStarts[r] = _vertexStarts[r] + vertexShift;
+    _newEntryStarts[r] = _entryStarts[r] + entryShift;
+  }
+  vertexSum = _newVertexStarts[rows];
   return vertexSum >= 4 && vertexSum < static_cast<std::uint32_t>(vertexCap);
 }
 

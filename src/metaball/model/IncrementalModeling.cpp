@@ -175,8 +175,13 @@ __attribute__((target("avx2"))) int SphereRowAvx2(const SphereLanes& k, const fl
     _mm256_storeu_ps(olds, old);
     _mm256_storeu_ps(values, value);
     const std::uint32_t index = static_cast<std::uint32_t>(start + static_cast<std::size_t>(x));
-    if (log)
-      for (unsigned b = m; b; b &= b - 1) log->push_back({index + std::countr_zero(b), olds[std::countr_zero(b)]});
+    if (log) {
+      // The changes written in place: one size check for the vector's.
+      const size_t logged = log->size();
+      log->resize(logged + static_cast<size_t>(std::popcount(m)));
+      Change* out = log->data() + logged;
+      for (unsigned b = m; b; b &= b - 1) *out++ = {index + std::countr_zero(b), olds[std::countr_zero(b)]};
+    }
     if (nudges) {
       const __m256 above = _mm256_sub_ps(value, threshold);
       const __m256 band = _mm256_and_ps(_mm256_cmp_ps(above, zero, _CMP_GE_OQ), _mm256_cmp_ps(above, step, _CMP_LT_OQ));
