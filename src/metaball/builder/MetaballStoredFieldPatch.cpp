@@ -185,17 +185,19 @@ class RunPlan {
  private:
   struct Kind {
     explicit Kind(std::vector<Run>& list) : runs(list) {}
+    Kind(const Kind&) = delete;  // parts points into pieces
 
     std::vector<Run>& runs;
     bool open = false;
     size_t from = 0, count = 0, to = 0;
-    Part parts[4];
+    Part pieces[2][4];  ///< the run's pieces, and room for the next ones
+    Part* parts = pieces[0];
     int n = 0;
 
     // Merges parts (the empty ones left out) into the run's, in order; false (the run's
     // kept) when they overlap one of another amount or make more than four pieces.
     bool Join(const Part* add, int addCount) {
-      Part merged[8];
+      Part* merged = parts == pieces[0] ? pieces[1] : pieces[0];
       int m = 0, i = 0, j = 0;
       while (i < n || j < addCount) {
         const Part& p = j >= addCount || (i < n && parts[i].lo <= add[j].lo) ? parts[i++] : add[j++];
@@ -204,11 +206,10 @@ class RunPlan {
           merged[m - 1].hi = std::max(merged[m - 1].hi, p.hi);
           continue;
         }
-        if (m > 0 && p.lo < merged[m - 1].hi) return false;
+        if ((m > 0 && p.lo < merged[m - 1].hi) || m == 4) return false;
         merged[m++] = p;
       }
-      if (m > 4) return false;
-      std::copy(merged, merged + m, parts);
+      parts = merged;
       n = m;
       return true;
     }
