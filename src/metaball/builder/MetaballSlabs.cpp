@@ -11,9 +11,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace sg::MetaballSlabs {
 
@@ -219,6 +221,42 @@ void CopySlab(const MetaballSlab& slab, size_t entries, const MetaballMeshOption
   if (entries > 0) CopyTriangles(slab, entries, options.bReverse, out.triangles.data());
 }
 
+#ifndef SLIMEGATE_NO_THREAD_POOL
+// Brings a new arena's worker threads to life, then lets them fall asleep. A thread starts on a
+// core the system picks from how busy the cores were lately, often the busy one of the thread
+// that made it, and stays there while it spins between loops; the system puts one it wakes
+// from sleep on an idle core. Without this, loops repeated back to back ran on one thread fewer
+// than they asked for in most of their first hundreds (an arena of two on one, of four on
+// three: a 125k blob built on all cores took 0.2 ms where it takes 0.15, on two threads as long
+// as on one).
+void WakeWorkers(tbb::task_arena& arena, int threads) {
+  // Jobs long enough for every worker to join; a sleep longer than the workers spin for.
+  constexpr auto kBusy = std::chrono::microseconds(20), kSleep = std::chrono::microseconds(500);
+  arena.execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, 2 * threads, 1),
+        [&](const tbb::blocked_range<int>&) {
+          const auto start = std::chrono::steady_clock::now();
+          while (std::chrono::steady_clock::now() - start < kBusy) MetaballWait::Pause(0);
+        },
+        tbb::simple_partitioner());
+  });
+  std::this_thread::sleep_for(kSleep);
+}
+
+// The calling thread's arena of the given size, made (and its workers woken) on first use:
+// kept between calls, one per size, since making one costs about as much as a small update's
+// work and waking its workers more.
+tbb::task_arena& ArenaOf(int threads) {
+  thread_local std::vector<std::unique_ptr<tbb::task_arena>> kept;
+  for (const std::unique_ptr<tbb::task_arena>& arena : kept)
+    if (arena->max_concurrency() == threads) return *arena;
+  kept.push_back(std::make_unique<tbb::task_arena>(threads));
+  WakeWorkers(*kept.back(), threads);
+  return *kept.back();
+}
+#endif
+
 }  // namespace
 
 int ThreadsFor(int threadCount) {
@@ -251,11 +289,7 @@ void ForEachIndex(int threads, int count, const std::function<void(int)>& job) {
 #ifdef SLIMEGATE_NO_THREAD_POOL
   for (int k = 0; k < count; ++k) job(k);
 #else
-  // Kept between calls (per calling thread): making an arena costs about as much as a small
-  // update's work.
-  thread_local std::unique_ptr<tbb::task_arena> kept;
-  if (!kept || kept->max_concurrency() != threads) kept = std::make_unique<tbb::task_arena>(threads);
-  kept->execute([&] {
+  ArenaOf(threads).execute([&] {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, count, 1),
         [&](const tbb::blocked_range<int>& r) {
