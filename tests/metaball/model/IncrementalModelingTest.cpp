@@ -459,7 +459,10 @@ TEST_F(IncrementalModelingTest, UpdatedMeshesAreWholeExtractions) {
     for (int step = 0; step < 60; ++step) {
       SCOPED_TRACE(step);
       if (step == 30) {
+        // A new threshold, extracted at once: whatever this step does (an undo with nothing to
+        // take back makes no mesh), the map then holds the new threshold's nudge.
         m.powerThreshold = 0.3f;
+        m.CreateMesh();
         for (auto& b : before) b.clear();
       }
       const float pick = unit(rng);
